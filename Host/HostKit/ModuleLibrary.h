@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace hostkit {
+
+// The entry point every importer module exports.
+using ImportEntryFunction = int32_t (*)(int32_t selector, void* standardParams, intptr_t param1,
+                                        intptr_t param2);
+
+// Raised when a module file cannot be loaded or lacks its entry point.
+class ModuleLoadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One loaded module file: loaded on construction, unloaded on destruction.
+// [one owner thread; the entry point itself may be called from any thread]
+class ModuleLibrary {
+public:
+    explicit ModuleLibrary(const std::filesystem::path& file);
+    ~ModuleLibrary();
+    ModuleLibrary(const ModuleLibrary&) = delete;
+    ModuleLibrary& operator=(const ModuleLibrary&) = delete;
+
+    // The exported xImportEntry; raises ModuleLoadError when the file has none.
+    ImportEntryFunction ResolveEntry() const;
+    const std::filesystem::path& File() const { return mFile; }
+
+private:
+    std::filesystem::path mFile;
+    void* mHandle = nullptr;
+};
+
+// The module file installed next to the running host program.
+std::filesystem::path DefaultModuleFile();
+
+}  // namespace hostkit

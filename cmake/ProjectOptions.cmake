@@ -1,0 +1,20 @@
+# Compiler settings shared by every target of the project.
+
+# Audio and video outputs are defined bit for bit: no contraction into fused
+# multiply-adds and no fast-math reassociation anywhere.
+add_compile_options(-Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno-fast-math)
+
+set(BARSANDTONE_SANITIZE "" CACHE STRING "Sanitizers to build with (address,undefined or thread)")
+if(BARSANDTONE_SANITIZE)
+  add_compile_options(-fsanitize=${BARSANDTONE_SANITIZE} -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${BARSANDTONE_SANITIZE})
+endif()
+
+# barsandtone_add_library(NAME SOURCES...): one host library stand-in, a shared
+# library that both the module and the host link, as a host ships its libraries.
+function(barsandtone_add_library name)
+  add_library(${name} SHARED ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/Platform)
+  target_link_libraries(${name} PUBLIC Boost::headers)
+endfunction()

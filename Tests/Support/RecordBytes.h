@@ -1,13 +1,13 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
-
-#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -41,6 +41,13 @@ void ExpectUntouchedOutside(const Record& before, const Record& after, ByteRange
 template <class Record>
 void ExpectUntouched(const Record& before, const Record& after) {
     ExpectUntouchedOutside(before, after, {});
+}
+
+// A packed record's field as a value: test macros bind references, which a
+// packed field must never have.
+template <class T>
+constexpr T ByValue(T value) {
+    return value;
 }
 
 template <class T>

@@ -1,25 +1,36 @@
 // DescribeClip and the private settings copy, through the built module.
 
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "RecordBytes.h"
 #include "TheModule.h"
 
 namespace {
 
+using testsupport::ByValue;
 using testsupport::ExpectUntouchedOutside;
 using testsupport::Patterned;
 using testsupport::TheModule;
 
 // The byte ranges that DescribeClip writes.
 constexpr testsupport::ByteRanges kClipInfoWrites = {
-    {0, 1}, {1, 1}, {12, 2}, {22, 1}, {31, 1}, {32, 1}, {174, 4}, {178, 4}, {182, 4}, {186, 8},
-    {198, 8}};
+    {  0, 1},
+    {  1, 1},
+    { 12, 2},
+    { 22, 1},
+    { 31, 1},
+    { 32, 1},
+    {174, 4},
+    {178, 4},
+    {182, 4},
+    {186, 8},
+    {198, 8}
+};
 
 // Runs DescribeClip on a patterned record, checks the fixed values and the
 // untouched bytes, and hands back the record; the caller releases the copy.
@@ -30,14 +41,14 @@ ClipInfoRecord Describe(const ToneSettings* stored, float proposedRate) {
     const ClipInfoRecord before = record;
     EXPECT_EQ(TheModule().DescribeClip(record), 0);
     ExpectUntouchedOutside(before, record, kClipInfoWrites);
-    EXPECT_EQ(record.fixedAt0, 1);
-    EXPECT_EQ(record.fixedAt1, 1);
-    EXPECT_EQ(record.fixedAt12, 24);
-    EXPECT_EQ(record.fixedAt22, 5);
-    EXPECT_EQ(record.fixedAt31, 1);
-    EXPECT_EQ(record.fixedAt32, 2);
-    EXPECT_EQ(record.fixedAt182, 6);
-    EXPECT_NE(record.privateSettings, nullptr);
+    EXPECT_EQ(ByValue(record.fixedAt0), 1);
+    EXPECT_EQ(ByValue(record.fixedAt1), 1);
+    EXPECT_EQ(ByValue(record.fixedAt12), 24);
+    EXPECT_EQ(ByValue(record.fixedAt22), 5);
+    EXPECT_EQ(ByValue(record.fixedAt31), 1);
+    EXPECT_EQ(ByValue(record.fixedAt32), 2);
+    EXPECT_EQ(ByValue(record.fixedAt182), 6);
+    EXPECT_NE(ByValue(record.privateSettings), nullptr);
     return record;
 }
 
@@ -50,16 +61,21 @@ TEST(DescribeClip, WithoutStoredRecordUsesDefaultsAtTheProposedRate) {
         float rate;
         int64_t duration;
     };
-    for (const Case& c : {Case{44100.0f, 220500}, Case{96000.0f, 480000}, Case{48000.0f, 240000},
-                          Case{22050.5f, 110252}}) {
+    for (const Case& c : {
+             Case{44100.0f, 220500},
+             Case{96000.0f, 480000},
+             Case{48000.0f, 240000},
+             Case{22050.5f, 110252}
+    }) {
         const ClipInfoRecord record = Describe(nullptr, c.rate);
         ToneSettings expected = kDefaultToneSettings;
         expected.sampleRate = c.rate;
         const ToneSettings copy = *record.privateSettings;
         EXPECT_TRUE(SameBytes(copy, expected)) << c.rate;
-        EXPECT_EQ(record.audioChannelCount, 2);
-        EXPECT_EQ(std::bit_cast<uint32_t>(record.audioSampleRate), std::bit_cast<uint32_t>(c.rate));
-        EXPECT_EQ(record.audioDuration, c.duration) << c.rate;
+        EXPECT_EQ(ByValue(record.audioChannelCount), 2);
+        EXPECT_EQ(std::bit_cast<uint32_t>(ByValue(record.audioSampleRate)),
+                  std::bit_cast<uint32_t>(c.rate));
+        EXPECT_EQ(ByValue(record.audioDuration), c.duration) << c.rate;
         EXPECT_EQ(TheModule().ReleaseSettingsCopy(record.privateSettings), 0);
     }
 }
@@ -70,15 +86,22 @@ TEST(DescribeClip, ChannelTypeIsDerivedInTheCopyOnly) {
         int32_t storedType;
         int32_t expectedType;
     };
-    for (const Case& c : {Case{6, 1, 3}, Case{2, 3, 2}, Case{8, 2, 1}, Case{1, 2, 1}, Case{0, 2, 1},
-                          Case{-6, 3, 1}, Case{64, 3, 1}}) {
+    for (const Case& c : {
+             Case{ 6, 1, 3},
+             Case{ 2, 3, 2},
+             Case{ 8, 2, 1},
+             Case{ 1, 2, 1},
+             Case{ 0, 2, 1},
+             Case{-6, 3, 1},
+             Case{64, 3, 1}
+    }) {
         ToneSettings stored = kDefaultToneSettings;
         stored.channelCount = c.channelCount;
         stored.channelType = c.storedType;
         const ToneSettings storedBefore = stored;
         const ClipInfoRecord record = Describe(&stored, 44100.0f);
-        EXPECT_EQ(record.privateSettings->channelType, c.expectedType) << c.channelCount;
-        EXPECT_EQ(record.audioChannelCount, c.channelCount);
+        EXPECT_EQ(ByValue(record.privateSettings->channelType), c.expectedType) << c.channelCount;
+        EXPECT_EQ(ByValue(record.audioChannelCount), c.channelCount);
         EXPECT_TRUE(SameBytes(stored, storedBefore));
         TheModule().ReleaseSettingsCopy(record.privateSettings);
     }
@@ -90,8 +113,8 @@ TEST(DescribeClip, StoredRecordIsCopiedWholeWithoutValidation) {
     ToneSettings expected = stored;
     expected.channelType = kChannelTypeStereo;
     EXPECT_TRUE(SameBytes(*record.privateSettings, expected));
-    EXPECT_EQ(record.audioSampleRate, 32000.0f);
-    EXPECT_EQ(record.audioDuration, 160000);
+    EXPECT_EQ(ByValue(record.audioSampleRate), 32000.0f);
+    EXPECT_EQ(ByValue(record.audioDuration), 160000);
     TheModule().ReleaseSettingsCopy(record.privateSettings);
 }
 
@@ -101,14 +124,21 @@ TEST(DescribeClip, RatesWithoutALengthReportNoDuration) {
         float rate;
         int64_t duration;
     };
-    for (const Case& c : {Case{std::numeric_limits<float>::quiet_NaN(), 0}, Case{inf, 0},
-                          Case{-inf, 0}, Case{1e30f, 0}, Case{-1e30f, 0}, Case{0.0f, 0},
-                          Case{-48000.0f, -240000}, Case{1e-30f, 0},
-                          Case{1.8e18f, 9000000202358128640}}) {
+    for (const Case& c : {
+             Case{std::numeric_limits<float>::quiet_NaN(),                   0},
+             Case{                                    inf,                   0},
+             Case{                                   -inf,                   0},
+             Case{                                  1e30f,                   0},
+             Case{                                 -1e30f,                   0},
+             Case{                                   0.0f,                   0},
+             Case{                              -48000.0f,             -240000},
+             Case{                                 1e-30f,                   0},
+             Case{                                1.8e18f, 9000000202358128640}
+    }) {
         ToneSettings stored = kDefaultToneSettings;
         stored.sampleRate = c.rate;
         const ClipInfoRecord record = Describe(&stored, 48000.0f);
-        EXPECT_EQ(record.audioDuration, c.duration) << c.rate;
+        EXPECT_EQ(ByValue(record.audioDuration), c.duration) << c.rate;
         TheModule().ReleaseSettingsCopy(record.privateSettings);
     }
 }
@@ -116,7 +146,7 @@ TEST(DescribeClip, RatesWithoutALengthReportNoDuration) {
 TEST(DescribeClip, EveryCallHandsOutItsOwnCopy) {
     ClipInfoRecord first = Describe(nullptr, 44100.0f);
     ClipInfoRecord second = Describe(nullptr, 96000.0f);
-    ASSERT_NE(first.privateSettings, second.privateSettings);
+    ASSERT_NE(ByValue(first.privateSettings), ByValue(second.privateSettings));
     EXPECT_EQ(TheModule().ReleaseSettingsCopy(first.privateSettings), 0);
     // The other copy stays intact and usable.
     EXPECT_EQ(second.privateSettings->sampleRate, 96000.0f);

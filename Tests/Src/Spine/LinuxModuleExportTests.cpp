@@ -1,13 +1,13 @@
 // The module file exports xImportEntry and nothing else: its dynamic symbol
 // table, read with binutils' nm, holds no other defined symbol.
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "HostKit/ModuleLibrary.h"
 

@@ -2,24 +2,17 @@
 // deliver process attach and detach to the same routine that DllMain calls on
 // Windows. The instance handle is the module's load address.
 
-#include <dlfcn.h>
-
 #include "ModuleEntry.h"
+#include "ModuleHandle.h"
 
 namespace {
 
-void* ModuleInstance() {
-    Dl_info info{};
-    dladdr(reinterpret_cast<void*>(&ModuleInstance), &info);
-    return info.dli_fbase;
-}
-
 __attribute__((constructor)) void OnModuleLoad() {
-    ModuleEntry(ModuleInstance(), kProcessAttach, nullptr);
+    ModuleEntry(ThisModuleHandle(), kProcessAttach, nullptr);
 }
 
 __attribute__((destructor)) void OnModuleUnload() {
-    ModuleEntry(ModuleInstance(), kProcessDetach, nullptr);
+    ModuleEntry(ThisModuleHandle(), kProcessDetach, nullptr);
 }
 
 }  // namespace

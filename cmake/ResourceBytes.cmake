@@ -41,8 +41,9 @@ function(barsandtone_code_hex code out)
   set(${out} "${bytes}" PARENT_SCOPE)
 endfunction()
 
-# Bytes padded with zeros to the smallest multiple of 4 above their size, so
-# that at least one zero byte follows a string.
+# A string's bytes (its length byte or terminator included) padded with zeros
+# to the smallest multiple of 4 above their size, so that at least one zero
+# byte follows the string.
 function(barsandtone_padded_hex hex out)
   string(LENGTH "${hex}" digits)
   math(EXPR padding "8 - ${digits} / 2 % 4 * 2")
@@ -51,7 +52,8 @@ function(barsandtone_padded_hex hex out)
 endfunction()
 
 # The data of one property of KIND: code (a four-character code), pascal (a
-# length byte and the characters, padded), text (the characters, padded) or
+# length byte and the characters, padded), text (the characters and a
+# terminator, padded) or
 # bytes (hex digits as they stand).
 function(barsandtone_property_data_hex kind value out)
   if(kind STREQUAL "code")
@@ -66,7 +68,7 @@ function(barsandtone_property_data_hex kind value out)
     barsandtone_padded_hex("${data}${characters}" data)
   elseif(kind STREQUAL "text")
     string(HEX "${value}" characters)
-    barsandtone_padded_hex("${characters}" data)
+    barsandtone_padded_hex("${characters}00" data)
   elseif(kind STREQUAL "bytes")
     set(data "${value}")
   else()

@@ -25,8 +25,7 @@ std::string Named(const Property& property) {
 // The characters up to the zero byte that must end them inside the data.
 std::string ZeroEnded(const Property& property, std::size_t from, std::size_t length) {
     const std::vector<char>& data = property.data;
-    if (from > data.size() || data.size() - from <= length ||
-        data[from + length] != '\0') {
+    if (from > data.size() || data.size() - from <= length || data[from + length] != '\0') {
         throw PropertyListError(Named(property) + " holds no zero-ended string");
     }
     return std::string(data.data() + from, length);
@@ -55,7 +54,8 @@ const Property* PropertyList::Find(uint32_t key) const {
 }
 
 PropertyList ParsePropertyList(std::span<const char> bytes) {
-    if (bytes.size() < kHeaderSize) throw PropertyListError("the property list header is cut short");
+    if (bytes.size() < kHeaderSize)
+        throw PropertyListError("the property list header is cut short");
     PropertyList list;
     list.formatWord = ReadLittleEndian<uint16_t>(bytes, 0);
     list.version = ReadLittleEndian<uint32_t>(bytes, 2);

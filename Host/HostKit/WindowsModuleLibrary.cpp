@@ -31,7 +31,9 @@ ModuleLibrary::ModuleLibrary(const std::filesystem::path& file) : mFile(file) {
     }
 }
 
-ModuleLibrary::~ModuleLibrary() { FreeLibrary(static_cast<HMODULE>(mHandle)); }
+ModuleLibrary::~ModuleLibrary() {
+    FreeLibrary(static_cast<HMODULE>(mHandle));
+}
 
 ImportEntryFunction ModuleLibrary::ResolveEntry() const {
     const FARPROC symbol = GetProcAddress(static_cast<HMODULE>(mHandle), "xImportEntry");
@@ -45,7 +47,8 @@ ImportEntryFunction ModuleLibrary::ResolveEntry() const {
 std::filesystem::path DefaultModuleFile() {
     std::wstring self(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+        const DWORD length =
+            GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
         if (length == 0) return std::filesystem::current_path() / BARSANDTONE_MODULE_FILE_NAME;
         if (length < self.size()) {
             self.resize(length);

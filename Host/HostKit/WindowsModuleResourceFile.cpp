@@ -43,8 +43,8 @@ std::optional<std::vector<char>> ReadModuleResource(const std::filesystem::path&
                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE),
         &FreeLibrary);
     if (module == nullptr) {
-        throw std::runtime_error("cannot read module file " + moduleFile.string() +
-                                 " (error " + std::to_string(GetLastError()) + ")");
+        throw std::runtime_error("cannot read module file " + moduleFile.string() + " (error " +
+                                 std::to_string(GetLastError()) + ")");
     }
     const HRSRC resource =
         FindResourceW(module.get(), ResourceId(name).Get(), ResourceId(type).Get());

@@ -9,7 +9,9 @@ namespace kelcore::utility {
 namespace {
 
 // Windows wants a terminated wide string; the host's string carries no terminator.
-std::wstring Terminated(const UTF16String& text) { return std::wstring(text.begin(), text.end()); }
+std::wstring Terminated(const UTF16String& text) {
+    return std::wstring(text.begin(), text.end());
+}
 
 }  // namespace
 

@@ -11,6 +11,7 @@ using namespace std::string_literals;
 
 // The property list "PIPL" 16000, byte for byte: header, then nine properties
 // (vendor "7ZQK" stored reversed, key reversed, identifier 0, length, data).
+// clang-format off
 inline const std::string kPropertyListBytes =
     "\x01\x00" "\0\0\0\0" "\x09\0\0\0"s
     + "KQZ7" "dnik" "\0\0\0\0" "\x04\0\0\0" "TPMI"s
@@ -27,6 +28,7 @@ inline const std::string kPropertyListBytes =
 // The registration records "TYPE" 1000 and "IMPT" 1000.
 inline const std::string kTypeBytes = "\0\0" "TPMI"s;
 inline const std::string kImporterBytes = "\0\0\x52\x42"s;
+// clang-format on
 
 inline std::string FileText(const std::string& file) {
     std::ifstream in(file, std::ios::binary);

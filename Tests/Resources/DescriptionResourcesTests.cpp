@@ -74,7 +74,8 @@ TEST(DescriptionResources, TheLayoutScriptIsTheSourceFileUnchanged) {
 #ifdef LAYOUT_SCRIPT_FILE
     const std::string source = FileText(LAYOUT_SCRIPT_FILE);
     ASSERT_FALSE(source.empty());
-    for (const char* name : {"TONESETTINGSWITHIDENTIFIERSDIALOG", "ToneSettingsWithIdentifiersDialog"}) {
+    for (const char* name :
+         {"TONESETTINGSWITHIDENTIFIERSDIALOG", "ToneSettingsWithIdentifiersDialog"}) {
         EXPECT_EQ(ModuleResource("vesk", name), source);
     }
     EXPECT_FALSE(

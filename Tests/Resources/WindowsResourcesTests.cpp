@@ -81,7 +81,7 @@ class LoadedModule : public testing::Test {
 
   private:
     std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&FreeLibrary)> mModule{nullptr,
-                                                                                      &FreeLibrary};
+                                                                                    &FreeLibrary};
 };
 
 TEST_F(LoadedModule, CarriesTheDescriptionResourcesLanguageNeutral) {
@@ -127,9 +127,9 @@ TEST_F(LoadedModule, TheManifestAsksToRunAsTheInvokerAndNothingElse) {
             elements.push_back(manifest.substr(at + 1, end - at - 1));
         }
     }
-    EXPECT_EQ(elements, (std::vector<std::string>{"assembly", "trustInfo", "security",
-                                                   "requestedPrivileges",
-                                                   "requestedExecutionLevel"}));
+    EXPECT_EQ(elements,
+              (std::vector<std::string>{"assembly", "trustInfo", "security", "requestedPrivileges",
+                                        "requestedExecutionLevel"}));
 }
 
 class VersionBlock : public testing::Test {
@@ -179,7 +179,9 @@ TEST_F(VersionBlock, FixedPartGivesEqualFileAndProductVersions) {
 TEST_F(VersionBlock, StringTableSpellsOutTheVersionAndNamesTheModule) {
     const auto* fixed = Query<VS_FIXEDFILEINFO>(L"\\");
     ASSERT_NE(fixed, nullptr);
-    const auto part = [](DWORD word, int high) { return std::to_string(high ? word >> 16 : word & 0xFFFF); };
+    const auto part = [](DWORD word, int high) {
+        return std::to_string(high ? word >> 16 : word & 0xFFFF);
+    };
     const std::string product = part(fixed->dwFileVersionMS, 1) + "." +
                                 part(fixed->dwFileVersionMS, 0) + "." +
                                 part(fixed->dwFileVersionLS, 1);
@@ -231,7 +233,8 @@ TEST_F(LoadedModule, TheLayoutScriptIsFoundByItsNamesInAnyLetterCase) {
     };
     for (const auto& c : cases) {
         std::vector<char> bytes{'x'};
-        EXPECT_TRUE(kelcore::utility::GetBinaryFromModule(Module(), Wide(c.name), Wide(c.type), bytes));
+        EXPECT_TRUE(
+            kelcore::utility::GetBinaryFromModule(Module(), Wide(c.name), Wide(c.type), bytes));
         EXPECT_EQ(Text(bytes), source) << c.name << " " << c.type;
     }
     std::vector<char> bytes{'x'};

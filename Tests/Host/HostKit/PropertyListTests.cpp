@@ -75,17 +75,18 @@ TEST(PropertyList, EveryCutShortListIsRejected) {
 }
 
 TEST(PropertyList, MalformedListsAreRejected) {
+    const std::string kind = Property("kind", "TPMI");
     const struct {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"stray bytes after the last property", kTwoProperties + "\0\0\0\0"s},
-        {"more properties counted than present", List(3, Property("kind", "TPMI"))},
-        {"a huge count", List(0xFFFFFFFF, Property("kind", "TPMI"))},
-        {"fewer properties counted than present", List(1, Property("kind", "TPMI") + Property("kind", "TPMI"))},
-        {"a length not a multiple of 4", List(1, Property("name", "\x02hi"s))},
-        {"a length past the end", List(1, Property("name", "abcd", 8))},
-        {"a length near the 32-bit limit", List(1, Property("name", "abcd", 0xFFFFFFFC))},
+        {  "stray bytes after the last property", kTwoProperties + "\0\0\0\0"s},
+        { "more properties counted than present", List(3,                                              kind)},
+        { "a huge count", List(0xFFFFFFFF,                                               kind)},
+        { "fewer properties counted than present", List(1,            kind + kind)},
+        { "a length not a multiple of 4", List(1, Property("name", "\x02hi"s))},
+        { "a length past the end", List(1,          Property("name", "abcd", 8))},
+        { "a length near the 32-bit limit", List(1,    Property("name", "abcd", 0xFFFFFFFC))},
     };
     for (const auto& c : cases) {
         EXPECT_THROW(Parse(c.bytes), PropertyListError) << c.what;
@@ -94,39 +95,44 @@ TEST(PropertyList, MalformedListsAreRejected) {
 
 TEST(PropertyList, StringsMustEndInAZeroByteInsideTheData) {
     const struct {
+        const char* what;
         std::string data;
         bool lengthPrefixed;
     } cases[] = {
-        {""s, true},
-        {"\x03" "abc"s, true},           // no zero after the characters
-        {"\x09" "abc\0\0\0\0"s, true},   // length runs past the data
-        {"\x02" "ab\1"s, true},          // the byte after the characters is not zero
-        {"abcd"s, false},                // no terminator at all
-        {""s, false},
+        {                             "no length byte",                ""s,  true},
+        {               "no zero after the characters",         "\003abc"s,  true},
+        {                     "a length past the data", "\011abc\0\0\0\0"s,  true},
+        {"a byte other than zero after the characters",        "\002ab\1"s,  true},
+        {                              "no terminator",            "abcd"s, false},
+        {                                    "no data",                ""s, false},
     };
     for (const auto& c : cases) {
         hostkit::Property property;
         property.key = FourCharCode("name");
         property.data.assign(c.data.begin(), c.data.end());
         if (c.lengthPrefixed) {
-            EXPECT_THROW(hostkit::LengthPrefixedString(property), PropertyListError);
+            EXPECT_THROW(hostkit::LengthPrefixedString(property), PropertyListError) << c.what;
         } else {
-            EXPECT_THROW(hostkit::TerminatedString(property), PropertyListError);
+            EXPECT_THROW(hostkit::TerminatedString(property), PropertyListError) << c.what;
         }
     }
 }
 
 TEST(PropertyList, DescribesTheModuleFromItsNameMatchNameAndCategory) {
     const std::string bytes =
-        List(3, Property("catg", "\x03" "Imp\0\0\0\0"s) + Property("eMNA", "\x06PLOV X\0"s) +
-                    Property("name", "\x0a$$$/A/B=Xy\0"s));
+        List(3, Property("catg",
+                         "\x03"
+                         "Imp\0\0\0\0"s) +
+                    Property("eMNA", "\x06PLOV X\0"s) + Property("name", "\x0a$$$/A/B=Xy\0"s));
     const hostkit::ModuleDescription description = hostkit::DescribeModule(Parse(bytes));
     EXPECT_EQ(description.nameKey, "$$$/A/B=Xy");
     EXPECT_EQ(description.displayName, "Xy");
     EXPECT_EQ(description.matchName, "PLOV X");
     EXPECT_EQ(description.category, "Imp");
 
-    EXPECT_THROW(hostkit::DescribeModule(Parse(List(1, Property("catg", "\x03" "Imp"s)))),
+    EXPECT_THROW(hostkit::DescribeModule(Parse(List(1, Property("catg",
+                                                                "\x03"
+                                                                "Imp"s)))),
                  PropertyListError);
 }
 

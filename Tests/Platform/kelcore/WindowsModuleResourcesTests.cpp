@@ -55,7 +55,7 @@ class LoadedFixture : public testing::Test {
     }
 
     std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&FreeLibrary)> mLibrary{nullptr,
-                                                                                       &FreeLibrary};
+                                                                                     &FreeLibrary};
 };
 
 TEST_F(LoadedFixture, FindsEachResourceWithItsExactBytesInAnyLetterCase) {
@@ -81,8 +81,8 @@ TEST_F(LoadedFixture, MissingResourcesLeaveTheVectorEmpty) {
     };
     for (const auto& c : cases) {
         std::vector<char> bytes{'x'};
-        EXPECT_FALSE(
-            kelcore::utility::GetBinaryFromModule(mLibrary.get(), Wide(c.name), Wide(c.type), bytes))
+        EXPECT_FALSE(kelcore::utility::GetBinaryFromModule(mLibrary.get(), Wide(c.name),
+                                                           Wide(c.type), bytes))
             << c.name;
         EXPECT_TRUE(bytes.empty());
     }
@@ -90,9 +90,9 @@ TEST_F(LoadedFixture, MissingResourcesLeaveTheVectorEmpty) {
 
 TEST(ModuleResourceFile, ReadsTheSameBytesFromTheFileWithoutLoadingIt) {
     const Resource resources[] = {
-        {"vesk", "ToneSettingsWithIdentifiersDialog", "layout.txt"},
-        {"PIPL",                             "16000", "binary.bin"},
-        {"EMPTY",                          "nothing",  "empty.bin"},
+        { "vesk", "ToneSettingsWithIdentifiersDialog", "layout.txt"},
+        { "PIPL",                             "16000", "binary.bin"},
+        {"EMPTY",                           "nothing",  "empty.bin"},
     };
     for (const Resource& r : resources) {
         const auto bytes = hostkit::ReadModuleResource(FixtureModule(), r.type, r.name);

@@ -1,6 +1,7 @@
 // The Windows module as its loader sees it: an export table with xImportEntry
-// alone, by its plain name at ordinal 1, and a library-entry routine that
-// creates the module object once, at process attach, whatever threads come and go.
+// alone, by its plain name at ordinal 1, a library-entry routine that creates
+// the module object once, at process attach, whatever threads come and go, and
+// the module's own handle found from an address inside it.
 
 #include <windows.h>
 // after windows.h
@@ -13,6 +14,7 @@
 
 #include "HostKit/Importer.h"
 #include "HostKit/ModuleLibrary.h"
+#include "ModuleHandle.h"
 #include "ORVFoundation/ModuleRegistryHost.h"
 
 namespace {
@@ -69,6 +71,11 @@ TEST(ModuleEntry, ThreadNotificationsCreateNoFurtherModuleObject) {
         EXPECT_EQ(ORV::host::LiveModuleCount(), liveBefore + 1);
     }
     EXPECT_EQ(ORV::host::LiveModuleCount(), liveBefore);
+}
+
+// Compiled into this program, the lookup finds the program's own module.
+TEST(ModuleHandle, IsTheModuleHoldingTheCode) {
+    EXPECT_EQ(ThisModuleHandle(), GetModuleHandleW(nullptr));
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
+
+#include "ResourceFiles.h"
 
 namespace testsupport {
 
@@ -29,14 +28,5 @@ inline const std::string kPropertyListBytes =
 inline const std::string kTypeBytes = "\0\0" "TPMI"s;
 inline const std::string kImporterBytes = "\0\0\x52\x42"s;
 // clang-format on
-
-inline std::string FileText(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::string Text(const std::vector<char>& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
 
 }  // namespace testsupport

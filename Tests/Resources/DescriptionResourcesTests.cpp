@@ -72,7 +72,7 @@ TEST(DescriptionResources, TheHostListsTheModuleUnderItsDisplayName) {
 
 TEST(DescriptionResources, TheLayoutScriptIsTheSourceFileUnchanged) {
 #ifdef LAYOUT_SCRIPT_FILE
-    const std::string source = FileText(LAYOUT_SCRIPT_FILE);
+    const std::string source = Text(FileBytes(LAYOUT_SCRIPT_FILE));
     ASSERT_FALSE(source.empty());
     for (const char* name :
          {"TONESETTINGSWITHIDENTIFIERSDIALOG", "ToneSettingsWithIdentifiersDialog"}) {

@@ -2,9 +2,8 @@
 // functions: which resources exist in which language, the bytes of each, the
 // version block and the manifest, and the layout script found in any letter case.
 
-#include <windows.h>
-// after windows.h
 #include <gtest/gtest.h>
+#include <windows.h>
 #include <winver.h>
 
 #include <memory>
@@ -22,7 +21,14 @@ using namespace testsupport;
 
 constexpr WORD kNeutral = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
 constexpr WORD kUsEnglish = 1033;
-// The standard types by number: version block 16, manifest 24.
+
+// The standard resource types by number.
+LPCWSTR VersionType() {
+    return MAKEINTRESOURCEW(16);
+}
+LPCWSTR ManifestType() {
+    return MAKEINTRESOURCEW(24);
+}
 
 class LoadedModule : public testing::Test {
   protected:
@@ -113,9 +119,9 @@ TEST_F(LoadedModule, CarriesNothingButItsResources) {
 }
 
 TEST_F(LoadedModule, TheManifestAsksToRunAsTheInvokerAndNothingElse) {
-    EXPECT_EQ(Languages(MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(2)), std::set<WORD>{kUsEnglish});
-    const std::string manifest = Resource(MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(2), kUsEnglish);
-    EXPECT_EQ(manifest, FileText(RESOURCES_DIR "/BarsAndTone.manifest"));
+    EXPECT_EQ(Languages(ManifestType(), MAKEINTRESOURCEW(2)), std::set<WORD>{kUsEnglish});
+    const std::string manifest = Resource(ManifestType(), MAKEINTRESOURCEW(2), kUsEnglish);
+    EXPECT_EQ(manifest, Text(FileBytes(RESOURCES_DIR "/BarsAndTone.manifest")));
     EXPECT_NE(manifest.find(R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)"),
               std::string::npos);
     // The elements, in order: the execution level is all it asks for.
@@ -210,18 +216,12 @@ TEST_F(VersionBlock, TranslatesToUsEnglishUnicodeOnly) {
 }
 
 TEST_F(LoadedModule, TheVersionBlockIsUsEnglish) {
-    EXPECT_EQ(Languages(MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1)), std::set<WORD>{kUsEnglish});
+    EXPECT_EQ(Languages(VersionType(), MAKEINTRESOURCEW(1)), std::set<WORD>{kUsEnglish});
 }
-
-#ifdef LAYOUT_SCRIPT_FILE
-kelcore::UTF16String Wide(std::string_view ascii) {
-    return {ascii.begin(), ascii.end()};
-}
-#endif
 
 TEST_F(LoadedModule, TheLayoutScriptIsFoundByItsNamesInAnyLetterCase) {
 #ifdef LAYOUT_SCRIPT_FILE
-    const std::string source = FileText(LAYOUT_SCRIPT_FILE);
+    const std::string source = Text(FileBytes(LAYOUT_SCRIPT_FILE));
     ASSERT_FALSE(source.empty());
     const struct {
         const char* name;

@@ -3,9 +3,8 @@
 // the module object once, at process attach, whatever threads come and go, and
 // the module's own handle found from an address inside it.
 
-#include <windows.h>
-// after windows.h
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <memory>
 #include <string>

@@ -35,6 +35,12 @@ class ChannelBuffers {
         }
     }
 
+    // Moves keep the samples where they are; a copy would point into the original.
+    ChannelBuffers(const ChannelBuffers&) = delete;
+    ChannelBuffers& operator=(const ChannelBuffers&) = delete;
+    ChannelBuffers(ChannelBuffers&&) = default;
+    ChannelBuffers& operator=(ChannelBuffers&&) = default;
+
     float** Pointers() { return mPointers.data(); }
     int Channels() const { return static_cast<int>(mStorage.size()); }
     std::size_t Samples() const { return mSamples; }
@@ -104,16 +110,30 @@ inline int32_t RenderAudio(const ToneSettings& settings, int64_t startSample, Ch
     return RenderAudio(settings, startSample, static_cast<uint32_t>(out.Samples()), out.Pointers());
 }
 
-inline int32_t RenderPeaks(const ToneSettings& settings, int64_t startSample, float peakRate,
-                           ChannelBuffers& upper, ChannelBuffers& lower) {
+// A peak request for `count` points per channel; the stored record decides
+// when both are given.
+inline PeakRequest MakePeakRequest(const ToneSettings* stored, const ToneSettings* privateCopy,
+                                   int64_t startSample, float peakRate, int32_t count,
+                                   ChannelBuffers& upper, ChannelBuffers& lower) {
     PeakRequest request{};
-    request.storedSettings = &settings;
+    request.storedSettings = stored;
+    request.privateSettings = privateCopy;
     request.startSample = startSample;
     request.peakRate = peakRate;
-    request.peakCount = static_cast<int32_t>(upper.Samples());
+    request.peakCount = count;
     request.upperBuffers = upper.Pointers();
     request.lowerBuffers = lower.Pointers();
+    return request;
+}
+
+inline int32_t RenderPeaks(PeakRequest request) {
     return testsupport::TheModule().RenderPeaks(request);
+}
+
+inline int32_t RenderPeaks(const ToneSettings& settings, int64_t startSample, float peakRate,
+                           ChannelBuffers& upper, ChannelBuffers& lower) {
+    return RenderPeaks(MakePeakRequest(&settings, nullptr, startSample, peakRate,
+                                       static_cast<int32_t>(upper.Samples()), upper, lower));
 }
 
 }  // namespace audiotest

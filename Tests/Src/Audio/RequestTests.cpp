@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "AudioHost.h"
@@ -44,12 +45,8 @@ TEST(AudioRequest, WithoutSettingsAnswers5AndWritesNothing) {
 TEST(PeakRequest, WithoutSettingsAnswers5AndWritesNothing) {
     ChannelBuffers upper(2, 64);
     ChannelBuffers lower(2, 64);
-    PeakRequest request{};
-    request.peakRate = 100.0f;
-    request.peakCount = 64;
-    request.upperBuffers = upper.Pointers();
-    request.lowerBuffers = lower.Pointers();
-    EXPECT_EQ(testsupport::TheModule().RenderPeaks(request), status::kNoSettings);
+    EXPECT_EQ(RenderPeaks(MakePeakRequest(nullptr, nullptr, 0, 100.0f, 64, upper, lower)),
+              status::kNoSettings);
     for (int c = 0; c < 2; ++c) {
         EXPECT_TRUE(upper.Untouched(c));
         EXPECT_TRUE(lower.Untouched(c));
@@ -93,15 +90,60 @@ TEST(PeakRequest, StoredSettingsDecideOverThePrivateCopy) {
     }) {
         ChannelBuffers upper(1, 8);
         ChannelBuffers lower(1, 8);
-        PeakRequest request{};
-        request.storedSettings = storedPointer;
-        request.privateSettings = &privateCopy;
-        request.peakRate = 100.0f;
-        request.peakCount = 8;
-        request.upperBuffers = upper.Pointers();
-        request.lowerBuffers = lower.Pointers();
-        ASSERT_EQ(testsupport::TheModule().RenderPeaks(request), status::kDone);
+        ASSERT_EQ(
+            RenderPeaks(MakePeakRequest(storedPointer, &privateCopy, 0, 100.0f, 8, upper, lower)),
+            status::kDone);
         for (std::size_t j = 0; j < 8; ++j) EXPECT_EQ(upper.Channel(0)[j], level);
+    }
+}
+
+// The dispatcher hands the record in param2 to the handlers and reads neither
+// param1 nor the standard parameters.
+TEST(AudioRequest, SelectorsTakeTheirRecordFromTheSecondArgument) {
+    const ToneSettings settings = SteadySettings(1);
+    ChannelBuffers viaKit(1, 64);
+    ChannelBuffers raw(1, 64);
+    ASSERT_EQ(RenderAudio(settings, 480, viaKit), status::kDone);
+    AudioRequest request{};
+    request.startSample = 480;
+    request.sampleCount = 64;
+    request.channelBuffers = raw.Pointers();
+    request.storedSettings = &settings;
+    EXPECT_EQ(testsupport::TheModule().Call(kRenderAudio, 0x5A5A5A5A,
+                                            reinterpret_cast<intptr_t>(&request)),
+              status::kDone);
+    for (std::size_t i = 0; i < 64; ++i)
+        EXPECT_EQ(Bits(raw.Channel(0)[i]), Bits(viaKit.Channel(0)[i]));
+
+    ChannelBuffers upper(1, 4);
+    ChannelBuffers lower(1, 4);
+    PeakRequest peaks = MakePeakRequest(&settings, nullptr, 0, 100.0f, 4, upper, lower);
+    EXPECT_EQ(
+        testsupport::TheModule().Call(kRenderPeaks, 0x5A5A5A5A, reinterpret_cast<intptr_t>(&peaks)),
+        status::kDone);
+    EXPECT_EQ(upper.Channel(0)[0], 0.25f);
+    EXPECT_EQ(lower.Channel(0)[3], -0.25f);
+}
+
+// Requests share nothing: several host threads at once get what one gets.
+TEST(AudioRequest, ThreadsAtOnceGetWhatOneThreadGets) {
+    const ToneSettings settingsList[] = {SteadySettings(6), IdentifySettings(kBlits, 6),
+                                         IdentifySettings(kEbuMultichannel, 6)};
+    for (const ToneSettings& settings : settingsList) {
+        ChannelBuffers alone(6, 9000);
+        ASSERT_EQ(RenderAudio(settings, 200000, alone), status::kDone);
+        std::vector<ChannelBuffers> results;
+        for (int t = 0; t < 4; ++t) results.emplace_back(6, 9000);
+        std::vector<std::thread> threads;
+        for (ChannelBuffers& result : results)
+            threads.emplace_back([&] {
+                for (int round = 0; round < 5; ++round) RenderAudio(settings, 200000, result);
+            });
+        for (std::thread& thread : threads) thread.join();
+        for (const ChannelBuffers& result : results)
+            for (int c = 0; c < 6; ++c)
+                for (std::size_t i = 0; i < 9000; ++i)
+                    ASSERT_EQ(Bits(result.Channel(c)[i]), Bits(alone.Channel(c)[i]));
     }
 }
 
@@ -327,13 +369,9 @@ TEST(PeakRequest, NoPointsWritesNothing) {
         for (const ToneSettings& settings : {SteadySettings(2), IdentifySettings(kBlits, 6)}) {
             ChannelBuffers upper(6, 8);
             ChannelBuffers lower(6, 8);
-            PeakRequest request{};
-            request.storedSettings = &settings;
-            request.peakRate = 100.0f;
-            request.peakCount = count;
-            request.upperBuffers = upper.Pointers();
-            request.lowerBuffers = lower.Pointers();
-            ASSERT_EQ(testsupport::TheModule().RenderPeaks(request), status::kDone);
+            ASSERT_EQ(
+                RenderPeaks(MakePeakRequest(&settings, nullptr, 0, 100.0f, count, upper, lower)),
+                status::kDone);
             for (int ch = 0; ch < 6; ++ch) {
                 EXPECT_TRUE(upper.Untouched(ch));
                 EXPECT_TRUE(lower.Untouched(ch));

@@ -100,27 +100,40 @@ uint8_t* StreamCacheLines(uint8_t* p, const uint8_t* end, __m128i vector) {
     return p;
 }
 
-// One line of `bytes` bytes from `line`. The unaligned first and last vectors
-// cover the ragged ends; the cache lines that the line shares with its
-// neighbours are written with ordinary stores, so streaming stores only ever
-// cover whole lines of this fill.
+// One line of `bytes` bytes from `line`. Unaligned vectors cover the ragged
+// ends, but only where aligned stores cannot: an ordinary store into a cache
+// line just written by a streaming store stalls until that line has reached
+// memory and come back. The cache lines that the line shares with its
+// neighbours get ordinary stores, so streaming stores only ever cover whole
+// cache lines of this fill.
 void FillLine(uint8_t* line, std::size_t bytes, const PixelPattern& pattern, bool streaming) {
     if (bytes < kVectorBytes) {
         std::memcpy(line, pattern.bytes, bytes);
         return;
     }
     uint8_t* const end = line + bytes;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(line), pattern.At(0));
-    uint8_t* p = NextAligned(line + 1, kVectorBytes);
+    uint8_t* p = NextAligned(line, kVectorBytes);
+    if (p != line) _mm_storeu_si128(reinterpret_cast<__m128i*>(line), pattern.At(0));
     const __m128i vector = pattern.At(static_cast<std::size_t>(p - line));
     if (streaming) {
         uint8_t* const lineStart = NextAligned(p, kCacheLineBytes);
         if (lineStart < end) p = StoreVectors(p, lineStart, vector);
         p = StreamCacheLines(p, end, vector);
     }
-    StoreVectors(p, end, vector);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - kVectorBytes),
-                     pattern.At(bytes - kVectorBytes));
+    p = StoreVectors(p, end, vector);
+    if (p != end) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(end - kVectorBytes),
+                         pattern.At(bytes - kVectorBytes));
+    }
+}
+
+// A fill one vector wide, such as a column of single float pixels: one store a
+// line, without the alignment work of FillLine.
+void FillColumn(uint8_t* first, int32_t rowBytes, int32_t height, __m128i vector) {
+    for (int32_t y = 0; y < height; ++y) {
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(first + static_cast<std::ptrdiff_t>(y) * rowBytes), vector);
+    }
 }
 
 }  // namespace
@@ -136,6 +149,10 @@ int32_t TRV_FillWithColor(void* destination, int32_t rowBytes, int32_t width, in
     const std::size_t lineBytes = static_cast<std::size_t>(width) * conversion->pixelBytes;
     const bool streaming = lineBytes * static_cast<std::size_t>(height) > kStreamingFillBytes;
     auto* first = static_cast<uint8_t*>(destination);
+    if (lineBytes == kVectorBytes) {
+        FillColumn(first, rowBytes, height, pattern.At(0));
+        return kTRVNoError;
+    }
     for (int32_t y = 0; y < height; ++y) {
         FillLine(first + static_cast<std::ptrdiff_t>(y) * rowBytes, lineBytes, pattern, streaming);
     }

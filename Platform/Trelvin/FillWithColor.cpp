@@ -12,6 +12,10 @@ namespace {
 constexpr std::size_t kStreamingFillBytes = std::size_t{256} * 1024;
 constexpr std::size_t kCacheLineBytes = 64;
 constexpr std::size_t kVectorBytes = 16;
+// Fills that stay in the caches ask for their lines this far ahead: a line
+// scattered one row distance from the last is beyond what the hardware fetches
+// ahead by itself.
+constexpr int32_t kPrefetchLines = 4;
 
 // The destination pixel repeated over 32 bytes: the 16 bytes at offset k are the
 // pattern as it continues k bytes after a pixel boundary.
@@ -127,6 +131,12 @@ void FillLine(uint8_t* line, std::size_t bytes, const PixelPattern& pattern, boo
     }
 }
 
+// Asks for the cache lines of one line of a fill, for writing.
+void PrefetchLine(const uint8_t* line, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; i += kCacheLineBytes) __builtin_prefetch(line + i, 1);
+    __builtin_prefetch(line + bytes - 1, 1);
+}
+
 // A fill one vector wide, such as a column of single float pixels: one store a
 // line, without the alignment work of FillLine.
 void FillColumn(uint8_t* first, int32_t rowBytes, int32_t height, __m128i vector) {
@@ -154,6 +164,10 @@ int32_t TRV_FillWithColor(void* destination, int32_t rowBytes, int32_t width, in
         return kTRVNoError;
     }
     for (int32_t y = 0; y < height; ++y) {
+        if (!streaming && y + kPrefetchLines < height) {
+            PrefetchLine(first + static_cast<std::ptrdiff_t>(y + kPrefetchLines) * rowBytes,
+                         lineBytes);
+        }
         FillLine(first + static_cast<std::ptrdiff_t>(y) * rowBytes, lineBytes, pattern, streaming);
     }
     // Streaming stores are weakly ordered: make them visible before returning.

@@ -237,7 +237,7 @@ TEST(FrameRenderer, DefaultFramesMatchTheirGoldenChecksums) {
     };
     const Case cases[] = {
         {PixelFormatYCbCr32f, {1920, 1080}, 0xa00a676fde10ca55},
-        {  PixelFormatYCbCr8,   {720, 486},                0x0},
+        {  PixelFormatYCbCr8,   {720, 486}, 0xf2bcc3471c1dfda5},
     };
     for (const Case& c : cases) {
         const SentinelFrame frame(c.size.width, c.size.height, c.pixelFormat);

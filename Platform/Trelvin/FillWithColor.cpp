@@ -164,7 +164,7 @@ int32_t TRV_FillWithColor(void* destination, int32_t rowBytes, int32_t width, in
         return kTRVNoError;
     }
     for (int32_t y = 0; y < height; ++y) {
-        if (!streaming && y + kPrefetchLines < height) {
+        if (!streaming && y < height - kPrefetchLines) {
             PrefetchLine(first + static_cast<std::ptrdiff_t>(y + kPrefetchLines) * rowBytes,
                          lineBytes);
         }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "LayoutScriptFile.h"
+#include "KelveskTestSupport.h"
 #include "kelcore/AsciiToUTF16.h"
 #include "kelui/DialogDriver.h"
 #include "kelui/UI_Button.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "LayoutScriptFile.h"
+#include "KelveskTestSupport.h"
 #include "kelcore/UTF16ToUTF8.h"
 #include "kelui/UI_Button.h"
 #include "kelui/UI_Container.h"
@@ -106,14 +106,9 @@ TEST(VeskBuilder, TextsThatAreNotKeysShowAsTheyAre) {
     EXPECT_EQ(Utf8(Get<kelui::ui::UI_Popup>(*view, "p").GetLabel()), "$$$/No/Equals");
 }
 
-struct BuildFault {
-    const char* body;  // inside "layout L {\n" ... "\n}"
-    int line, column;
-    const char* reason;
-};
-
 TEST(VeskBuilder, UnknownOrMisplacedWidgetsNameTheirPlace) {
-    const BuildFault cases[] = {
+    // Each script is the body of "layout L {\n" ... "\n}".
+    const ScriptFault cases[] = {
         {                             "view kel_dialog() {\n\tkel_slider();\n}", 3,  2,"unknown widget 'kel_slider'"                                                                                       },
         {                                                            "row() {}", 2,  1, "the layout's widget must be 'view kel_dialog'"},
         {                                                    "view column() {}", 2,  1, "the layout's widget must be 'view kel_dialog'"},
@@ -135,17 +130,9 @@ TEST(VeskBuilder, UnknownOrMisplacedWidgetsNameTheirPlace) {
         {       "view kel_dialog() { kel_hot_text_number(decimalPlaces: 16); }", 2, 56,                                  "from 0 to 15"},
         {              "view kel_dialog() { kel_hot_text_number(value: abc); }", 2, 48,                                "takes a number"},
     };
-    for (const BuildFault& c : cases) {
-        const std::string script = std::string("layout L {\n") + c.body + "\n}";
-        SCOPED_TRACE(script);
-        try {
-            BuildText(script);
-            ADD_FAILURE() << "no error";
-        } catch (const ScriptError& error) {
-            EXPECT_EQ(error.Line(), c.line);
-            EXPECT_EQ(error.Column(), c.column);
-            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
-        }
+    for (const ScriptFault& c : cases) {
+        ExpectScriptFault(std::string("layout L {\n") + c.script + "\n}", c,
+                          [](const std::string& text) { BuildText(text); });
     }
 }
 

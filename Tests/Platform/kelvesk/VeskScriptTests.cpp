@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "LayoutScriptFile.h"
+#include "KelveskTestSupport.h"
 #include "kelvesk/VeskBuilder.h"
 #include "kelvesk/VeskScript.h"
 
@@ -68,14 +68,8 @@ TEST(VeskScript, WhiteSpaceAndLineBreaksGoAnywhereBetweenTokens) {
     }
 }
 
-struct FaultCase {
-    const char* script;
-    int line, column;
-    const char* reason;
-};
-
 TEST(VeskScript, MalformedScriptsNameTheLineAndColumn) {
-    const FaultCase cases[] = {
+    const ScriptFault cases[] = {
         {                                                 "", 1,  1, "expected 'layout' but found the end of the script"},
         {                                       "layou L {}", 1,  1,               "expected 'layout' but found 'layou'"},
         {                                        "layout {}", 1,  8,          "expected the layout's name but found '{'"},
@@ -101,20 +95,8 @@ TEST(VeskScript, MalformedScriptsNameTheLineAndColumn) {
                                    "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
                                    "0); }", 1, 19,                                      "out of range"         },
     };
-    for (const FaultCase& c : cases) {
-        SCOPED_TRACE(c.script);
-        try {
-            ParseLayout(c.script);
-            ADD_FAILURE() << "no error";
-        } catch (const ScriptError& error) {
-            EXPECT_EQ(error.Line(), c.line);
-            EXPECT_EQ(error.Column(), c.column);
-            const std::string what = error.what();
-            const std::string where = "layout script line " + std::to_string(c.line) + ", column " +
-                                      std::to_string(c.column) + ": ";
-            EXPECT_EQ(what.substr(0, where.size()), where) << what;
-            EXPECT_NE(what.find(c.reason), std::string::npos) << what;
-        }
+    for (const ScriptFault& c : cases) {
+        ExpectScriptFault(c.script, c, [](const std::string& text) { ParseLayout(text); });
     }
 }
 

@@ -34,3 +34,5 @@ function(barsandtone_glob_sources var)
   endif()
   set(${var} ${sources} PARENT_SCOPE)
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/EmbedResources.cmake)

@@ -36,7 +36,9 @@ int32_t Importer::RenderAudio(AudioRequest& request) const {
 int32_t Importer::DescribePixelFormat(intptr_t index, PixelFormatRecord& record) const {
     return Call(kDescribePixelFormat, index, Arg(record));
 }
-int32_t Importer::FixedReply() const { return Call(kFixedReply, 0, 0); }
+int32_t Importer::FixedReply() const {
+    return Call(kFixedReply, 0, 0);
+}
 int32_t Importer::DescribeClip(ClipInfoRecord& record) const {
     return Call(kDescribeClip, 0, Arg(record));
 }
@@ -53,8 +55,7 @@ int32_t Importer::QuerySettingsSize() const {
     return request.settingsSize;
 }
 
-int32_t Importer::EditSettings(ToneSettings& storage, bool skipDialog,
-                               float hostSampleRate) const {
+int32_t Importer::EditSettings(ToneSettings& storage, bool skipDialog, float hostSampleRate) const {
     SettingsRequest request{};
     request.settingsBuffer = &storage;
     request.skipDialog = skipDialog ? 1 : 0;

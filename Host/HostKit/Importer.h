@@ -14,7 +14,7 @@ namespace hostkit {
 // other slot) and returns the module's status unchanged; whatever the module
 // raises passes through. The caller owns every record.
 class Importer {
-public:
+  public:
     explicit Importer(const std::filesystem::path& moduleFile = DefaultModuleFile());
 
     // The raw entry point, for selectors and arguments no typed call covers.
@@ -45,7 +45,7 @@ public:
 
     const ModuleLibrary& Library() const { return mLibrary; }
 
-private:
+  private:
     ModuleLibrary mLibrary;
     ImportEntryFunction mEntry;
 };

@@ -16,7 +16,9 @@ ModuleLibrary::ModuleLibrary(const std::filesystem::path& file) : mFile(file) {
     }
 }
 
-ModuleLibrary::~ModuleLibrary() { dlclose(mHandle); }
+ModuleLibrary::~ModuleLibrary() {
+    dlclose(mHandle);
+}
 
 ImportEntryFunction ModuleLibrary::ResolveEntry() const {
     void* symbol = dlsym(mHandle, "xImportEntry");

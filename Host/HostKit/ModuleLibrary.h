@@ -13,14 +13,14 @@ using ImportEntryFunction = int32_t (*)(int32_t selector, void* standardParams, 
 
 // Raised when a module file cannot be loaded or lacks its entry point.
 class ModuleLoadError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // One loaded module file: loaded on construction, unloaded on destruction.
 // [one owner thread; the entry point itself may be called from any thread]
 class ModuleLibrary {
-public:
+  public:
     explicit ModuleLibrary(const std::filesystem::path& file);
     ~ModuleLibrary();
     ModuleLibrary(const ModuleLibrary&) = delete;
@@ -30,7 +30,7 @@ public:
     ImportEntryFunction ResolveEntry() const;
     const std::filesystem::path& File() const { return mFile; }
 
-private:
+  private:
     std::filesystem::path mFile;
     void* mHandle = nullptr;
 };

@@ -55,7 +55,9 @@ Pool& ThePool() {
     return *pool;
 }
 
-std::size_t ClassIndex(std::size_t bytes) { return (bytes + kGranule - 1) / kGranule - 1; }
+std::size_t ClassIndex(std::size_t bytes) {
+    return (bytes + kGranule - 1) / kGranule - 1;
+}
 
 }  // namespace
 

@@ -20,7 +20,7 @@ PLATFORM_API void SmallBlockFree(void* block, std::size_t bytes) noexcept;
 // instance can free what any other allocated.
 template <class T>
 class SmallBlockAllocator {
-public:
+  public:
     using value_type = T;
     static_assert(alignof(T) <= alignof(std::max_align_t), "over-aligned types are not pooled");
 

@@ -20,7 +20,11 @@ using Arguments = std::span<const std::string_view>;
 
 [[noreturn]] void Fail(const std::string& message) { throw UsageError(message); }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+    std::string quoted(1, '"');
+    quoted.append(text).push_back('"');
+    return quoted;
+}
 
 // The shortest text that reads back as the same number: 0.5, 24000, -300.
 std::string Shortest(double value) {

@@ -20,13 +20,13 @@ Rgb8 FromYCbCr32f(const std::byte* pixel) {
     return RgbFromYCbCr(crCbY[2], crCbY[1], crCbY[0]);
 }
 
-template <Rgb8 (*Convert)(const std::byte*)>
-RgbImage Convert(const FramePixels& frame, std::size_t bytesPerPixel) {
+template <Rgb8 (*PixelToRgb)(const std::byte*)>
+RgbImage ConvertLines(const FramePixels& frame, std::size_t bytesPerPixel) {
     RgbImage image(frame.width, frame.height);
     for (int32_t y = 0; y < frame.height; ++y) {
         const std::byte* line = frame.memory + (frame.height - 1 - y) * frame.rowBytes;
         for (int32_t x = 0; x < frame.width; ++x) {
-            image.At(x, y) = Convert(line + static_cast<std::size_t>(x) * bytesPerPixel);
+            image.At(x, y) = PixelToRgb(line + static_cast<std::size_t>(x) * bytesPerPixel);
         }
     }
     return image;
@@ -36,8 +36,8 @@ RgbImage Convert(const FramePixels& frame, std::size_t bytesPerPixel) {
 
 RgbImage RgbFromFrame(const FramePixels& frame) {
     switch (frame.pixelFormat) {
-        case PixelFormatYCbCr8: return Convert<FromYCbCr8>(frame, 4);
-        case PixelFormatYCbCr32f: return Convert<FromYCbCr32f>(frame, 16);
+        case PixelFormatYCbCr8: return ConvertLines<FromYCbCr8>(frame, 4);
+        case PixelFormatYCbCr32f: return ConvertLines<FromYCbCr32f>(frame, 16);
         default: throw HostError("this host cannot convert the frame's pixel format to RGB");
     }
 }

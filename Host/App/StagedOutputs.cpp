@@ -42,7 +42,10 @@ void StagedOutputs::Commit() {
         std::error_code error;
         fs::rename(entry.temporary, entry.final, error);
         if (error) {
-            throw HostError("cannot write " + entry.final.string() + ": " + error.message());
+            const std::string message =
+                "cannot write " + entry.final.string() + ": " + error.message();
+            RemovePending();
+            throw HostError(message);
         }
         mPending.erase(mPending.begin());
     }

@@ -3,7 +3,7 @@
 namespace barsandtone {
 namespace {
 
-constexpr std::string_view kProgramUsage = R"(Usage: barsandtone COMMAND [OPTIONS]
+constexpr std::string_view kProgramUsage = R"TEXT(Usage: barsandtone COMMAND [OPTIONS]
 
 A command-line host for the HD Bars and Tone importer module.
 
@@ -14,9 +14,9 @@ Commands:
 
 Run "barsandtone COMMAND --help" for the options of a command.
 Exit status: 0 done, 1 the module or the file system failed, 2 bad command line.
-)";
+)TEXT";
 
-constexpr std::string_view kInfoUsage = R"(Usage: barsandtone info [--module FILE | MODULE]
+constexpr std::string_view kInfoUsage = R"TEXT(Usage: barsandtone info [--module FILE | MODULE]
 
 Reads the module's description resources and prints its display name, match
 name, category, kind and version fields; then asks the module for its clip type
@@ -24,9 +24,9 @@ name, category, kind and version fields; then asks the module for its clip type
 
   MODULE, --module FILE  the module file (default: the one beside this program)
   -h, --help             show this text
-)";
+)TEXT";
 
-constexpr std::string_view kRenderUsage = R"(Usage: barsandtone render [OPTIONS] DIR
+constexpr std::string_view kRenderUsage = R"TEXT(Usage: barsandtone render [OPTIONS] DIR
 
 Creates a clip as a host does (settings through the module's dialog, then the
 clip's description) and writes into DIR, creating it if needed:
@@ -52,7 +52,7 @@ What the host decides:
   --waveform-size WxH    waveform picture size, up to 8192x8192 (default 1920x480)
   --module FILE          the module file (default: the one beside this program)
   -h, --help             show this text
-)";
+)TEXT";
 
 }  // namespace
 

@@ -1,0 +1,84 @@
+#include "InfoCommand.h"
+
+#include <cstdio>
+#include <string>
+
+#include "HostKit/Importer.h"
+#include "HostRecords.h"
+#include "ImportSelector.h"
+#include "ModuleDescription.h"
+#include "ModuleStatus.h"
+
+namespace barsandtone {
+namespace {
+
+// Enough for any module this host knows; a module that never answers "bad
+// index" is not walked for ever.
+constexpr intptr_t kMostIndices = 64;
+
+// A four-character code whose first character is in the most significant byte.
+std::string FourCharacters(uint32_t code) {
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const auto c = static_cast<char>((code >> shift) & 0xFF);
+        text += (c >= 0x20 && c < 0x7F) ? c : '?';
+    }
+    return text;
+}
+
+const char* PixelFormatName(uint32_t format) {
+    switch (format) {
+        case PixelFormatYCbCr8: return "ycbcr8 (8-bit Cr Cb Y alpha, video range)";
+        case PixelFormatYCbCr32f: return "ycbcr32f (32-bit float Cr Cb Y alpha)";
+        default: return "unknown to this host";
+    }
+}
+
+void PrintTypes(const hostkit::Importer& importer) {
+    for (intptr_t index = 0; index < kMostIndices; ++index) {
+        TypeRecord record{};
+        const int32_t answer = importer.DescribeType(index, record);
+        if (answer == status::kBadIndex) break;
+        RequireDone("DescribeType", answer);
+        std::printf("Clip type %ld: '%s' (0x%08X)\n", static_cast<long>(index),
+                    FourCharacters(record.typeCode).c_str(),
+                    static_cast<unsigned>(record.typeCode));
+    }
+}
+
+void PrintPixelFormats(const hostkit::Importer& importer) {
+    for (intptr_t index = 0; index < kMostIndices; ++index) {
+        PixelFormatRecord record{};
+        const int32_t answer = importer.DescribePixelFormat(index, record);
+        if (answer == status::kBadIndex) break;
+        RequireDone("DescribePixelFormat", answer);
+        const uint32_t format = record.pixelFormat;
+        std::printf("Pixel format %ld: 0x%08X %s\n", static_cast<long>(index),
+                    static_cast<unsigned>(format), PixelFormatName(format));
+    }
+}
+
+void PrintFlags(const hostkit::Importer& importer) {
+    FlagsRecord record{};
+    const int32_t answer = importer.DeclareFlags(record);
+    std::printf("Flags (DeclareFlags answered %d): offset 28 = %d, 32 = %d, 36 = %d, 40 = %d, "
+                "44 = %d\n",
+                static_cast<int>(answer), static_cast<int>(record.flagAt28),
+                static_cast<int>(record.flagAt32), static_cast<int>(record.flagAt36),
+                static_cast<int>(record.hostReserved40), static_cast<int>(record.flagAt44));
+}
+
+}  // namespace
+
+void RunInfo(const InfoOptions& options) {
+    const std::filesystem::path file =
+        options.moduleFile.empty() ? hostkit::DefaultModuleFile() : options.moduleFile;
+    std::printf("Module file: %s\n", file.c_str());
+    PrintModuleDescription(file);
+    const hostkit::Importer importer(file);
+    PrintTypes(importer);
+    PrintPixelFormats(importer);
+    PrintFlags(importer);
+}
+
+}  // namespace barsandtone

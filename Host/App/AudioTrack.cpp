@@ -16,7 +16,8 @@ void RenderAudioTrack(const hostkit::Importer& importer, const Clip& clip, int64
 
     ProgressLine progress("Rendering audio");
     for (int64_t start = 0; start < totalSamples; start += blockSize) {
-        const auto count = static_cast<uint32_t>(std::min<int64_t>(blockSize, totalSamples - start));
+        const auto count =
+            static_cast<uint32_t>(std::min<int64_t>(blockSize, totalSamples - start));
         AudioRequest request{};
         request.startSample = start;
         request.sampleCount = count;

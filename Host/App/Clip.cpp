@@ -21,12 +21,14 @@ Clip::Clip(const hostkit::Importer& importer, const ToneSettings& stored)
     if (!(mSampleRate >= 1.0f && mSampleRate <= 1e7f) || std::trunc(mSampleRate) != mSampleRate ||
         mChannelCount < 1 || mChannelCount > 32 || mDurationSamples < 0) {
         importer.ReleaseSettingsCopy(mPrivateCopy);
-        throw HostError("the module describes a clip this host cannot keep: " +
-                        std::to_string(mChannelCount) + " channels at " +
-                        std::to_string(mSampleRate) + " Hz");
+        throw HostError(
+            "the module describes a clip this host cannot keep: " + std::to_string(mChannelCount) +
+            " channels at " + std::to_string(mSampleRate) + " Hz");
     }
 }
 
-Clip::~Clip() { mImporter.ReleaseSettingsCopy(mPrivateCopy); }
+Clip::~Clip() {
+    mImporter.ReleaseSettingsCopy(mPrivateCopy);
+}
 
 }  // namespace barsandtone

@@ -12,7 +12,7 @@ namespace barsandtone {
 // that DescribeClip hands over goes back through ReleaseSettingsCopy when the
 // clip is destroyed. [one thread]
 class Clip {
-public:
+  public:
     // Raises HostError when the module does not describe the clip.
     Clip(const hostkit::Importer& importer, const ToneSettings& stored);
     ~Clip();
@@ -28,7 +28,7 @@ public:
     int32_t ChannelCount() const { return mChannelCount; }
     int64_t DurationSamples() const { return mDurationSamples; }
 
-private:
+  private:
     const hostkit::Importer& mImporter;
     ToneSettings mStored;
     ToneSettings* mPrivateCopy = nullptr;

@@ -18,7 +18,9 @@ namespace {
 
 using Arguments = std::span<const std::string_view>;
 
-[[noreturn]] void Fail(const std::string& message) { throw UsageError(message); }
+[[noreturn]] void Fail(const std::string& message) {
+    throw UsageError(message);
+}
 
 std::string Quoted(std::string_view text) {
     std::string quoted(1, '"');
@@ -97,44 +99,47 @@ struct ValueOption {
 
 const std::vector<ValueOption>& RenderValueOptions() {
     static const std::vector<ValueOption> options{
-        {"--frequency",
-         [](RenderOptions& o, std::string_view v) {
-             o.dialog.frequencyHz = ParseNumber("--frequency", v);
-         }},
-        {"--level",
-         [](RenderOptions& o, std::string_view v) {
-             o.dialog.levelDbfs = ParseInRange("--level", v, -300.0, 0.0, "dBFS");
-         }},
-        {"--identify", [](RenderOptions& o, std::string_view v) { o.dialog.identifyAs = v; }},
-        {"--sample-rate",
-         [](RenderOptions& o, std::string_view v) {
-             o.sampleRate = static_cast<float>(ParseWhole("--sample-rate", v, 1000, 768000));
-         }},
-        {"--channels", [](RenderOptions& o, std::string_view v) { o.channelCount = ParseChannels(v); }},
-        {"--duration",
-         [](RenderOptions& o, std::string_view v) {
-             o.durationSeconds = ParseInRange("--duration", v, 0.0, 3600.0, "seconds");
-         }},
-        {"--block-size",
-         [](RenderOptions& o, std::string_view v) {
-             o.blockSize = static_cast<uint32_t>(ParseWhole("--block-size", v, 1, 1 << 20));
-         }},
-        {"--frame-size",
-         [](RenderOptions& o, std::string_view v) {
-             std::tie(o.frameWidth, o.frameHeight) = ParseSize("--frame-size", v);
-         }},
-        {"--pixel-format",
-         [](RenderOptions& o, std::string_view v) { o.pixelFormat = ParsePixelFormat(v); }},
+        {    "--frequency",
+         [](RenderOptions& o,                                                    std::string_view v) {
+                                                    o.dialog.frequencyHz = ParseNumber("--frequency", v);
+                                                    }                           },
+        {        "--level",
+         [](RenderOptions& o,                                                    std::string_view v) {
+                                                    o.dialog.levelDbfs = ParseInRange("--level", v, -300.0, 0.0, "dBFS");
+                                                    }                           },
+        {     "--identify", [](RenderOptions& o,             std::string_view v) { o.dialog.identifyAs = v; }},
+        {  "--sample-rate",
+         [](RenderOptions& o,                                                    std::string_view v) {
+                                                    o.sampleRate = static_cast<float>(ParseWhole("--sample-rate", v, 1000, 768000));
+                                                    }                           },
+        {     "--channels",
+         [](RenderOptions& o,   std::string_view v) { o.channelCount = ParseChannels(v); }                   },
+        {     "--duration",
+         [](RenderOptions& o,                                                    std::string_view v) {
+                                                    o.durationSeconds = ParseInRange("--duration", v, 0.0, 3600.0, "seconds");
+                                                    }                           },
+        {   "--block-size",
+         [](RenderOptions& o,                                                    std::string_view v) {
+                                                    o.blockSize = static_cast<uint32_t>(ParseWhole("--block-size", v, 1, 1 << 20));
+                                                    }                           },
+        {   "--frame-size",
+         [](RenderOptions& o,                                                    std::string_view v) {
+                                                    std::tie(o.frameWidth, o.frameHeight) = ParseSize("--frame-size", v);
+                                                    }                           },
+        { "--pixel-format",
+         [](RenderOptions& o, std::string_view v) { o.pixelFormat = ParsePixelFormat(v); }                   },
         {"--waveform-size",
-         [](RenderOptions& o, std::string_view v) {
-             std::tie(o.waveformWidth, o.waveformHeight) = ParseSize("--waveform-size", v);
-         }},
-        {"--module", [](RenderOptions& o, std::string_view v) { o.moduleFile = v; }},
+         [](RenderOptions& o,                                                    std::string_view v) {
+                                                    std::tie(o.waveformWidth, o.waveformHeight) = ParseSize("--waveform-size", v);
+                                                    }                           },
+        {       "--module", [](RenderOptions& o,                    std::string_view v) { o.moduleFile = v; }},
     };
     return options;
 }
 
-bool IsHelp(std::string_view argument) { return argument == "-h" || argument == "--help"; }
+bool IsHelp(std::string_view argument) {
+    return argument == "-h" || argument == "--help";
+}
 
 // Splits "--name=value"; a bare "--name" takes the next argument as its value.
 struct OptionArgument {
@@ -157,8 +162,9 @@ std::string_view TakeValue(const OptionArgument& option, Arguments arguments, st
 void CheckChoices(const RenderOptions& options) {
     const DialogChoices& dialog = options.dialog;
     if (dialog.identifyAs && (dialog.frequencyHz || dialog.levelDbfs)) {
-        Fail("--identify chooses an identification sequence; it cannot be combined with "
-             "--frequency or --level, which set a steady tone");
+        Fail(
+            "--identify chooses an identification sequence; it cannot be combined with "
+            "--frequency or --level, which set a steady tone");
     }
     const double nyquist = static_cast<double>(options.sampleRate) / 2.0;
     if (dialog.frequencyHz && (*dialog.frequencyHz < 1.0 || *dialog.frequencyHz > nyquist)) {
@@ -181,8 +187,9 @@ RenderOptions ParseRender(Arguments arguments) {
         }
         const OptionArgument option = SplitOption(argument);
         const auto& table = RenderValueOptions();
-        const auto known = std::find_if(table.begin(), table.end(),
-                                        [&](const ValueOption& o) { return o.name == option.name; });
+        const auto known = std::find_if(table.begin(), table.end(), [&](const ValueOption& o) {
+            return o.name == option.name;
+        });
         if (known == table.end()) Fail("unknown option " + Quoted(option.name) + " for render");
         known->apply(options, TakeValue(option, arguments, i));
     }

@@ -6,8 +6,9 @@ namespace barsandtone {
 
 void EditInDialog(const hostkit::Importer&, ToneSettings&, const DialogChoices&) {
     throw HostError(
-        "the module's settings dialog cannot be driven yet: only the default clip "
-        "(1000 Hz at -12.04 dBFS) can be rendered");
+        "this host cannot drive the module's settings dialog yet (its dialog driver is not "
+        "built), so --frequency, --level and --identify are not available; without them the "
+        "clip has the module's defaults");
 }
 
 }  // namespace barsandtone

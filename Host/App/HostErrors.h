@@ -15,13 +15,13 @@ enum ExitCode : int {
 // A command line that names an unknown option, a value out of range, or a
 // choice the clip cannot take. Reported with the command's usage hint.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A request that the module, a library or the file system could not carry out.
 class HostError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -61,11 +61,12 @@ void PrintPixelFormats(const hostkit::Importer& importer) {
 void PrintFlags(const hostkit::Importer& importer) {
     FlagsRecord record{};
     const int32_t answer = importer.DeclareFlags(record);
-    std::printf("Flags (DeclareFlags answered %d): offset 28 = %d, 32 = %d, 36 = %d, 40 = %d, "
-                "44 = %d\n",
-                static_cast<int>(answer), static_cast<int>(record.flagAt28),
-                static_cast<int>(record.flagAt32), static_cast<int>(record.flagAt36),
-                static_cast<int>(record.hostReserved40), static_cast<int>(record.flagAt44));
+    std::printf(
+        "Flags (DeclareFlags answered %d): offset 28 = %d, 32 = %d, 36 = %d, 40 = %d, "
+        "44 = %d\n",
+        static_cast<int>(answer), static_cast<int>(record.flagAt28),
+        static_cast<int>(record.flagAt32), static_cast<int>(record.flagAt36),
+        static_cast<int>(record.hostReserved40), static_cast<int>(record.flagAt44));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace barsandtone {
 // second. It shows only when stderr is a terminal, so files and pipes receive
 // nothing, and it clears its line when done. [one thread]
 class ProgressLine {
-public:
+  public:
     explicit ProgressLine(std::string label);
     ~ProgressLine();
     ProgressLine(const ProgressLine&) = delete;
@@ -18,7 +18,7 @@ public:
     // Reports the fraction done, 0.0 to 1.0; redraws at most ten times a second.
     void Update(double fraction);
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
 
     std::string mLabel;

@@ -1,5 +1,6 @@
 #include "RenderCommand.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -23,8 +24,26 @@ constexpr const char* kAudioFile = "audio.wav";
 constexpr const char* kFrameFile = "frame.png";
 constexpr const char* kWaveformFile = "waveform.png";
 
-hostkit::Importer LoadModule(const std::filesystem::path& file) {
-    return file.empty() ? hostkit::Importer() : hostkit::Importer(file);
+std::filesystem::path ModuleFile(const std::filesystem::path& chosen) {
+    return chosen.empty() ? hostkit::DefaultModuleFile() : chosen;
+}
+
+// What the audio carries, in the words of the dialog.
+std::string AudioContent(const ToneSettings& settings) {
+    constexpr std::array<const char*, 4> kFormatNames = {
+        "EBU Stereo (1000 Hz)", "EBU Stereo (400 Hz)", "EBU Multichannel (5.1)", "BLITS (5.1)"};
+    const int32_t format = settings.identifierFormat;
+    if (settings.mode == kModeIdentifyChannels) {
+        if (format < 0 || format >= static_cast<int32_t>(kFormatNames.size())) {
+            return "channel identification format " + std::to_string(format);
+        }
+        return std::string("channel identification, ") + kFormatNames[format];
+    }
+    std::array<char, 96> text{};
+    std::snprintf(text.data(), text.size(), "steady tone, %g Hz at %.2f dBFS",
+                  static_cast<double>(settings.frequency),
+                  20.0 * std::log10(static_cast<double>(settings.amplitude)));
+    return text.data();
 }
 
 int64_t AudioLength(const RenderOptions& options, const Clip& clip) {
@@ -37,8 +56,9 @@ void RequireWavFits(int64_t samples, int32_t channels) {
     constexpr double kLargestData = std::numeric_limits<uint32_t>::max() - 4096.0;
     const double bytes = static_cast<double>(samples) * channels * sizeof(float);
     if (bytes > kLargestData) {
-        throw UsageError("the audio would be larger than a WAV file can hold (4 GiB); "
-                         "ask for a shorter --duration");
+        throw UsageError(
+            "the audio would be larger than a WAV file can hold (4 GiB); "
+            "ask for a shorter --duration");
     }
 }
 
@@ -70,10 +90,10 @@ void WriteWaveform(const hostkit::Importer& importer, const Clip& clip, int64_t 
 }  // namespace
 
 void RunRender(const RenderOptions& options) {
-    const hostkit::Importer importer = LoadModule(options.moduleFile);
-    const ToneSettings settings =
+    const hostkit::Importer importer(ModuleFile(options.moduleFile));
+    const ClipSettings settings =
         CreateClipSettings(importer, options.sampleRate, options.channelCount, options.dialog);
-    const Clip clip(importer, settings);
+    const Clip clip(importer, settings.record);
     RequireClipAsAsked(options, clip);
     const int64_t samples = AudioLength(options, clip);
     if (samples < 1) throw UsageError("--duration is shorter than one sample");
@@ -88,6 +108,8 @@ void RunRender(const RenderOptions& options) {
     outputs.Commit();
 
     std::printf("Rendered HD Bars and Tone into %s:\n", outputs.Folder().c_str());
+    std::printf("  audio: %s%s\n", AudioContent(settings.record).c_str(),
+                settings.editedByModule ? "" : " (the module's defaults: it offers no settings)");
     std::printf("  %s  %lld samples x %d channels at %.0f Hz, 32-bit float\n",
                 outputs.FinalPath(kAudioFile).c_str(), static_cast<long long>(samples),
                 static_cast<int>(clip.ChannelCount()), static_cast<double>(clip.SampleRate()));

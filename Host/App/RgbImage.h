@@ -15,7 +15,7 @@ struct Rgb8 {
 
 // An 8-bit RGB picture, top line first.
 class RgbImage {
-public:
+  public:
     RgbImage(int32_t width, int32_t height, Rgb8 fill = {})
         : mWidth(width), mHeight(height), mPixels(Index(width, height), fill) {}
 
@@ -25,7 +25,7 @@ public:
     const Rgb8& At(int32_t x, int32_t y) const { return mPixels[Index(x, y)]; }
     const Rgb8* Line(int32_t y) const { return &mPixels[Index(0, y)]; }
 
-private:
+  private:
     std::size_t Index(int32_t x, int32_t y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(mWidth) +
                static_cast<std::size_t>(x);

@@ -12,7 +12,7 @@ namespace barsandtone {
 // folder when this object created it and it is left empty. Nothing half-written
 // is ever seen under a final name. [one thread]
 class StagedOutputs {
-public:
+  public:
     // Creates the folder (and its parents) when it does not exist. Raises
     // HostError when it cannot be created or is not a folder.
     explicit StagedOutputs(std::filesystem::path folder);
@@ -27,9 +27,11 @@ public:
     void Commit();
 
     const std::filesystem::path& Folder() const { return mFolder; }
-    std::filesystem::path FinalPath(const std::string& fileName) const { return mFolder / fileName; }
+    std::filesystem::path FinalPath(const std::string& fileName) const {
+        return mFolder / fileName;
+    }
 
-private:
+  private:
     struct Entry {
         std::filesystem::path temporary;
         std::filesystem::path final;

@@ -19,15 +19,15 @@ constexpr Speaker kMono[] = {
     {0, SF_CHANNEL_MAP_CENTER, 0x4},
 };
 constexpr Speaker kStereo[] = {
-    {0, SF_CHANNEL_MAP_LEFT, 0x1},
+    {0,  SF_CHANNEL_MAP_LEFT, 0x1},
     {1, SF_CHANNEL_MAP_RIGHT, 0x2},
 };
 constexpr Speaker kFivePointOne[] = {
-    {0, SF_CHANNEL_MAP_LEFT, 0x1},        // L
-    {1, SF_CHANNEL_MAP_RIGHT, 0x2},       // R
-    {4, SF_CHANNEL_MAP_CENTER, 0x4},      // C
-    {5, SF_CHANNEL_MAP_LFE, 0x8},         // LFE
-    {2, SF_CHANNEL_MAP_REAR_LEFT, 0x10},  // Ls
+    {0,       SF_CHANNEL_MAP_LEFT,  0x1}, // L
+    {1,      SF_CHANNEL_MAP_RIGHT,  0x2}, // R
+    {4,     SF_CHANNEL_MAP_CENTER,  0x4}, // C
+    {5,        SF_CHANNEL_MAP_LFE,  0x8}, // LFE
+    {2,  SF_CHANNEL_MAP_REAR_LEFT, 0x10}, // Ls
     {3, SF_CHANNEL_MAP_REAR_RIGHT, 0x20}, // Rs
 };
 

@@ -9,9 +9,9 @@ namespace barsandtone {
 // stores its channels in the ascending bit order of the speaker mask, so a
 // layout whose module order differs is reordered on the way out.
 struct WavChannelLayout {
-    uint32_t speakerMask = 0;          // dwChannelMask; 0: no speaker positions
-    std::vector<int> moduleChannelAt;  // per file channel, the module channel it carries
-    std::vector<int> sndfilePositions; // per file channel, libsndfile's SF_CHANNEL_MAP_* id
+    uint32_t speakerMask = 0;           // dwChannelMask; 0: no speaker positions
+    std::vector<int> moduleChannelAt;   // per file channel, the module channel it carries
+    std::vector<int> sndfilePositions;  // per file channel, libsndfile's SF_CHANNEL_MAP_* id
 };
 
 // Stereo is front left, front right (mask 0x3). 5.1 arrives as L, R, Ls, Rs, C,

@@ -16,6 +16,8 @@ WavWriter::WavWriter(const std::filesystem::path& file, int32_t sampleRate, int3
     if (mHandle == nullptr) {
         throw HostError("cannot create " + file.string() + ": " + sf_strerror(nullptr));
     }
+    // Without the peak chunk and its time stamp, the same clip gives the same file.
+    sf_command(mHandle, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     if (!mLayout.sndfilePositions.empty()) {
         std::vector<int> positions = mLayout.sndfilePositions;
         const auto bytes = static_cast<int>(positions.size() * sizeof(int));

@@ -16,7 +16,7 @@ namespace barsandtone {
 // the speaker mask of the clip's channel layout. Takes the module's channel
 // buffers and stores them in the file's channel order. [one thread]
 class WavWriter {
-public:
+  public:
     // Raises HostError when the file cannot be created.
     WavWriter(const std::filesystem::path& file, int32_t sampleRate, int32_t channelCount);
     ~WavWriter();
@@ -29,7 +29,7 @@ public:
     // Completes the header and closes the file; raises HostError on failure.
     void Close();
 
-private:
+  private:
     [[noreturn]] void Fail(const char* what) const;
 
     std::filesystem::path mFile;

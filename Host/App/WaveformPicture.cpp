@@ -36,8 +36,8 @@ void DrawLane(RgbImage& image, const std::vector<float>& upper, const std::vecto
 
 }  // namespace
 
-PeakData RenderClipPeaks(const hostkit::Importer& importer, const Clip& clip,
-                         int64_t totalSamples, int32_t points) {
+PeakData RenderClipPeaks(const hostkit::Importer& importer, const Clip& clip, int64_t totalSamples,
+                         int32_t points) {
     const auto channels = static_cast<std::size_t>(clip.ChannelCount());
     const auto count = static_cast<std::size_t>(points);
     PeakData peaks{std::vector<std::vector<float>>(channels, std::vector<float>(count)),

@@ -18,8 +18,8 @@ struct PeakData {
 // Asks the module for `points` peak points per channel spread evenly over the
 // first `totalSamples` samples of the clip, as an editor does for a waveform
 // `points` pixels wide. Raises HostError when the module refuses.
-PeakData RenderClipPeaks(const hostkit::Importer& importer, const Clip& clip,
-                         int64_t totalSamples, int32_t points);
+PeakData RenderClipPeaks(const hostkit::Importer& importer, const Clip& clip, int64_t totalSamples,
+                         int32_t points);
 
 // Draws the peaks as an editor shows them: one lane per channel, top to bottom,
 // full scale filling each lane, each point a vertical line from its lower to

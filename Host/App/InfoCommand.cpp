@@ -7,6 +7,7 @@
 #include "HostRecords.h"
 #include "ImportSelector.h"
 #include "ModuleDescription.h"
+#include "ModuleFile.h"
 #include "ModuleStatus.h"
 
 namespace barsandtone {
@@ -72,8 +73,7 @@ void PrintFlags(const hostkit::Importer& importer) {
 }  // namespace
 
 void RunInfo(const InfoOptions& options) {
-    const std::filesystem::path file =
-        options.moduleFile.empty() ? hostkit::DefaultModuleFile() : options.moduleFile;
+    const std::filesystem::path file = ModuleFileToLoad(options.moduleFile);
     std::printf("Module file: %s\n", file.c_str());
     PrintModuleDescription(file);
     const hostkit::Importer importer(file);

@@ -12,6 +12,7 @@
 #include "FrameCapture.h"
 #include "HostErrors.h"
 #include "HostKit/Importer.h"
+#include "ModuleFile.h"
 #include "PngWriter.h"
 #include "StagedOutputs.h"
 #include "WavWriter.h"
@@ -23,10 +24,6 @@ namespace {
 constexpr const char* kAudioFile = "audio.wav";
 constexpr const char* kFrameFile = "frame.png";
 constexpr const char* kWaveformFile = "waveform.png";
-
-std::filesystem::path ModuleFile(const std::filesystem::path& chosen) {
-    return chosen.empty() ? hostkit::DefaultModuleFile() : chosen;
-}
 
 // What the audio carries, in the words of the dialog.
 std::string AudioContent(const ToneSettings& settings) {
@@ -90,7 +87,7 @@ void WriteWaveform(const hostkit::Importer& importer, const Clip& clip, int64_t 
 }  // namespace
 
 void RunRender(const RenderOptions& options) {
-    const hostkit::Importer importer(ModuleFile(options.moduleFile));
+    const hostkit::Importer importer(ModuleFileToLoad(options.moduleFile));
     const ClipSettings settings =
         CreateClipSettings(importer, options.sampleRate, options.channelCount, options.dialog);
     const Clip clip(importer, settings.record);

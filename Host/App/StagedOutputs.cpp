@@ -11,7 +11,12 @@ namespace fs = std::filesystem;
 
 StagedOutputs::StagedOutputs(fs::path folder) : mFolder(std::move(folder)) {
     std::error_code error;
-    mCreatedFolder = fs::create_directories(mFolder, error);
+    fs::path missing = mFolder.lexically_normal();
+    if (!missing.has_filename()) missing = missing.parent_path();
+    for (; !missing.empty() && !fs::exists(missing, error); missing = missing.parent_path()) {
+        mCreatedFolders.push_back(missing);
+    }
+    fs::create_directories(mFolder, error);
     if (error) {
         throw HostError("cannot create the output folder " + mFolder.string() + ": " +
                         error.message());
@@ -23,9 +28,9 @@ StagedOutputs::StagedOutputs(fs::path folder) : mFolder(std::move(folder)) {
 
 StagedOutputs::~StagedOutputs() {
     RemovePending();
-    if (mCreatedFolder) {
-        std::error_code ignored;
-        if (fs::is_empty(mFolder, ignored)) fs::remove(mFolder, ignored);
+    for (const fs::path& folder : mCreatedFolders) {
+        std::error_code error;
+        if (!fs::is_empty(folder, error) || error || !fs::remove(folder, error)) break;
     }
 }
 
@@ -49,7 +54,7 @@ void StagedOutputs::Commit() {
         }
         mPending.erase(mPending.begin());
     }
-    mCreatedFolder = false;
+    mCreatedFolders.clear();
 }
 
 void StagedOutputs::RemovePending() noexcept {

@@ -8,8 +8,8 @@ namespace barsandtone {
 
 // The output files of one command. Each is written under a temporary name in
 // the output folder and renamed into place by Commit, once every file is
-// complete; files not committed are removed on destruction, and so is the
-// folder when this object created it and it is left empty. Nothing half-written
+// complete; files not committed are removed on destruction, and so are the
+// folders this object created, as far as they are left empty. Nothing half-written
 // is ever seen under a final name. [one thread]
 class StagedOutputs {
   public:
@@ -39,7 +39,7 @@ class StagedOutputs {
     void RemovePending() noexcept;
 
     std::filesystem::path mFolder;
-    bool mCreatedFolder = false;
+    std::vector<std::filesystem::path> mCreatedFolders;  // the innermost first
     std::vector<Entry> mPending;
 };
 

@@ -14,7 +14,9 @@ namespace {
 
 using namespace barsandtone;
 
-Command Parse(std::vector<std::string_view> arguments) { return ParseCommandLine(arguments); }
+Command Parse(std::vector<std::string_view> arguments) {
+    return ParseCommandLine(arguments);
+}
 
 RenderOptions ParseRender(std::vector<std::string_view> arguments) {
     arguments.insert(arguments.begin(), "render");
@@ -35,11 +37,10 @@ TEST(CommandLine, RenderDefaultsAreTheDefaultClip) {
 }
 
 TEST(CommandLine, RenderTakesEveryOptionInBothSpellings) {
-    const RenderOptions options =
-        ParseRender({"--frequency", "440", "--level=-20.5", "--sample-rate", "96000",
-                     "--channels=5.1", "--duration", "2.5", "--block-size=37", "--frame-size",
-                     "720x486", "--pixel-format=ycbcr8", "--waveform-size", "800x600",
-                     "--module", "/x/m.so", "dir"});
+    const RenderOptions options = ParseRender(
+        {"--frequency", "440", "--level=-20.5", "--sample-rate", "96000", "--channels=5.1",
+         "--duration", "2.5", "--block-size=37", "--frame-size", "720x486", "--pixel-format=ycbcr8",
+         "--waveform-size", "800x600", "--module", "/x/m.so", "dir"});
     EXPECT_EQ(options.dialog.frequencyHz, 440.0);
     EXPECT_EQ(options.dialog.levelDbfs, -20.5);
     EXPECT_EQ(options.sampleRate, 96000.0f);
@@ -70,9 +71,9 @@ TEST(CommandLine, IdentifyTakesTheDisplayName) {
 TEST(CommandLine, BoundaryValuesAreAccepted) {
     EXPECT_EQ(ParseRender({"--frequency", "1", "o"}).dialog.frequencyHz, 1.0);
     EXPECT_EQ(ParseRender({"--frequency", "24000", "o"}).dialog.frequencyHz, 24000.0);
-    EXPECT_EQ(ParseRender({"--sample-rate", "44100", "--frequency", "22050", "o"})
-                  .dialog.frequencyHz,
-              22050.0);
+    EXPECT_EQ(
+        ParseRender({"--sample-rate", "44100", "--frequency", "22050", "o"}).dialog.frequencyHz,
+        22050.0);
     EXPECT_EQ(ParseRender({"--level", "0", "o"}).dialog.levelDbfs, 0.0);
     EXPECT_EQ(ParseRender({"--level", "-300", "o"}).dialog.levelDbfs, -300.0);
     EXPECT_EQ(ParseRender({"--block-size", "1048576", "o"}).blockSize, 1048576u);
@@ -109,33 +110,36 @@ TEST_P(CommandLineRefusal, RaisesUsageErrorWithItsReason) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BadInput, CommandLineRefusal,
-    testing::Values(
-        Refusal{{}, "no command"}, Refusal{{"play"}, "unknown command \"play\""},
-        Refusal{{"render", "--loud", "o"}, "unknown option \"--loud\""},
-        Refusal{{"info", "--loud"}, "unknown option \"--loud\""},
-        Refusal{{"info", "a.so", "b.so"}, "one module"},
-        Refusal{{"render"}, "exactly one output folder"},
-        Refusal{{"render", "a", "b"}, "exactly one output folder"},
-        Refusal{{"render", "o", "--frequency"}, "--frequency needs a value"},
-        Refusal{{"render", "--frequency", "0.5", "o"}, "outside 1 Hz to 24000 Hz"},
-        Refusal{{"render", "--frequency", "24000.5", "o"}, "outside 1 Hz to 24000 Hz"},
-        Refusal{{"render", "--sample-rate", "44100", "--frequency", "22051", "o"},
-                "outside 1 Hz to 22050 Hz"},
-        Refusal{{"render", "--frequency", "1k", "o"}, "needs a number"},
-        Refusal{{"render", "--frequency", "nan", "o"}, "needs a number"},
-        Refusal{{"render", "--level", "0.1", "o"}, "outside -300 to 0 dBFS"},
-        Refusal{{"render", "--level", "-300.5", "o"}, "outside -300 to 0 dBFS"},
-        Refusal{{"render", "--identify", "BLITS (5.1)", "--level", "-6", "o"}, "cannot be combined"},
-        Refusal{{"render", "--sample-rate", "44100.5", "o"}, "whole number"},
-        Refusal{{"render", "--sample-rate", "999", "o"}, "outside 1000 to 768000"},
-        Refusal{{"render", "--channels", "0", "o"}, "outside 1 to 32"},
-        Refusal{{"render", "--channels", "quad", "o"}, "whole number"},
-        Refusal{{"render", "--block-size", "0", "o"}, "outside 1 to 1048576"},
-        Refusal{{"render", "--duration", "0", "o"}, "more than 0 seconds"},
-        Refusal{{"render", "--frame-size", "1920", "o"}, "WIDTHxHEIGHT"},
-        Refusal{{"render", "--frame-size", "0x1080", "o"}, "outside 1 to 8192"},
-        Refusal{{"render", "--pixel-format", "rgb", "o"}, "ycbcr32f or ycbcr8"}));
+// clang-format off
+const Refusal kRefusals[] = {
+    {{}, "no command"},
+    {{"play"}, "unknown command \"play\""},
+    {{"render", "--loud", "o"}, "unknown option \"--loud\""},
+    {{"info", "--loud"}, "unknown option \"--loud\""},
+    {{"info", "a.so", "b.so"}, "one module"},
+    {{"render"}, "exactly one output folder"},
+    {{"render", "a", "b"}, "exactly one output folder"},
+    {{"render", "o", "--frequency"}, "--frequency needs a value"},
+    {{"render", "--frequency", "0.5", "o"}, "outside 1 Hz to 24000 Hz"},
+    {{"render", "--frequency", "24000.5", "o"}, "outside 1 Hz to 24000 Hz"},
+    {{"render", "--sample-rate", "44100", "--frequency", "22051", "o"}, "outside 1 Hz to 22050 Hz"},
+    {{"render", "--frequency", "1k", "o"}, "needs a number"},
+    {{"render", "--frequency", "nan", "o"}, "needs a number"},
+    {{"render", "--level", "0.1", "o"}, "outside -300 to 0 dBFS"},
+    {{"render", "--level", "-300.5", "o"}, "outside -300 to 0 dBFS"},
+    {{"render", "--identify", "BLITS (5.1)", "--level", "-6", "o"}, "cannot be combined"},
+    {{"render", "--sample-rate", "44100.5", "o"}, "whole number"},
+    {{"render", "--sample-rate", "999", "o"}, "outside 1000 to 768000"},
+    {{"render", "--channels", "0", "o"}, "outside 1 to 32"},
+    {{"render", "--channels", "quad", "o"}, "whole number"},
+    {{"render", "--block-size", "0", "o"}, "outside 1 to 1048576"},
+    {{"render", "--duration", "0", "o"}, "more than 0 seconds"},
+    {{"render", "--frame-size", "1920", "o"}, "WIDTHxHEIGHT"},
+    {{"render", "--frame-size", "0x1080", "o"}, "outside 1 to 8192"},
+    {{"render", "--pixel-format", "rgb", "o"}, "ycbcr32f or ycbcr8"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(BadInput, CommandLineRefusal, testing::ValuesIn(kRefusals));
 
 }  // namespace

@@ -40,29 +40,29 @@ TEST(WavChannelLayout, StereoMonoAndOtherCounts) {
 
 struct BarColour {
     uint8_t y, cb, cr;
-    Rgb8 rgb;
+    uint8_t r, g, b;
 };
 
 // The 75% bars come out at 191 (75% of 255) in their primaries and 0 elsewhere,
 // within a code of the rounding of the 8-bit YCbCr codes.
 constexpr BarColour kBars[] = {
-    {180, 128, 128, {191, 191, 191}}, // 75% white
-    {161,  44, 142, {191, 191,   0}}, // 75% yellow
-    {131, 156,  44, {  0, 191, 191}}, // 75% cyan
-    {112,  72,  58, {  0, 191,   0}}, // 75% green
-    { 84, 184, 198, {191,   0, 191}}, // 75% magenta
-    { 65, 100, 212, {191,   0,   0}}, // 75% red
-    { 35, 212, 114, {  0,   0, 191}}, // 75% blue
-    { 16, 128, 128, {  0,   0,   0}}, // black
-    {235, 128, 128, {255, 255, 255}}, // 100% white
+    {180, 128, 128, 191, 191, 191}, // 75% white
+    {161,  44, 142, 191, 191,   0}, // 75% yellow
+    {131, 156,  44,   0, 191, 191}, // 75% cyan
+    {112,  72,  58,   0, 191,   0}, // 75% green
+    { 84, 184, 198, 191,   0, 191}, // 75% magenta
+    { 65, 100, 212, 191,   0,   0}, // 75% red
+    { 35, 212, 114,   0,   0, 191}, // 75% blue
+    { 16, 128, 128,   0,   0,   0}, // black
+    {235, 128, 128, 255, 255, 255}, // 100% white
 };
 
 TEST(YCbCrToRgb, VideoRangeBarsGiveTheirRgbColours) {
     for (const BarColour& bar : kBars) {
         const Rgb8 rgb = RgbFromVideoYCbCr8(bar.y, bar.cb, bar.cr);
-        EXPECT_NEAR(rgb.r, bar.rgb.r, 2) << int(bar.y);
-        EXPECT_NEAR(rgb.g, bar.rgb.g, 2) << int(bar.y);
-        EXPECT_NEAR(rgb.b, bar.rgb.b, 2) << int(bar.y);
+        EXPECT_NEAR(rgb.r, bar.r, 2) << int(bar.y);
+        EXPECT_NEAR(rgb.g, bar.g, 2) << int(bar.y);
+        EXPECT_NEAR(rgb.b, bar.b, 2) << int(bar.y);
     }
 }
 
@@ -86,8 +86,8 @@ TEST(FrameToRgb, BottomUpLinesComeOutTopFirstInBothFormats) {
         std::memcpy(&bytes8[x * 4], "\x80\x80\x10\xFF", 4);
         std::memcpy(&bytes8[kRowBytes8 + x * 4], "\x80\x80\xEB\xFF", 4);
     }
-    const RgbImage image8 = RgbFromFrame({reinterpret_cast<const std::byte*>(bytes8.data()),
-                                          kRowBytes8, 3, 2, PixelFormatYCbCr8});
+    const RgbImage image8 = RgbFromFrame(
+        {reinterpret_cast<const std::byte*>(bytes8.data()), kRowBytes8, 3, 2, PixelFormatYCbCr8});
     EXPECT_EQ(image8.At(2, 0), (Rgb8{255, 255, 255}));
     EXPECT_EQ(image8.At(2, 1), (Rgb8{0, 0, 0}));
 
@@ -115,7 +115,8 @@ class StagedOutputsTest : public testing::Test {
   protected:
     void SetUp() override {
         mRoot = fs::path(testing::TempDir()) /
-                ("staged-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("staged-" +
+                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(mRoot);
     }
     void TearDown() override { fs::remove_all(mRoot); }
@@ -138,13 +139,13 @@ TEST_F(StagedOutputsTest, CommittedFilesAppearUnderTheirNames) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
-TEST_F(StagedOutputsTest, UncommittedFilesAndTheCreatedFolderVanish) {
-    const fs::path folder = mRoot / "new";
+TEST_F(StagedOutputsTest, UncommittedFilesAndTheCreatedFoldersVanish) {
+    fs::create_directories(mRoot);
     {
-        StagedOutputs outputs(folder);
+        StagedOutputs outputs(mRoot / "new" / "deeper/");
         WriteText(outputs.Stage("x.txt"), "half");
     }
-    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(fs::exists(mRoot / "new"));
     EXPECT_TRUE(fs::exists(mRoot));
 }
 

@@ -17,16 +17,6 @@ namespace {
 // index" is not walked for ever.
 constexpr intptr_t kMostIndices = 64;
 
-// A four-character code whose first character is in the most significant byte.
-std::string FourCharacters(uint32_t code) {
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const auto c = static_cast<char>((code >> shift) & 0xFF);
-        text += (c >= 0x20 && c < 0x7F) ? c : '?';
-    }
-    return text;
-}
-
 const char* PixelFormatName(uint32_t format) {
     switch (format) {
         case PixelFormatYCbCr8: return "ycbcr8 (8-bit Cr Cb Y alpha, video range)";
@@ -42,7 +32,7 @@ void PrintTypes(const hostkit::Importer& importer) {
         if (answer == status::kBadIndex) break;
         RequireDone("DescribeType", answer);
         std::printf("Clip type %ld: '%s' (0x%08X)\n", static_cast<long>(index),
-                    FourCharacters(record.typeCode).c_str(),
+                    FourCharacterCode(record.typeCode).c_str(),
                     static_cast<unsigned>(record.typeCode));
     }
 }

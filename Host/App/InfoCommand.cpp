@@ -25,28 +25,41 @@ const char* PixelFormatName(uint32_t format) {
     }
 }
 
-void PrintTypes(const hostkit::Importer& importer) {
+// Asks for index 0, 1, ... until the module answers "bad index", and prints
+// each record.
+template <class Record, class Ask, class Print>
+void PrintEachIndex(const char* request, Ask ask, Print print) {
     for (intptr_t index = 0; index < kMostIndices; ++index) {
-        TypeRecord record{};
-        const int32_t answer = importer.DescribeType(index, record);
-        if (answer == status::kBadIndex) break;
-        RequireDone("DescribeType", answer);
-        std::printf("Clip type %ld: '%s' (0x%08X)\n", static_cast<long>(index),
-                    FourCharacterCode(record.typeCode).c_str(),
-                    static_cast<unsigned>(record.typeCode));
+        Record record{};
+        const int32_t answer = ask(index, record);
+        if (answer == status::kBadIndex) return;
+        RequireDone(request, answer);
+        print(static_cast<long>(index), record);
     }
 }
 
+void PrintTypes(const hostkit::Importer& importer) {
+    PrintEachIndex<TypeRecord>(
+        "DescribeType",
+        [&](intptr_t index, TypeRecord& record) { return importer.DescribeType(index, record); },
+        [](long index, const TypeRecord& record) {
+            const uint32_t code = record.typeCode;
+            std::printf("Clip type %ld: '%s' (0x%08X)\n", index, FourCharacterCode(code).c_str(),
+                        static_cast<unsigned>(code));
+        });
+}
+
 void PrintPixelFormats(const hostkit::Importer& importer) {
-    for (intptr_t index = 0; index < kMostIndices; ++index) {
-        PixelFormatRecord record{};
-        const int32_t answer = importer.DescribePixelFormat(index, record);
-        if (answer == status::kBadIndex) break;
-        RequireDone("DescribePixelFormat", answer);
-        const uint32_t format = record.pixelFormat;
-        std::printf("Pixel format %ld: 0x%08X %s\n", static_cast<long>(index),
-                    static_cast<unsigned>(format), PixelFormatName(format));
-    }
+    PrintEachIndex<PixelFormatRecord>(
+        "DescribePixelFormat",
+        [&](intptr_t index, PixelFormatRecord& record) {
+            return importer.DescribePixelFormat(index, record);
+        },
+        [](long index, const PixelFormatRecord& record) {
+            const uint32_t format = record.pixelFormat;
+            std::printf("Pixel format %ld: 0x%08X %s\n", index, static_cast<unsigned>(format),
+                        PixelFormatName(format));
+        });
 }
 
 void PrintFlags(const hostkit::Importer& importer) {

@@ -310,38 +310,38 @@ TEST_F(HostProgram, BlockSizesGiveTheSameFileWithinTheKernelsDrift) {
 // A point of the frame and the colour of the patch it lies in.
 struct FramePoint {
     double x, y;  // fractions of the frame's width and height
-    std::array<int, 3> rgb;
+    int r, g, b;
     const char* patch;
 };
 
 // 75% bars at 191, the grey panels at (104 - 16) / 219 of full scale.
 constexpr FramePoint kFloatFramePoints[] = {
-    {0.06,  0.3, {103, 103, 103},    "40% grey"},
-    {0.18,  0.3, {191, 191, 191},   "75% white"},
-    {0.28,  0.3,   {191, 191, 0},  "75% yellow"},
-    {0.39,  0.3,   {0, 191, 191},    "75% cyan"},
-    {0.50,  0.3,     {0, 191, 0},   "75% green"},
-    {0.61,  0.3,   {191, 0, 191}, "75% magenta"},
-    {0.71,  0.3,     {191, 0, 0},     "75% red"},
-    {0.82,  0.3,     {0, 0, 191},    "75% blue"},
-    {0.06, 0.62,   {0, 255, 255},   "100% cyan"},
-    {0.94, 0.62,     {0, 0, 255},   "100% blue"},
-    {0.06, 0.70,   {255, 255, 0}, "100% yellow"},
-    {0.94, 0.70,     {255, 0, 0},    "100% red"},
-    {0.40, 0.90, {255, 255, 255},  "100% white"},
-    {0.20, 0.90,       {0, 0, 0},       "black"},
+    {0.06,  0.3, 103, 103, 103,    "40% grey"},
+    {0.18,  0.3, 191, 191, 191,   "75% white"},
+    {0.28,  0.3, 191, 191,   0,  "75% yellow"},
+    {0.39,  0.3,   0, 191, 191,    "75% cyan"},
+    {0.50,  0.3,   0, 191,   0,   "75% green"},
+    {0.61,  0.3, 191,   0, 191, "75% magenta"},
+    {0.71,  0.3, 191,   0,   0,     "75% red"},
+    {0.82,  0.3,   0,   0, 191,    "75% blue"},
+    {0.06, 0.62,   0, 255, 255,   "100% cyan"},
+    {0.94, 0.62,   0,   0, 255,   "100% blue"},
+    {0.06, 0.70, 255, 255,   0, "100% yellow"},
+    {0.94, 0.70, 255,   0,   0,    "100% red"},
+    {0.40, 0.90, 255, 255, 255,  "100% white"},
+    {0.20, 0.90,   0,   0,   0,       "black"},
 };
 
 constexpr FramePoint k8BitFramePoints[] = {
-    {0.07, 0.3, {191, 191, 191},          "75% white"},
-    {0.21, 0.3,   {191, 191, 0},         "75% yellow"},
-    {0.36, 0.3,   {0, 191, 191},           "75% cyan"},
-    {0.50, 0.3,     {0, 191, 0},          "75% green"},
-    {0.64, 0.3,   {191, 0, 191},        "75% magenta"},
-    {0.79, 0.3,     {191, 0, 0},            "75% red"},
-    {0.93, 0.3,     {0, 0, 191},           "75% blue"},
-    {0.21, 0.7,       {0, 0, 0}, "black castellation"},
-    {0.27, 0.9, {255, 255, 255},         "100% white"},
+    {0.07, 0.3, 191, 191, 191,          "75% white"},
+    {0.21, 0.3, 191, 191,   0,         "75% yellow"},
+    {0.36, 0.3,   0, 191, 191,           "75% cyan"},
+    {0.50, 0.3,   0, 191,   0,          "75% green"},
+    {0.64, 0.3, 191,   0, 191,        "75% magenta"},
+    {0.79, 0.3, 191,   0,   0,            "75% red"},
+    {0.93, 0.3,   0,   0, 191,           "75% blue"},
+    {0.21, 0.7,   0,   0,   0, "black castellation"},
+    {0.27, 0.9, 255, 255, 255,         "100% white"},
 };
 
 template <std::size_t N>
@@ -349,7 +349,9 @@ void ExpectPoints(const Picture& picture, const FramePoint (&points)[N]) {
     for (const FramePoint& point : points) {
         const auto rgb = picture.At(static_cast<int>(point.x * picture.width),
                                     static_cast<int>(point.y * picture.height));
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(rgb[c], point.rgb[c], 2) << point.patch;
+        EXPECT_NEAR(rgb[0], point.r, 2) << point.patch;
+        EXPECT_NEAR(rgb[1], point.g, 2) << point.patch;
+        EXPECT_NEAR(rgb[2], point.b, 2) << point.patch;
     }
 }
 

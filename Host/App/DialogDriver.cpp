@@ -111,9 +111,9 @@ void EditInDialog(const hostkit::Importer& importer, ToneSettings& storage,
     ToneSettings edited = storage;
     RequireDone("EditSettings", importer.EditSettings(edited, false, storage.sampleRate));
     if (!shown) {
-        throw UsageError("the module shows no settings dialog for a clip of " +
+        throw UsageError("the module shows no settings dialog for a " +
                          std::to_string(storage.channelCount) +
-                         " channels, so --frequency, --level and --identify cannot reach it");
+                         "-channel clip, so --frequency, --level and --identify cannot reach it");
     }
     storage = edited;
 }

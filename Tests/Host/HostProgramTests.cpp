@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "HostRecords.h"
+#include "ImportSelector.h"
 #include "TheModule.h"
 #include "ToneSettings.h"
 
@@ -195,6 +196,7 @@ class HostProgram : public testing::Test {
     }
     void TearDown() override { fs::remove_all(mRoot); }
 
+  public:
     Outcome Run(const std::vector<std::string>& arguments) const {
         std::string command = ShellQuoted(BARSANDTONE_PROGRAM);
         for (const std::string& argument : arguments) {
@@ -212,6 +214,7 @@ class HostProgram : public testing::Test {
         return outcome;
     }
 
+  protected:
     // Renders into a new folder under the test's root; the run must succeed.
     fs::path Render(const std::string& folder, std::vector<std::string> options = {}) const {
         const fs::path dir = mRoot / folder;
@@ -424,15 +427,19 @@ const BadRequest kBadRequests[] = {
 
 class HostProgramRefusal : public HostProgram, public testing::WithParamInterface<BadRequest> {};
 
-TEST_P(HostProgramRefusal, SaysWhyAndLeavesNoFile) {
-    std::vector<std::string> arguments = GetParam().options;
+void ExpectRefusal(const HostProgram& program, const fs::path& root, const BadRequest& request) {
+    std::vector<std::string> arguments = request.options;
     arguments.insert(arguments.begin(), "render");
-    arguments.push_back((mRoot / "new" / "clip").string());
-    const Outcome outcome = Run(arguments);
-    EXPECT_EQ(outcome.exitCode, GetParam().exitCode);
+    arguments.push_back((root / "new" / "clip").string());
+    const Outcome outcome = program.Run(arguments);
+    EXPECT_EQ(outcome.exitCode, request.exitCode);
     EXPECT_EQ(outcome.err.rfind("barsandtone: ", 0), 0u) << outcome.err;
-    EXPECT_NE(outcome.err.find(GetParam().messagePart), std::string::npos) << outcome.err;
-    EXPECT_FALSE(fs::exists(mRoot / "new"));
+    EXPECT_NE(outcome.err.find(request.messagePart), std::string::npos) << outcome.err;
+    EXPECT_FALSE(fs::exists(root / "new"));
+}
+
+TEST_P(HostProgramRefusal, SaysWhyAndLeavesNoFile) {
+    ExpectRefusal(*this, mRoot, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, HostProgramRefusal, testing::ValuesIn(kBadRequests));
@@ -454,5 +461,114 @@ TEST_F(HostProgram, AnOutputThatCannotBeWrittenIsReported) {
     EXPECT_NE(outcome.err.find("cannot create the output folder"), std::string::npos)
         << outcome.err;
 }
+
+// What the user chooses in the module's dialog. These need the module's
+// settings dialog; a module that answers EditSettings with "unsupported"
+// cannot take them, and the tests say so.
+class HostProgramDialog : public HostProgram {
+  protected:
+    void SetUp() override {
+        HostProgram::SetUp();
+        SettingsRequest request{};
+        if (testsupport::TheModule().EditSettings(request) == status::kUnsupported) {
+            GTEST_SKIP() << "the module offers no settings dialog yet";
+        }
+    }
+};
+
+// The root mean square of one channel over [first, last) samples.
+double Rms(const std::vector<float>& interleaved, int channels, int channel, int64_t first,
+           int64_t last) {
+    double squares = 0.0;
+    for (int64_t i = first; i < last; ++i) {
+        const double s = interleaved[static_cast<std::size_t>(i * channels + channel)];
+        squares += s * s;
+    }
+    return std::sqrt(squares / static_cast<double>(last - first));
+}
+
+TEST_F(HostProgramDialog, TheChosenToneReachesTheModuleThroughTheDialog) {
+    const Outcome outcome =
+        Run({"render", "--frequency", "440", "--level", "-6", (mRoot / "clip").string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("440 Hz at -6.00 dBFS"), std::string::npos) << outcome.out;
+    ToneSettings settings = DefaultsWithChannels(2);
+    settings.frequency = 440.0f;
+    // The dialog stores a level of v dB as 10^(v / 20) in single precision.
+    settings.amplitude = std::pow(10.0f, -6.0f / 20.0f);
+    const std::vector<float> samples = WavSamples(mRoot / "clip" / "audio.wav", mRoot);
+    const std::vector<float> expected = ModuleSamples(settings, 240000, 1024, {0, 1});
+    ASSERT_EQ(samples.size(), expected.size());
+    EXPECT_EQ(std::memcmp(samples.data(), expected.data(), samples.size() * sizeof(float)), 0);
+}
+
+TEST_F(HostProgramDialog, EbuStereoSilencesTheLeftChannelFrom2_75To3Seconds) {
+    const fs::path dir = Render("clip", {"--identify", "EBU Stereo (1000 Hz)"});
+    const std::vector<float> samples = WavSamples(dir / "audio.wav", mRoot);
+    ASSERT_EQ(samples.size(), 2u * 240000u);
+    constexpr double kToneRms = 0.125 / 1.4142135623730951;
+    EXPECT_NEAR(Rms(samples, 2, 0, 0, 132000), kToneRms, 1e-3);
+    EXPECT_EQ(Rms(samples, 2, 0, 132000, 144000), 0.0);
+    EXPECT_NEAR(Rms(samples, 2, 0, 144000, 240000), kToneRms, 1e-3);
+    EXPECT_NEAR(Rms(samples, 2, 1, 0, 240000), kToneRms, 1e-3);
+}
+
+TEST_F(HostProgramDialog, BlitsSoundsTheFileChannelsOneByOneInTheirOrder) {
+    const fs::path dir = Render("clip", {"--channels", "5.1", "--identify", "BLITS (5.1)"});
+    EXPECT_EQ(ProbeWav(dir / "audio.wav").channelMask, "0x3F");
+    const std::vector<float> samples = WavSamples(dir / "audio.wav", mRoot);
+    ASSERT_EQ(samples.size(), 6u * 240000u);
+    // The sequence names the module's channels L, R, C, LFE, Ls, Rs in turn,
+    // the file's own order: file channel k alone from 0.8 k s for 0.6 s.
+    for (int turn = 0; turn < 6; ++turn) {
+        const int64_t first = turn * 38400;
+        const int64_t last = first + 28800;
+        for (int channel = 0; channel < 6; ++channel) {
+            const double rms = Rms(samples, 6, channel, first, last);
+            if (channel == turn) {
+                EXPECT_GT(rms, 0.08) << "turn " << turn;
+            } else {
+                EXPECT_EQ(rms, 0.0) << "turn " << turn << ", channel " << channel;
+            }
+            EXPECT_EQ(Rms(samples, 6, channel, last, first + 38400), 0.0) << "gap " << turn;
+        }
+    }
+}
+
+TEST_F(HostProgramDialog, BlockSizesKeepTheSilencesOfAnIdentification) {
+    const std::vector<std::string> ident = {"--identify", "EBU Stereo (1000 Hz)"};
+    const std::vector<float> reference = WavSamples(Render("1024", ident) / "audio.wav", mRoot);
+    for (const int64_t blockSize : {1, 37, 48000}) {
+        std::vector<std::string> options = ident;
+        options.push_back("--block-size=" + std::to_string(blockSize));
+        const std::vector<float> samples =
+            WavSamples(Render(std::to_string(blockSize), options) / "audio.wav", mRoot);
+        ASSERT_EQ(samples.size(), reference.size()) << blockSize;
+        EXPECT_EQ(Silences(samples, 2), Silences(reference, 2)) << blockSize;
+        float worst = 0.0f;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            worst = std::max(worst, std::fabs(samples[i] - reference[i]));
+        }
+        EXPECT_LE(worst,
+                  SteadyToneDriftBound(0.125, 1000.0, 48000.0, std::max<int64_t>(blockSize, 1024)))
+            << blockSize;
+    }
+}
+
+const BadRequest kDialogRefusals[] = {
+    {                             {"--identify", "BLITS (5.1)"}, 2,  "does not fit the clip's channel layout"},
+    {{"--channels", "5.1", "--identify", "EBU Stereo (400 Hz)"}, 2,                            "does not fit"},
+    {                 {"--channels", "1", "--frequency", "440"}, 2, "no settings dialog for a 1-channel clip"},
+};
+
+class HostProgramDialogRefusal : public HostProgramDialog,
+                                 public testing::WithParamInterface<BadRequest> {};
+
+TEST_P(HostProgramDialogRefusal, SaysWhyAndLeavesNoFile) {
+    ExpectRefusal(*this, mRoot, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(DialogChoices, HostProgramDialogRefusal,
+                         testing::ValuesIn(kDialogRefusals));
 
 }  // namespace

@@ -36,6 +36,7 @@ int32_t DescribePixelFormat(intptr_t index, PixelFormatRecord& record) {
 }  // namespace
 
 int32_t xImportEntry(int32_t selector, void* /*standardParams*/, intptr_t param1, intptr_t param2) {
+    // clang-format off
     switch (selector) {
         case kDeclareFlags:        return DeclareFlags(As<FlagsRecord>(param1));
         case kRenderFrame:         return HandleFrameRequest(As<FrameRequest>(param2));
@@ -49,4 +50,5 @@ int32_t xImportEntry(int32_t selector, void* /*standardParams*/, intptr_t param1
         case kRenderPeaks:         return HandlePeakRequest(As<PeakRequest>(param2));
         default:                   return status::kUnsupported;
     }
+    // clang-format on
 }

@@ -34,8 +34,8 @@ static_assert(sizeof(FlagsRecord) == 48);
 struct TypeRecord {
     uint32_t typeCode;  // four-character code, first character in the top byte
     uint8_t hostReserved4[8];
-    char text12[256];   // zero-terminated text
-    char text268[32];   // zero-terminated text
+    char text12[256];  // zero-terminated text
+    char text268[32];  // zero-terminated text
     uint8_t block300[256];
 };
 static_assert(offsetof(TypeRecord, typeCode) == 0);
@@ -92,7 +92,7 @@ struct SettingsRequest {
     int32_t settingsSize;          // written when settingsBuffer is null
     uint8_t skipDialog;            // non-zero: fill in defaults without a dialog
     uint8_t hostReserved13[48];
-    float hostSampleRate;          // read only with skipDialog
+    float hostSampleRate;  // read only with skipDialog
 };
 static_assert(offsetof(SettingsRequest, settingsBuffer) == 0);
 static_assert(offsetof(SettingsRequest, settingsSize) == 8);
@@ -102,9 +102,9 @@ static_assert(sizeof(SettingsRequest) == 65);
 
 // Selector 25 (RenderAudio), in param2.
 struct AudioRequest {
-    int64_t startSample;    // first sample of the span, at the clip's sample rate
-    uint32_t sampleCount;   // samples to write per channel
-    float** channelBuffers; // one float buffer per channel
+    int64_t startSample;     // first sample of the span, at the clip's sample rate
+    uint32_t sampleCount;    // samples to write per channel
+    float** channelBuffers;  // one float buffer per channel
     const ToneSettings* privateSettings;
     const ToneSettings* storedSettings;  // decides when not null
 };
@@ -119,11 +119,11 @@ static_assert(sizeof(AudioRequest) == 36);
 struct PeakRequest {
     const ToneSettings* privateSettings;
     const ToneSettings* storedSettings;  // decides when not null
-    int64_t startSample;   // first point's position, in samples at the clip's rate
-    float peakRate;        // Hz
-    int32_t peakCount;     // points per channel
-    float** upperBuffers;  // one float array per channel
-    float** lowerBuffers;  // one float array per channel
+    int64_t startSample;                 // first point's position, in samples at the clip's rate
+    float peakRate;                      // Hz
+    int32_t peakCount;                   // points per channel
+    float** upperBuffers;                // one float array per channel
+    float** lowerBuffers;                // one float array per channel
 };
 static_assert(offsetof(PeakRequest, privateSettings) == 0);
 static_assert(offsetof(PeakRequest, storedSettings) == 8);
@@ -140,9 +140,9 @@ struct FrameRequest {
     int32_t frameWidth;   // pixels
     int32_t frameHeight;  // lines
     uint8_t hostReserved12[48];
-    uint32_t pixelFormat; // host pixel format code of the frame buffer
+    uint32_t pixelFormat;  // host pixel format code of the frame buffer
     uint8_t hostReserved64[180];
-    void* frameHandle;    // the host's frame: a pointer to a pointer to its description
+    void* frameHandle;  // the host's frame: a pointer to a pointer to its description
 };
 static_assert(offsetof(FrameRequest, frameWidth) == 4);
 static_assert(offsetof(FrameRequest, frameHeight) == 8);

@@ -19,10 +19,10 @@ enum ImportSelector : int32_t {
 
 // The 32-bit answers of xImportEntry.
 namespace status {
-inline constexpr int32_t kDone = 0;            // request carried out
-inline constexpr int32_t kUnsupported = 3;     // selector or pixel format not supported
-inline constexpr int32_t kNoSettings = 5;      // the request carries no settings record
-inline constexpr int32_t kFixedReply = 100;    // the fixed answer of selector 28
-inline constexpr int32_t kBadIndex = 301;      // a type or pixel-format index other than 0
-inline constexpr int32_t kFlagsDeclared = 400; // the fixed answer of selector 0
+inline constexpr int32_t kDone = 0;             // request carried out
+inline constexpr int32_t kUnsupported = 3;      // selector or pixel format not supported
+inline constexpr int32_t kNoSettings = 5;       // the request carries no settings record
+inline constexpr int32_t kFixedReply = 100;     // the fixed answer of selector 28
+inline constexpr int32_t kBadIndex = 301;       // a type or pixel-format index other than 0
+inline constexpr int32_t kFlagsDeclared = 400;  // the fixed answer of selector 0
 }  // namespace status

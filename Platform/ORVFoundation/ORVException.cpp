@@ -6,12 +6,16 @@ namespace ORV {
 
 Exception::Exception(std::string description) : mDescription(std::move(description)) {}
 Exception::~Exception() = default;
-const char* Exception::what() const noexcept { return mDescription.c_str(); }
+const char* Exception::what() const noexcept {
+    return mDescription.c_str();
+}
 
 NullInterfaceException::NullInterfaceException()
     : Exception("A NULL interface pointer has been dereferenced.") {}
 NullInterfaceException::~NullInterfaceException() = default;
 
-void ThrowNullInterface() { throw NullInterfaceException(); }
+void ThrowNullInterface() {
+    throw NullInterfaceException();
+}
 
 }  // namespace ORV

@@ -10,18 +10,18 @@ namespace ORV {
 // The foundation library's exception base. Whatever raises it, the host catches
 // it at its own top level and reports what().
 class PLATFORM_API Exception : public std::exception {
-public:
+  public:
     explicit Exception(std::string description);
     ~Exception() override;
     const char* what() const noexcept override;
 
-private:
+  private:
     std::string mDescription;
 };
 
 // Raised when a null ORV::ObjectPtr is dereferenced.
 class PLATFORM_API NullInterfaceException : public Exception {
-public:
+  public:
     NullInterfaceException();
     ~NullInterfaceException() override;
 };

@@ -14,18 +14,28 @@ int32_t Module::Create(void* instance, ObjectPtr<Module, AtomicValue>& moduleObj
     return 0;
 }
 
-Module::Module(void* instance) : mInstance(instance) { gLiveModules.fetch_add(1); }
-Module::~Module() { gLiveModules.fetch_sub(1); }
+Module::Module(void* instance) : mInstance(instance) {
+    gLiveModules.fetch_add(1);
+}
+Module::~Module() {
+    gLiveModules.fetch_sub(1);
+}
 
-void Module::AddRef() noexcept { mRefCount.fetch_add(1, std::memory_order_relaxed); }
+void Module::AddRef() noexcept {
+    mRefCount.fetch_add(1, std::memory_order_relaxed);
+}
 
 void Module::Release() noexcept {
     if (mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 
 namespace host {
-int64_t CreatedModuleCount() noexcept { return gCreatedModules.load(); }
-int64_t LiveModuleCount() noexcept { return gLiveModules.load(); }
+int64_t CreatedModuleCount() noexcept {
+    return gCreatedModules.load();
+}
+int64_t LiveModuleCount() noexcept {
+    return gLiveModules.load();
+}
 }  // namespace host
 
 }  // namespace ORV

@@ -11,7 +11,7 @@ namespace ORV {
 // The foundation library's record of one loaded plug-in module. A plug-in
 // creates it once at load time and releases it at unload.
 class PLATFORM_API Module {
-public:
+  public:
     // Creates the module object for the module with this instance handle and
     // stores it in moduleObject, which then holds the only reference. Returns 0.
     static int32_t Create(void* instance, ObjectPtr<Module, AtomicValue>& moduleObject);
@@ -23,7 +23,7 @@ public:
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
 
-private:
+  private:
     explicit Module(void* instance);
     ~Module();
 

@@ -17,7 +17,7 @@ struct AtomicValue {};
 // NullInterfaceException. [any thread; one pointer per thread]
 template <class T, class CountPolicy = AtomicValue>
 class ObjectPtr {
-public:
+  public:
     constexpr ObjectPtr() noexcept = default;
     constexpr ObjectPtr(std::nullptr_t) noexcept {}
     explicit ObjectPtr(T* object) noexcept : mObject(object) { AddRefHeld(); }
@@ -45,7 +45,7 @@ public:
     T* Get() const noexcept { return mObject; }
     explicit operator bool() const noexcept { return mObject != nullptr; }
 
-private:
+  private:
     void AddRefHeld() const noexcept {
         if (mObject != nullptr) mObject->AddRef();
     }

@@ -19,6 +19,7 @@
 #include "FuzzInput.h"
 #include "GuardedArray.h"
 #include "HostKit/Importer.h"
+#include "Opalith/PPix.h"
 
 namespace {
 
@@ -325,18 +326,83 @@ void DeclareFlags(const hostkit::Importer& module, FuzzInput& in) {
                             "DeclareFlags writes only its flags");
 }
 
-// Frames in a pixel format the renderer does not draw: 3, frame untouched.
+// A host frame in guarded storage: the pixel memory holds exactly its lines,
+// each line exactly its pixels, so any write outside the picture touches a
+// guard; the description and the handle are guarded records too.
+class GuardedFrame {
+  public:
+    static constexpr uint8_t kSentinel = 0xEE;
+
+    GuardedFrame(int32_t width, int32_t height, int32_t bytesPerPixel)
+        : mLineBytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel)),
+          mPixels(mLineBytes * static_cast<std::size_t>(height), kSentinel),
+          mDescription(Describe(width, height, bytesPerPixel, mPixels.Data())),
+          mMaster(mDescription.Get()) {}
+
+    void* Handle() { return mMaster.Get(); }
+
+    // Every pixel has been drawn: none still has all its bytes at the sentinel.
+    bool EveryPixelDrawn(int32_t bytesPerPixel) const {
+        const auto bytes = static_cast<std::size_t>(bytesPerPixel);
+        for (std::size_t pixel = 0; pixel < mPixels.Count(); pixel += bytes) {
+            bool drawn = false;
+            for (std::size_t i = 0; i < bytes; ++i) drawn |= mPixels.Data()[pixel + i] != kSentinel;
+            if (!drawn) return false;
+        }
+        return true;
+    }
+
+  private:
+    static PPixDescription Describe(int32_t width, int32_t height, int32_t bytesPerPixel,
+                                    uint8_t* pixels) {
+        PPixDescription description{};
+        description.width = width;
+        description.height = height;
+        description.bytesPerPixel = bytesPerPixel;
+        description.pixels = pixels;
+        description.rowBytes = width * bytesPerPixel;
+        return description;
+    }
+
+    std::size_t mLineBytes;
+    GuardedArray<uint8_t> mPixels;
+    GuardedRecord<PPixDescription> mDescription;
+    GuardedRecord<PPixDescription*> mMaster;
+};
+
+constexpr int32_t kMaxFrameSide = 600;  // keeps one run short; odd sizes included
+
+// Frames of any size and pixel format: a drawable format fills exactly the
+// frame; any other format answers 3 and nothing is touched.
 void RenderFrame(const hostkit::Importer& module, FuzzInput& in) {
     FrameRequest initial;
     std::memset(&initial, 0x2D, sizeof initial);
-    initial.frameWidth = in.Read<int32_t>();
-    initial.frameHeight = in.Read<int32_t>();
-    initial.pixelFormat = in.Read<uint32_t>();
-    if (initial.pixelFormat == PixelFormatYCbCr8 || initial.pixelFormat == PixelFormatYCbCr32f) return;
-    initial.frameHandle = nullptr;
+    const int32_t rawWidth = in.Read<int32_t>();
+    const int32_t rawHeight = in.Read<int32_t>();
+    const uint8_t formatChoice = in.Read<uint8_t>();
+    const uint32_t rawFormat = in.Read<uint32_t>();
+    const uint32_t formats[] = {PixelFormatYCbCr8, PixelFormatYCbCr32f};
+    initial.pixelFormat = formatChoice < 2 ? formats[formatChoice] : rawFormat;
+    const int32_t bytesPerPixel = initial.pixelFormat == PixelFormatYCbCr8     ? 4
+                                  : initial.pixelFormat == PixelFormatYCbCr32f ? 16
+                                                                                : 0;
+    // Sizes above the bound keep their sign and land below it.
+    initial.frameWidth = rawWidth > kMaxFrameSide ? rawWidth % (kMaxFrameSide + 1) : rawWidth;
+    initial.frameHeight = rawHeight > kMaxFrameSide ? rawHeight % (kMaxFrameSide + 1) : rawHeight;
+    const bool drawable = bytesPerPixel > 0 && initial.frameWidth > 0 && initial.frameHeight > 0;
+    GuardedFrame frame(drawable ? initial.frameWidth : 0, drawable ? initial.frameHeight : 0,
+                       bytesPerPixel);
+    initial.frameHandle = frame.Handle();
     GuardedRecord<FrameRequest> request(initial);
-    Require(module.RenderFrame(*request.Get()) == status::kUnsupported, "unknown pixel formats answer 3");
+
+    const int32_t status = module.RenderFrame(*request.Get());
     RequireUntouchedOutside(initial, request.Value(), {}, "RenderFrame writes no request byte");
+    if (bytesPerPixel == 0) {
+        Require(status == status::kUnsupported, "unknown pixel formats answer 3");
+        return;
+    }
+    Require(status == status::kDone, "RenderFrame answers 0");
+    if (drawable) Require(frame.EveryPixelDrawn(bytesPerPixel), "every pixel of the frame is drawn");
 }
 
 bool IsHandled(int32_t selector) {
@@ -366,10 +432,12 @@ void Unrecorded(const hostkit::Importer& module, int32_t selector) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const hostkit::Importer module;
     FuzzInput in({data, size});
-    switch (2 + in.Read<uint8_t>() % 8) {
+    switch (in.Read<uint8_t>() % 10) {
         case 0: RenderAudio(module, in); break;
         case 1: RenderPeaks(module, in); break;
         case 2: DescribeClip(module, in); break;
+        // The settings selector answers 3 until it is built; then this runs
+        // the size query and the skip-dialog fill.
         case 3: break;
         case 4: DescribeByIndex(module, in, true); break;
         case 5: DescribeByIndex(module, in, false); break;

@@ -37,17 +37,40 @@ constexpr int32_t kMaxChannels = 64;
 constexpr uint32_t kMaxSamples = 8192;
 constexpr int32_t kMaxPoints = 4096;
 
-constexpr float kRates[] = {48000.0f, 44100.0f, 8000.0f, 192000.0f, 96000.0f, 0.0f,
-                            -0.0f,    -48000.0f, kNaN,   kInf,      -kInf,    1e-30f,
-                            1e30f,    std::numeric_limits<float>::max(),
-                            std::numeric_limits<float>::denorm_min(), 1.0f};
-constexpr float kFrequencies[] = {1000.0f, 400.0f, 24000.0f, 24001.0f, 0.0f, -1000.0f, kNaN,
-                                  kInf,    -kInf,  1e30f,    std::numeric_limits<float>::max(),
-                                  1e-30f,  50.0f,  100.0f};
-constexpr float kAmplitudes[] = {0.25f, 1.0f, 0.0f, -0.5f, kNaN, kInf, -kInf, 1e-15f,
-                                 std::numeric_limits<float>::max()};
-constexpr float kPeakRates[] = {100.0f, 0.0f, -100.0f, kNaN, kInf, -kInf, 48000.0f, 96000.0f,
-                                1e-30f, 1e30f, 1000.0f};
+constexpr float kRates[] = {48000.0f,
+                            44100.0f,
+                            8000.0f,
+                            192000.0f,
+                            96000.0f,
+                            0.0f,
+                            -0.0f,
+                            -48000.0f,
+                            kNaN,
+                            kInf,
+                            -kInf,
+                            1e-30f,
+                            1e30f,
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::denorm_min(),
+                            1.0f};
+constexpr float kFrequencies[] = {1000.0f,
+                                  400.0f,
+                                  24000.0f,
+                                  24001.0f,
+                                  0.0f,
+                                  -1000.0f,
+                                  kNaN,
+                                  kInf,
+                                  -kInf,
+                                  1e30f,
+                                  std::numeric_limits<float>::max(),
+                                  1e-30f,
+                                  50.0f,
+                                  100.0f};
+constexpr float kAmplitudes[] = {
+    0.25f, 1.0f, 0.0f, -0.5f, kNaN, kInf, -kInf, 1e-15f, std::numeric_limits<float>::max()};
+constexpr float kPeakRates[] = {100.0f,   0.0f,     -100.0f, kNaN,  kInf,   -kInf,
+                                48000.0f, 96000.0f, 1e-30f,  1e30f, 1000.0f};
 constexpr int32_t kModes[] = {0, 1, 1, 1, 2, -1};
 constexpr int32_t kFormats[] = {0, 1, 2, 3, 4, -1, 100, std::numeric_limits<int32_t>::min()};
 constexpr int32_t kChannelCounts[] = {2, 6, 1, 0, -1, 5, 8, 64, 3};
@@ -96,14 +119,18 @@ struct SettingsPair {
     static SettingsPair Read(FuzzInput& in) {
         SettingsPair pair;
         const uint8_t presence = in.Read<uint8_t>();
-        if (presence & 1) pair.stored = std::make_unique<GuardedRecord<ToneSettings>>(ReadSettings(in));
-        if (presence & 2) pair.copy = std::make_unique<GuardedRecord<ToneSettings>>(ReadSettings(in));
+        if (presence & 1)
+            pair.stored = std::make_unique<GuardedRecord<ToneSettings>>(ReadSettings(in));
+        if (presence & 2)
+            pair.copy = std::make_unique<GuardedRecord<ToneSettings>>(ReadSettings(in));
         return pair;
     }
     const ToneSettings* Stored() const { return stored ? stored->Get() : nullptr; }
     const ToneSettings* Copy() const { return copy ? copy->Get() : nullptr; }
     // The record that decides: the stored one when there is one.
-    const GuardedRecord<ToneSettings>* Deciding() const { return stored ? stored.get() : copy.get(); }
+    const GuardedRecord<ToneSettings>* Deciding() const {
+        return stored ? stored.get() : copy.get();
+    }
 };
 
 // The channels an identification sequence may write: its own set, never one
@@ -134,7 +161,9 @@ class ChannelBuffers {
     }
     float** Array() { return mPointers.Count() > 0 ? mPointers.Data() : nullptr; }
     int32_t Channels() const { return static_cast<int32_t>(mBuffers.size()); }
-    const GuardedArray<float>& Channel(int32_t c) const { return *mBuffers[static_cast<std::size_t>(c)]; }
+    const GuardedArray<float>& Channel(int32_t c) const {
+        return *mBuffers[static_cast<std::size_t>(c)];
+    }
 
     bool Untouched(int32_t c) const {
         const auto& buffer = Channel(c);
@@ -197,7 +226,8 @@ void RenderPeaks(const hostkit::Importer& module, FuzzInput& in) {
     initial.peakRate = in.FloatFrom(kPeakRates);
     const int32_t rawCount = in.Read<int32_t>();
     initial.peakCount = rawCount > kMaxPoints ? rawCount % (kMaxPoints + 1) : rawCount;
-    const std::size_t points = initial.peakCount > 0 ? static_cast<std::size_t>(initial.peakCount) : 0;
+    const std::size_t points =
+        initial.peakCount > 0 ? static_cast<std::size_t>(initial.peakCount) : 0;
     const int32_t channels = ChannelsToAllocate(settings.Deciding());
     ChannelBuffers upper(channels, points);
     ChannelBuffers lower(channels, points);
@@ -227,7 +257,8 @@ void RenderPeaks(const hostkit::Importer& module, FuzzInput& in) {
 
 void DescribeClip(const hostkit::Importer& module, FuzzInput& in) {
     std::unique_ptr<GuardedRecord<ToneSettings>> stored;
-    if (in.Read<uint8_t>() & 1) stored = std::make_unique<GuardedRecord<ToneSettings>>(ReadSettings(in));
+    if (in.Read<uint8_t>() & 1)
+        stored = std::make_unique<GuardedRecord<ToneSettings>>(ReadSettings(in));
     ClipInfoRecord initial;
     const auto bytes = in.Bytes(sizeof initial);
     std::memset(&initial, 0x5A, sizeof initial);
@@ -240,8 +271,19 @@ void DescribeClip(const hostkit::Importer& module, FuzzInput& in) {
     Require(module.DescribeClip(*record.Get()) == status::kDone, "DescribeClip answers 0");
     const ClipInfoRecord after = record.Value();
     RequireUntouchedOutside(initial, after,
-                            {{0, 1}, {1, 1}, {12, 2}, {22, 1}, {31, 1}, {32, 1}, {174, 4},
-                             {178, 4}, {182, 4}, {186, 8}, {198, 8}},
+                            {
+                                {  0, 1},
+                                {  1, 1},
+                                { 12, 2},
+                                { 22, 1},
+                                { 31, 1},
+                                { 32, 1},
+                                {174, 4},
+                                {178, 4},
+                                {182, 4},
+                                {186, 8},
+                                {198, 8}
+    },
                             "DescribeClip writes only its fields");
     ToneSettings* copy = after.privateSettings;
     Require(copy != nullptr, "DescribeClip hands out a copy");
@@ -249,7 +291,8 @@ void DescribeClip(const hostkit::Importer& module, FuzzInput& in) {
         Require(fuzz::SameBytes(stored->Value(), storedBefore), "the stored record is not changed");
         ToneSettings expected = storedBefore;
         expected.channelType = ChannelTypeForCount(expected.channelCount);
-        Require(fuzz::SameBytes(*copy, expected), "the copy is the stored record, channel type derived");
+        Require(fuzz::SameBytes(*copy, expected),
+                "the copy is the stored record, channel type derived");
     }
     Require(after.audioChannelCount == copy->channelCount, "the channel count is reported");
     const float reportedRate = after.audioSampleRate;
@@ -269,7 +312,11 @@ void DescribeClip(const hostkit::Importer& module, FuzzInput& in) {
         GuardedRecord<SettingsRequest> request(initial);
         Require(module.EditSettings(*request.Get()) == status::kDone, "the size query answers 0");
         Require(request.Value().settingsSize == 32, "the settings record is 32 bytes");
-        RequireUntouchedOutside(initial, request.Value(), {{8, 4}}, "the size query writes the size only");
+        RequireUntouchedOutside(initial, request.Value(),
+                                {
+                                    {8, 4}
+        },
+                                "the size query writes the size only");
         return;
     }
     const ToneSettings before = ReadSettings(in);
@@ -283,7 +330,8 @@ void DescribeClip(const hostkit::Importer& module, FuzzInput& in) {
     if (kind == 1) {
         ToneSettings expected = kDefaultToneSettings;
         expected.sampleRate = initial.hostSampleRate;
-        Require(fuzz::SameBytes(storage.Value(), expected), "skipDialog stores the defaults at the host's rate");
+        Require(fuzz::SameBytes(storage.Value(), expected),
+                "skipDialog stores the defaults at the host's rate");
     }
 }
 
@@ -297,9 +345,16 @@ void DescribeByIndex(const hostkit::Importer& module, FuzzInput& in, bool type) 
     if (type) {
         GuardedRecord<TypeRecord> record(typeInitial);
         const int32_t status = module.DescribeType(index, *record.Get());
-        Require(status == (index == 0 ? status::kDone : status::kBadIndex), "DescribeType answers by index");
+        Require(status == (index == 0 ? status::kDone : status::kBadIndex),
+                "DescribeType answers by index");
         if (index == 0) {
-            RequireUntouchedOutside(typeInitial, record.Value(), {{0, 4}, {12, 1}, {268, 1}, {300, 256}},
+            RequireUntouchedOutside(typeInitial, record.Value(),
+                                    {
+                                        {  0,   4},
+                                        { 12,   1},
+                                        {268,   1},
+                                        {300, 256}
+            },
                                     "DescribeType writes only its fields");
         } else {
             RequireUntouchedOutside(typeInitial, record.Value(), {}, "a bad index writes nothing");
@@ -318,11 +373,19 @@ void DeclareFlags(const hostkit::Importer& module, FuzzInput& in) {
     FlagsRecord initial;
     std::memset(&initial, in.Read<uint8_t>(), sizeof initial);
     GuardedRecord<FlagsRecord> record(initial);
-    Require(module.DeclareFlags(*record.Get()) == status::kFlagsDeclared, "DeclareFlags answers 400");
+    Require(module.DeclareFlags(*record.Get()) == status::kFlagsDeclared,
+            "DeclareFlags answers 400");
     const FlagsRecord after = record.Value();
-    Require(after.flagAt28 == 1 && after.flagAt32 == 1 && after.flagAt36 == 1 && after.flagAt44 == 1,
-            "DeclareFlags sets its four flags");
-    RequireUntouchedOutside(initial, after, {{28, 4}, {32, 4}, {36, 4}, {44, 4}},
+    Require(
+        after.flagAt28 == 1 && after.flagAt32 == 1 && after.flagAt36 == 1 && after.flagAt44 == 1,
+        "DeclareFlags sets its four flags");
+    RequireUntouchedOutside(initial, after,
+                            {
+                                {28, 4},
+                                {32, 4},
+                                {36, 4},
+                                {44, 4}
+    },
                             "DeclareFlags writes only its flags");
 }
 
@@ -385,7 +448,7 @@ void RenderFrame(const hostkit::Importer& module, FuzzInput& in) {
     initial.pixelFormat = formatChoice < 2 ? formats[formatChoice] : rawFormat;
     const int32_t bytesPerPixel = initial.pixelFormat == PixelFormatYCbCr8     ? 4
                                   : initial.pixelFormat == PixelFormatYCbCr32f ? 16
-                                                                                : 0;
+                                                                               : 0;
     // Sizes above the bound keep their sign and land below it.
     initial.frameWidth = rawWidth > kMaxFrameSide ? rawWidth % (kMaxFrameSide + 1) : rawWidth;
     initial.frameHeight = rawHeight > kMaxFrameSide ? rawHeight % (kMaxFrameSide + 1) : rawHeight;
@@ -402,7 +465,8 @@ void RenderFrame(const hostkit::Importer& module, FuzzInput& in) {
         return;
     }
     Require(status == status::kDone, "RenderFrame answers 0");
-    if (drawable) Require(frame.EveryPixelDrawn(bytesPerPixel), "every pixel of the frame is drawn");
+    if (drawable)
+        Require(frame.EveryPixelDrawn(bytesPerPixel), "every pixel of the frame is drawn");
 }
 
 bool IsHandled(int32_t selector) {

@@ -22,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         run, {reinterpret_cast<const char*>(type.data()), type.size()},
         {reinterpret_cast<const char*>(name.data()), name.size()});
     if (found.data() != nullptr) {
-        fuzz::Require(found.data() >= run.data() && found.data() + found.size() <= run.data() + run.size(),
-                      "a found resource lies inside the run");
+        fuzz::Require(
+            found.data() >= run.data() && found.data() + found.size() <= run.data() + run.size(),
+            "a found resource lies inside the run");
     }
     return 0;
 }

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
-#include <utility>
+
+#include "RecordWrites.h"
 
 namespace fuzz {
 
@@ -17,20 +17,11 @@ inline void Require(bool holds, const char* promise) {
     std::abort();
 }
 
-// Byte ranges [offset, offset + width) of a record that a call may write.
-using ByteRanges = std::initializer_list<std::pair<std::size_t, std::size_t>>;
-
 // Every byte outside the ranges is as the host left it.
 template <class Record>
-void RequireUntouchedOutside(const Record& before, const Record& after, ByteRanges writable,
-                             const char* promise) {
-    const auto* a = reinterpret_cast<const uint8_t*>(&before);
-    const auto* b = reinterpret_cast<const uint8_t*>(&after);
-    for (std::size_t i = 0; i < sizeof(Record); ++i) {
-        bool mayWrite = false;
-        for (const auto& [offset, width] : writable) mayWrite |= i >= offset && i < offset + width;
-        Require(mayWrite || a[i] == b[i], promise);
-    }
+void RequireUntouchedOutside(const Record& before, const Record& after,
+                             testsupport::ByteRanges writable, const char* promise) {
+    Require(testsupport::FirstWriteOutside(before, after, writable) < 0, promise);
 }
 
 template <class T>

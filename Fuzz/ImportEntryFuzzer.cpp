@@ -270,20 +270,7 @@ void DescribeClip(const hostkit::Importer& module, FuzzInput& in) {
 
     Require(module.DescribeClip(*record.Get()) == status::kDone, "DescribeClip answers 0");
     const ClipInfoRecord after = record.Value();
-    RequireUntouchedOutside(initial, after,
-                            {
-                                {  0, 1},
-                                {  1, 1},
-                                { 12, 2},
-                                { 22, 1},
-                                { 31, 1},
-                                { 32, 1},
-                                {174, 4},
-                                {178, 4},
-                                {182, 4},
-                                {186, 8},
-                                {198, 8}
-    },
+    RequireUntouchedOutside(initial, after, testsupport::kClipInfoWrites,
                             "DescribeClip writes only its fields");
     ToneSettings* copy = after.privateSettings;
     Require(copy != nullptr, "DescribeClip hands out a copy");
@@ -365,7 +352,7 @@ void DescribeByIndex(const hostkit::Importer& module, FuzzInput& in, bool type) 
     const int32_t status = module.DescribePixelFormat(index, *record.Get());
     Require(status == (index == 0 ? status::kDone : status::kBadIndex),
             "DescribePixelFormat answers by index");
-    RequireUntouchedOutside(formatInitial, record.Value(), index == 0 ? fuzz::ByteRanges{{8, 4}} : fuzz::ByteRanges{},
+    RequireUntouchedOutside(formatInitial, record.Value(), index == 0 ? testsupport::ByteRanges{{8, 4}} : testsupport::ByteRanges{},
                             "DescribePixelFormat writes only its field");
 }
 

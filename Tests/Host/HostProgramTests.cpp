@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -190,7 +191,9 @@ class HostProgram : public testing::Test {
     void SetUp() override {
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '-');
-        mRoot = fs::path(testing::TempDir()) / ("barsandtone-" + name);
+        // The process id keeps builds that test at the same time out of each other's files.
+        mRoot =
+            fs::path(testing::TempDir()) / ("barsandtone-" + std::to_string(getpid()) + "-" + name);
         fs::remove_all(mRoot);
         fs::create_directories(mRoot);
     }

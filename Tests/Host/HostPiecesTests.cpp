@@ -2,6 +2,7 @@
 // the frame's line order and the staged output files.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstring>
@@ -115,7 +116,7 @@ class StagedOutputsTest : public testing::Test {
   protected:
     void SetUp() override {
         mRoot = fs::path(testing::TempDir()) /
-                ("staged-" +
+                ("staged-" + std::to_string(getpid()) + "-" +
                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(mRoot);
     }

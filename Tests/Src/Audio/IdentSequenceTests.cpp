@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct SequencePlan {
     int64_t slice;
     std::vector<ChannelPlan> channels;
 };
+
+void PrintTo(const SequencePlan& plan, std::ostream* os) {
+    *os << plan.name;
+}
 
 int64_t FloorDiv(int64_t a, int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));

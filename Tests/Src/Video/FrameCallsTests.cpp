@@ -119,9 +119,9 @@ std::vector<Placement> Placements(int32_t width, int32_t bytesPerPixel, std::siz
     const std::ptrdiff_t region = std::ptrdiff_t{kHeight + 2} * padded;
     memoryBytes = static_cast<std::size_t>(2 * region);
     return {
-        {                         padded,   tight},
-        {region + (kHeight + 0) * padded, -padded},
-        {                         padded,  padded},
+        {                   padded,   tight},
+        {region + kHeight * padded, -padded},
+        {                   padded,  padded},
     };
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -112,15 +113,15 @@ const Format kFormats[] = {
 
 // Two places for the frame, rows going up and rows going down, with room
 // around them for the addresses of empty rectangles.
-std::vector<Placement> Placements(int32_t bytesPerPixel, std::size_t& memoryBytes) {
-    const int32_t tight = kWidth * bytesPerPixel;
+std::vector<Placement> Placements(int32_t width, int32_t bytesPerPixel, std::size_t& memoryBytes) {
+    const int32_t tight = width * bytesPerPixel;
     const int32_t padded = tight + 64;
     const std::ptrdiff_t region = std::ptrdiff_t{kHeight + 2} * padded;
     memoryBytes = static_cast<std::size_t>(2 * region);
     return {
-        {                         padded,   tight},
-        {region + (kHeight + 0) * padded, -padded},
-        {                         padded,  padded},
+        {                   padded,   tight},
+        {region + kHeight * padded, -padded},
+        {                   padded,  padded},
     };
 }
 
@@ -133,14 +134,14 @@ uint8_t* FirstPixel(const FillCall& call, int32_t y1, int32_t x, int32_t bytesPe
            std::ptrdiff_t{x} * bytesPerPixel;
 }
 
-// Draws a kWidth x kHeight frame of the format into `host`'s memory.
-int32_t Render(FakeHost& host, const Format& format) {
+// Draws a width x kHeight frame of the format into `host`'s memory.
+int32_t Render(FakeHost& host, const Format& format, int32_t width = kWidth) {
     std::size_t memoryBytes = 0;
-    host.placements = Placements(format.bytesPerPixel, memoryBytes);
+    host.placements = Placements(width, format.bytesPerPixel, memoryBytes);
     host.memory.assign(memoryBytes, 0);
     host.Place();
     FrameRequest request{};
-    request.frameWidth = kWidth;
+    request.frameWidth = width;
     request.frameHeight = kHeight;
     request.pixelFormat = format.pixelFormat;
     request.frameHandle = host.Handle();
@@ -200,6 +201,28 @@ TEST(FrameCalls, FillEachRectangleInTableOrderWithFreshlyReadMemory) {
         EXPECT_EQ(host.rowbytesCalls.size(), n);
         for (PPixHand frame : host.rowbytesCalls) EXPECT_EQ(frame, host.Handle());
     }
+}
+
+// A frame one pixel wide has a ramp of width 0: its one column is black, where
+// 0 x (1/0) would be NaN.
+TEST(FrameCalls, RampOfWidthZeroPassesOneBlackColumn) {
+    FakeHost host;
+    ASSERT_EQ(Render(host, kFormats[1], 1), status::kDone);
+    std::vector<const FillCall*> ramp;
+    for (const FillCall& call : host.fills) {
+        if (call.colorFormat == kTRVFormatYCbCr32f) ramp.push_back(&call);
+    }
+    ASSERT_EQ(ramp.size(), 1u);
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(std::bit_cast<uint32_t>(ramp[0]->rampPixel[c]),
+                  std::bit_cast<uint32_t>(black[c]));
+    }
+    EXPECT_EQ(ramp[0]->width, 1);
+    const BarRect& rampRow =
+        *std::find_if(BarsLayoutFloat.begin(), BarsLayoutFloat.end(),
+                      [](const BarRect& row) { return row.color == kRampColor; });
+    EXPECT_EQ(ramp[0]->destination, FirstPixel(*ramp[0], Edge(kHeight, rampRow.bottom), 0, 16));
 }
 
 // What the image library reports is not examined.

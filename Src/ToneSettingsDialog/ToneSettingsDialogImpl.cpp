@@ -72,45 +72,40 @@ void ToneSettingsDialogImpl::Initialize() {
     mDialogPtr = GetView();
     KELCORE_CHECK_CONTRACT(mDialogPtr != NULL, "ToneSettingsDialogImpl::Initialize");
 
-    mFrequencyPtr =
-        ConvertNode<kelui::ui::UI_HotTextNumber>(GetUINodePtr(kFrequencyHotTextNumberID, true));
+    mFrequencyPtr = Bind<kelui::ui::UI_HotTextNumber>(kFrequencyHotTextNumberID,
+                                                      &ToneSettingsDialogImpl::OnFrequencyChanged);
     if (mFrequencyPtr) {
-        Register(*mFrequencyPtr, &ToneSettingsDialogImpl::OnFrequencyChanged);
         // The highest frequency offered is half the clip's sample rate.
         mFrequencyPtr->SetMaxValue(static_cast<double>(mSettings.sampleRate) * 0.5);
     }
-    mAmplitudePtr =
-        ConvertNode<kelui::ui::UI_HotTextNumber>(GetUINodePtr(kAmplitudeHotTextNumberID, true));
-    if (mAmplitudePtr) Register(*mAmplitudePtr, &ToneSettingsDialogImpl::OnAmplitudeChanged);
-
+    mAmplitudePtr = Bind<kelui::ui::UI_HotTextNumber>(kAmplitudeHotTextNumberID,
+                                                      &ToneSettingsDialogImpl::OnAmplitudeChanged);
     if (HasIdentifiers()) {
-        mSteadyTonesBtnPtr =
-            ConvertNode<kelui::ui::UI_RadioButton>(GetUINodePtr(kSteadyTonesBtnID, true));
-        if (mSteadyTonesBtnPtr) {
-            Register(*mSteadyTonesBtnPtr, &ToneSettingsDialogImpl::OnToneModeChanged);
-        }
-        mIdentifyChannelsBtnPtr =
-            ConvertNode<kelui::ui::UI_RadioButton>(GetUINodePtr(kIdentifyChannelsBtnID, true));
-        if (mIdentifyChannelsBtnPtr) {
-            Register(*mIdentifyChannelsBtnPtr, &ToneSettingsDialogImpl::OnToneModeChanged);
-        }
-        mIdentifierFormatPopupPtr =
-            ConvertNode<kelui::ui::UI_Popup>(GetUINodePtr(kIdentifierFormatPopupID, true));
-        if (mIdentifierFormatPopupPtr) {
-            Register(*mIdentifierFormatPopupPtr,
-                     &ToneSettingsDialogImpl::OnIdentifierFormatChanged);
-        }
+        mSteadyTonesBtnPtr = Bind<kelui::ui::UI_RadioButton>(
+            kSteadyTonesBtnID, &ToneSettingsDialogImpl::OnToneModeChanged);
+        mIdentifyChannelsBtnPtr = Bind<kelui::ui::UI_RadioButton>(
+            kIdentifyChannelsBtnID, &ToneSettingsDialogImpl::OnToneModeChanged);
+        mIdentifierFormatPopupPtr = Bind<kelui::ui::UI_Popup>(
+            kIdentifierFormatPopupID, &ToneSettingsDialogImpl::OnIdentifierFormatChanged);
     }
-
+    // The buttons are registered, not kept.
     const auto cancelButton =
-        ConvertNode<kelui::ui::UI_Button>(GetUINodePtr(kCancelButtonID, true));
+        Bind<kelui::ui::UI_Button>(kCancelButtonID, &ToneSettingsDialogImpl::OnCancel);
     KELCORE_CHECK_CONTRACT(cancelButton != NULL, "ToneSettingsDialogImpl::Initialize");
-    Register(*cancelButton, &ToneSettingsDialogImpl::OnCancel);
-    const auto okButton = ConvertNode<kelui::ui::UI_Button>(GetUINodePtr(kOkButtonID, true));
+    const auto okButton = Bind<kelui::ui::UI_Button>(kOkButtonID, &ToneSettingsDialogImpl::OnOK);
     KELCORE_CHECK_CONTRACT(okButton != NULL, "ToneSettingsDialogImpl::Initialize");
-    Register(*okButton, &ToneSettingsDialogImpl::OnOK);
 
     LoadControlValues();
+}
+
+// The control of that identifier as a Control, with handler registered; null
+// when the layout has none, and a node of another kind raises.
+template <class Control>
+boost::intrusive_ptr<Control> ToneSettingsDialogImpl::Bind(const std::string& identifier,
+                                                           Handler handler) {
+    auto control = ConvertNode<Control>(GetUINodePtr(identifier, true));
+    if (control) Register(*control, handler);
+    return control;
 }
 
 // Each change message is checked to be a control change before the handler

@@ -3,6 +3,7 @@
 #include <boost/intrusive_ptr.hpp>
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "ORVFoundation/ObjectPtr.h"
 #include "ToneSettings.h"
@@ -43,6 +44,8 @@ class ToneSettingsDialogImpl : public kelvesk::UI_Vesk {
     using Handler = void (ToneSettingsDialogImpl::*)();
 
     bool HasIdentifiers() const;
+    template <class Control>
+    boost::intrusive_ptr<Control> Bind(const std::string& identifier, Handler handler);
     void Register(kelui::ui::UI_ControlView& control, Handler handler);
     void Dispatch(Handler handler, kelui::ui::Message* message);
     void CloseDialog();

@@ -9,11 +9,13 @@
 #include <string>
 
 #include "ModuleConstants.h"
+#include "ModuleHandle.h"
 #include "ToneSettingsDialog/ToneSettingsDialog.h"
 #include "ToneSettingsDialog/ToneSettingsDialogDataExchange.h"
 #include "ToneSettingsDialog/ToneSettingsDialogImpl.h"
 #include "kelcore/AsciiToUTF16.h"
 #include "kelcore/DebugHost.h"
+#include "kelcore/ModuleResources.h"
 #include "kelcore/ThrowError.h"
 #include "kelui/DialogDriver.h"
 #include "kelui/UI_NodeManager.h"
@@ -250,6 +252,19 @@ TEST(DialogEntry, TheLayoutIsFoundByNameAndTypeInAnyCase) {
          {"TONESETTINGSWITHIDENTIFIERSDIALOG", "tonesettingswithidentifiersdialog"}) {
         EXPECT_EQ(LoadLayoutScript("", kelcore::utility::AsciiToUTF16(name)).size(),
                   TheScript().size());
+    }
+    // The type as the loader asks for it, in other cases, and a wrong one.
+    for (const auto& [type, found] : {
+             std::pair{ "VESK",  true},
+             std::pair{ "VeSk",  true},
+             std::pair{"vesk ", false},
+             std::pair{ "PIPL", false}
+    }) {
+        std::vector<char> bytes{'x'};
+        kelcore::utility::GetBinaryFromModule(ThisModuleHandle(),
+                                              kToneSettingsWithIdentifiersDialogName,
+                                              kelcore::utility::AsciiToUTF16(type), bytes);
+        EXPECT_EQ(bytes.size(), found ? TheScript().size() : 0u) << type;
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "DialogTestSupport.h"
 #include "RecordBytes.h"
@@ -115,6 +118,38 @@ TEST(SettingsSelector, AnExceptionInTheDialogLeavesTheStorage) {
     storage.frequency = 60.0f;
     EXPECT_EQ(0, TheModule().EditSettings(storage, true, 48000.0f));
     EXPECT_EQ(storage.frequency, 1000.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Dialogs on several host threads at once: each gets its own record back.
+TEST(SettingsSelector, DialogsOnSeveralThreadsKeepTheirOwnRecords) {
+    const kelui::host::ScopedDialogDriver driver([](Dialog& d) {
+        ASSERT_TRUE(kelui::host::PressButton(Find<kelui::ui::UI_Button>(d, "okButton")));
+    });
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &mismatches] {
+            for (int i = 0; i < 25; ++i) {
+                const ToneSettings stored =
+                    With(t % 2 == 0 ? kStereo : kFiveOne, [&](ToneSettings& s) {
+                        s.frequency = static_cast<float>(100 * t + i);
+                        s.identifierFormat = t % 2 == 0 ? kEbuStereo400 : kBlits;
+                    });
+                ToneSettings storage = stored;
+                const bool skip = i % 5 == 4;
+                if (TheModule().EditSettings(storage, skip, 44100.0f) != 0) ++mismatches;
+                const ToneSettings expected =
+                    skip ? ToneSettings{1, 44100.0f, 2, 2, 0, 1000.0f, 0.25f, 0} : stored;
+                if (std::memcmp(&storage, &expected, sizeof storage) != 0) ++mismatches;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 }  // namespace

@@ -10,16 +10,17 @@ constexpr FrameRate kCycle{762048000000};  // 3 s
 constexpr FrameRate kSlot{63504000000};    // 0.25 s
 constexpr float kLevel = 0.125f;
 
-// Channel 0, slot by slot; a piece runs to the end of its row.
+// Channel 0; a piece runs to the end of its row. Channel 1 carries the tone
+// throughout.
+// clang-format off
 constexpr std::array<TimelineRow, 2> Channel0Rows(float frequency) {
-    return {
-        {
-         // slots   Hz         level   tone            silent
-         {0, 10, frequency, kLevel, Channels({0}), kNoChannels}, // 0 to 2.75 s
- {11, 11, 0.0f, 0.0f, kNoChannels, Channels({0})}, // 2.75 to 3 s
-        }
-    };
+    return {{
+        // slots  Hz         level   sounding       silent
+        {0,  10, frequency, kLevel, Channels({0}), kNoChannels},   // 0 to 2.75 s
+        {11, 11, 0.0f,      0.0f,   kNoChannels,   Channels({0})}, // 2.75 to 3 s
+    }};
 }
+// clang-format on
 static_assert(CoversCycle(Channel0Rows(1000.0f), kCycle, kSlot));
 
 }  // namespace

@@ -1,15 +1,23 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <utility>
 
 #include "ORVFoundation/ORVException.h"
+#include "ORVFoundation/ORVUnknown.h"
 
 namespace ORV {
 
 // Counting policy of ObjectPtr: the pointee's AddRef and Release change its
 // count atomically, so pointers may be copied and dropped on any thread.
 struct AtomicValue {};
+
+// An interface of the ORVUnknown model: it names itself by an identifier.
+template <class T>
+concept QueryableInterface = std::derived_from<T, ORVUnknown> && requires {
+    { T::kInterfaceID } -> std::convertible_to<InterfaceID>;
+};
 
 // Counted pointer to an object with AddRef and Release. Taking a raw pointer,
 // copying, and GetSelfPtr-style hand-outs add a reference; destruction and
@@ -23,6 +31,24 @@ class ObjectPtr {
     explicit ObjectPtr(T* object) noexcept : mObject(object) { AddRefHeld(); }
     ObjectPtr(const ObjectPtr& other) noexcept : mObject(other.mObject) { AddRefHeld(); }
     ObjectPtr(ObjectPtr&& other) noexcept : mObject(std::exchange(other.mObject, nullptr)) {}
+    // Conversion between interface types: a reference is added to the source
+    // object and handed to the interface that QueryInterfaceNoAddRef finds for
+    // T's identifier; when there is none, the reference is released and this
+    // pointer stays null.
+    template <class Source>
+    requires(!std::same_as<Source, T> && std::derived_from<Source, ORVUnknown> &&
+             QueryableInterface<T>) explicit ObjectPtr(const ObjectPtr<Source, CountPolicy>&
+                                                           source) noexcept {
+        Source* object = source.Get();
+        if (object == nullptr) return;
+        object->AddRef();
+        void* found = nullptr;
+        if (!Failed(object->QueryInterfaceNoAddRef(T::kInterfaceID, found)) && found != nullptr) {
+            mObject = static_cast<T*>(found);
+        } else {
+            object->Release();
+        }
+    }
     ~ObjectPtr() { ReleaseHeld(); }
 
     ObjectPtr& operator=(ObjectPtr other) noexcept {
@@ -44,6 +70,9 @@ class ObjectPtr {
     }
     T* Get() const noexcept { return mObject; }
     explicit operator bool() const noexcept { return mObject != nullptr; }
+    friend bool operator==(const ObjectPtr& pointer, const T* object) noexcept {
+        return pointer.mObject == object;
+    }
 
   private:
     void AddRefHeld() const noexcept {

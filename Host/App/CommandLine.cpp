@@ -4,7 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <tuple>
@@ -91,51 +91,62 @@ uint32_t ParsePixelFormat(std::string_view text) {
     Fail("--pixel-format must be ycbcr32f or ycbcr8, not " + Quoted(text));
 }
 
-// One option that takes a value, and what the value sets.
+// What the value of each option sets.
+void SetFrequency(RenderOptions& o, std::string_view v) {
+    o.dialog.frequencyHz = ParseNumber("--frequency", v);
+}
+void SetLevel(RenderOptions& o, std::string_view v) {
+    o.dialog.levelDbfs = ParseInRange("--level", v, -300.0, 0.0, "dBFS");
+}
+void SetIdentify(RenderOptions& o, std::string_view v) {
+    o.dialog.identifyAs = v;
+}
+void SetSampleRate(RenderOptions& o, std::string_view v) {
+    o.sampleRate = static_cast<float>(ParseWhole("--sample-rate", v, 1000, 768000));
+}
+void SetChannels(RenderOptions& o, std::string_view v) {
+    o.channelCount = ParseChannels(v);
+}
+void SetDuration(RenderOptions& o, std::string_view v) {
+    o.durationSeconds = ParseInRange("--duration", v, 0.0, 3600.0, "seconds");
+}
+void SetBlockSize(RenderOptions& o, std::string_view v) {
+    o.blockSize = static_cast<uint32_t>(ParseWhole("--block-size", v, 1, 1 << 20));
+}
+void SetFrameSize(RenderOptions& o, std::string_view v) {
+    std::tie(o.frameWidth, o.frameHeight) = ParseSize("--frame-size", v);
+}
+void SetPixelFormat(RenderOptions& o, std::string_view v) {
+    o.pixelFormat = ParsePixelFormat(v);
+}
+void SetWaveformSize(RenderOptions& o, std::string_view v) {
+    std::tie(o.waveformWidth, o.waveformHeight) = ParseSize("--waveform-size", v);
+}
+void SetModule(RenderOptions& o, std::string_view v) {
+    o.moduleFile = v;
+}
+
+// The options of render that take a value.
 struct ValueOption {
     std::string_view name;
-    std::function<void(RenderOptions&, std::string_view)> apply;
+    void (*apply)(RenderOptions&, std::string_view);
 };
 
-const std::vector<ValueOption>& RenderValueOptions() {
-    static const std::vector<ValueOption> options{
-        {    "--frequency",
-         [](RenderOptions& o,                                                    std::string_view v) {
-                                                    o.dialog.frequencyHz = ParseNumber("--frequency", v);
-                                                    }                           },
-        {        "--level",
-         [](RenderOptions& o,                                                    std::string_view v) {
-                                                    o.dialog.levelDbfs = ParseInRange("--level", v, -300.0, 0.0, "dBFS");
-                                                    }                           },
-        {     "--identify", [](RenderOptions& o,             std::string_view v) { o.dialog.identifyAs = v; }},
-        {  "--sample-rate",
-         [](RenderOptions& o,                                                    std::string_view v) {
-                                                    o.sampleRate = static_cast<float>(ParseWhole("--sample-rate", v, 1000, 768000));
-                                                    }                           },
-        {     "--channels",
-         [](RenderOptions& o,   std::string_view v) { o.channelCount = ParseChannels(v); }                   },
-        {     "--duration",
-         [](RenderOptions& o,                                                    std::string_view v) {
-                                                    o.durationSeconds = ParseInRange("--duration", v, 0.0, 3600.0, "seconds");
-                                                    }                           },
-        {   "--block-size",
-         [](RenderOptions& o,                                                    std::string_view v) {
-                                                    o.blockSize = static_cast<uint32_t>(ParseWhole("--block-size", v, 1, 1 << 20));
-                                                    }                           },
-        {   "--frame-size",
-         [](RenderOptions& o,                                                    std::string_view v) {
-                                                    std::tie(o.frameWidth, o.frameHeight) = ParseSize("--frame-size", v);
-                                                    }                           },
-        { "--pixel-format",
-         [](RenderOptions& o, std::string_view v) { o.pixelFormat = ParsePixelFormat(v); }                   },
-        {"--waveform-size",
-         [](RenderOptions& o,                                                    std::string_view v) {
-                                                    std::tie(o.waveformWidth, o.waveformHeight) = ParseSize("--waveform-size", v);
-                                                    }                           },
-        {       "--module", [](RenderOptions& o,                    std::string_view v) { o.moduleFile = v; }},
-    };
-    return options;
-}
+// clang-format off
+constexpr ValueOption kRenderValueOptions[] = {
+    {"--frequency",     SetFrequency},
+    {"--level",         SetLevel},
+    {"--identify",      SetIdentify},
+    {"--sample-rate",   SetSampleRate},
+    {"--channels",      SetChannels},
+    {"--duration",      SetDuration},
+    {"--block-size",    SetBlockSize},
+    {"--frame-size",    SetFrameSize},
+    {"--pixel-format",  SetPixelFormat},
+    {"--waveform-size", SetWaveformSize},
+    {"--module",        SetModule},
+};
+// clang-format on
 
 bool IsHelp(std::string_view argument) {
     return argument == "-h" || argument == "--help";
@@ -186,11 +197,12 @@ RenderOptions ParseRender(Arguments arguments) {
             continue;
         }
         const OptionArgument option = SplitOption(argument);
-        const auto& table = RenderValueOptions();
-        const auto known = std::find_if(table.begin(), table.end(), [&](const ValueOption& o) {
-            return o.name == option.name;
-        });
-        if (known == table.end()) Fail("unknown option " + Quoted(option.name) + " for render");
+        const auto* known =
+            std::find_if(std::begin(kRenderValueOptions), std::end(kRenderValueOptions),
+                         [&](const ValueOption& o) { return o.name == option.name; });
+        if (known == std::end(kRenderValueOptions)) {
+            Fail("unknown option " + Quoted(option.name) + " for render");
+        }
         known->apply(options, TakeValue(option, arguments, i));
     }
     if (positional.size() != 1) Fail("render needs exactly one output folder");

@@ -15,6 +15,7 @@
 #include "ModuleFile.h"
 #include "PngWriter.h"
 #include "StagedOutputs.h"
+#include "WavChannelLayout.h"
 #include "WavWriter.h"
 #include "WaveformPicture.h"
 
@@ -81,7 +82,9 @@ void WriteAudio(const hostkit::Importer& importer, const Clip& clip, int64_t sam
 void WriteWaveform(const hostkit::Importer& importer, const Clip& clip, int64_t samples,
                    const RenderOptions& options, const std::filesystem::path& file) {
     const PeakData peaks = RenderClipPeaks(importer, clip, samples, options.waveformWidth);
-    WritePng(file, DrawWaveform(peaks, options.waveformHeight));
+    // The lanes follow the channels of the WAV file, as an editor shows the file.
+    const std::vector<int> lanes = WavLayoutFor(clip.ChannelCount()).moduleChannelAt;
+    WritePng(file, DrawWaveform(peaks, lanes, options.waveformHeight));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "FrameToRgb.h"
 #include "HostErrors.h"
 #include "HostRecords.h"
+#include "ScratchFolder.h"
 #include "StagedOutputs.h"
 #include "WavChannelLayout.h"
 #include "YCbCrToRgb.h"
@@ -114,9 +115,7 @@ TEST(FrameToRgb, RefusesAnUnknownFormat) {
 class StagedOutputsTest : public testing::Test {
   protected:
     void SetUp() override {
-        mRoot = fs::path(testing::TempDir()) /
-                ("staged-" +
-                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        mRoot = hosttests::ScratchFolder();
         fs::remove_all(mRoot);
     }
     void TearDown() override { fs::remove_all(mRoot); }

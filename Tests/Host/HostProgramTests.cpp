@@ -17,6 +17,7 @@
 
 #include "HostRecords.h"
 #include "ImportSelector.h"
+#include "ScratchFolder.h"
 #include "TheModule.h"
 #include "ToneSettings.h"
 
@@ -188,9 +189,7 @@ struct Outcome {
 class HostProgram : public testing::Test {
   protected:
     void SetUp() override {
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        mRoot = fs::path(testing::TempDir()) / ("barsandtone-" + name);
+        mRoot = hosttests::ScratchFolder();
         fs::remove_all(mRoot);
         fs::create_directories(mRoot);
     }
@@ -414,16 +413,18 @@ struct BadRequest {
     std::string messagePart;
 };
 
+// clang-format off
 const BadRequest kBadRequests[] = {
-    {                                 {"--loud"}, 2,    "unknown option \"--loud\""},
-    {                     {"--frequency", "0.5"}, 2,     "outside 1 Hz to 24000 Hz"},
-    {                   {"--frequency", "24001"}, 2,     "outside 1 Hz to 24000 Hz"},
-    {                         {"--level", "0.5"}, 2,       "outside -300 to 0 dBFS"},
-    {                        {"--level", "-301"}, 2,       "outside -300 to 0 dBFS"},
-    {{"--module", "/nonexistent/BarsAndTone.so"}, 1,           "cannot load module"},
-    {         {"--module", MODULE_WITHOUT_ENTRY}, 1, "does not export xImportEntry"},
-    {        {"--module", THROWING_FRAME_MODULE}, 1,  "the frame store caught fire"},
+    {{"--loud"}, 2, "unknown option \"--loud\""},
+    {{"--frequency", "0.5"}, 2, "outside 1 Hz to 24000 Hz"},
+    {{"--frequency", "24001"}, 2, "outside 1 Hz to 24000 Hz"},
+    {{"--level", "0.5"}, 2, "outside -300 to 0 dBFS"},
+    {{"--level", "-301"}, 2, "outside -300 to 0 dBFS"},
+    {{"--module", "/nonexistent/BarsAndTone.so"}, 1, "cannot load module"},
+    {{"--module", MODULE_WITHOUT_ENTRY}, 1, "does not export xImportEntry"},
+    {{"--module", THROWING_FRAME_MODULE}, 1, "the frame store caught fire"},
 };
+// clang-format on
 
 class HostProgramRefusal : public HostProgram, public testing::WithParamInterface<BadRequest> {};
 
@@ -555,11 +556,13 @@ TEST_F(HostProgramDialog, BlockSizesKeepTheSilencesOfAnIdentification) {
     }
 }
 
+// clang-format off
 const BadRequest kDialogRefusals[] = {
-    {                             {"--identify", "BLITS (5.1)"}, 2,  "does not fit the clip's channel layout"},
-    {{"--channels", "5.1", "--identify", "EBU Stereo (400 Hz)"}, 2,                            "does not fit"},
-    {                 {"--channels", "1", "--frequency", "440"}, 2, "no settings dialog for a 1-channel clip"},
+    {{"--identify", "BLITS (5.1)"}, 2, "does not fit the clip's channel layout"},
+    {{"--channels", "5.1", "--identify", "EBU Stereo (400 Hz)"}, 2, "does not fit"},
+    {{"--channels", "1", "--frequency", "440"}, 2, "no settings dialog for a 1-channel clip"},
 };
+// clang-format on
 
 class HostProgramDialogRefusal : public HostProgramDialog,
                                  public testing::WithParamInterface<BadRequest> {};

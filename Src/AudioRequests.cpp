@@ -132,12 +132,18 @@ int32_t HandlePeakRequest(PeakRequest& request) {
     if (count <= 0) return status::kDone;
     if (!CanGiveSignal(settings)) {
         SilenceChannels(LeadingChannels(ChannelsWritten(settings)), upper, 0, count);
-        SilenceChannels(LeadingChannels(settings.channelCount), lower, 0, count);
+        if (IdentifiesChannels(settings)) {
+            DeriveLowerValues(upper, lower, settings.channelCount, count, -1.0f);
+        } else {
+            SilenceChannels(LeadingChannels(settings.channelCount), lower, 0, count);
+        }
         return status::kDone;
     }
     const TickTime start = StartTime(request.startSample, settings);
     const FrameRate peakRate = PeakFrameRate(request.peakRate);
     if (IdentifiesChannels(settings)) {
+        // The lower values mirror every channel's upper values, also those
+        // that the sequence does not write.
         RenderIdentification(settings, peakRate, start, upper, count, true);
         DeriveLowerValues(upper, lower, settings.channelCount, count, -1.0f);
         return status::kDone;

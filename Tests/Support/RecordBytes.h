@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "RecordWrites.h"
+
 namespace testsupport {
 
 // A record filled with a recognisable byte pattern, so that every byte the
@@ -20,9 +22,6 @@ Record Patterned(uint8_t seed = 0xA5) {
     for (std::size_t i = 0; i < sizeof record; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7);
     return record;
 }
-
-// Byte ranges [offset, offset + width) that a call may write.
-using ByteRanges = std::initializer_list<std::pair<std::size_t, std::size_t>>;
 
 // Fails for every byte outside the allowed ranges that differs.
 template <class Record>

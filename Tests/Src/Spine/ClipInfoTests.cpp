@@ -14,23 +14,9 @@ namespace {
 
 using testsupport::ByValue;
 using testsupport::ExpectUntouchedOutside;
+using testsupport::kClipInfoWrites;
 using testsupport::Patterned;
 using testsupport::TheModule;
-
-// The byte ranges that DescribeClip writes.
-constexpr testsupport::ByteRanges kClipInfoWrites = {
-    {  0, 1},
-    {  1, 1},
-    { 12, 2},
-    { 22, 1},
-    { 31, 1},
-    { 32, 1},
-    {174, 4},
-    {178, 4},
-    {182, 4},
-    {186, 8},
-    {198, 8}
-};
 
 // Runs DescribeClip on a patterned record, checks the fixed values and the
 // untouched bytes, and hands back the record; the caller releases the copy.

@@ -390,6 +390,12 @@ TEST_F(HostProgram, TheWaveformHasALanePerChannelWithTheToneInIt) {
 TEST_F(HostProgram, InfoNamesTheModuleAndWhatItAnswers) {
     const Outcome outcome = Run({"info"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    for (const char* line :
+         {"Display name: HD Bars and Tone (key $$$/Sorvane/Importers/Talvek/Name)\n",
+          "Match name: PLOV HD Bars and Tone\n", "Category: Importer\n", "Kind: IMPT (importer)\n",
+          "Version field eSVR: 0x00000003\n"}) {
+        EXPECT_NE(outcome.out.find(line), std::string::npos) << line << outcome.out;
+    }
     EXPECT_NE(outcome.out.find("'HDBR' (0x48444252)"), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("0x37785556 ycbcr32f"), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("DeclareFlags answered 400"), std::string::npos) << outcome.out;

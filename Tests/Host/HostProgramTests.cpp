@@ -429,6 +429,7 @@ const BadRequest kBadRequests[] = {
     {{"--module", "/nonexistent/BarsAndTone.so"}, 1, "cannot load module"},
     {{"--module", MODULE_WITHOUT_ENTRY}, 1, "does not export xImportEntry"},
     {{"--module", THROWING_FRAME_MODULE}, 1, "the frame store caught fire"},
+    {{"--module", NO_SETTINGS_MODULE, "--level", "-6"}, 1, "the module offers no settings"},
 };
 // clang-format on
 
@@ -461,6 +462,17 @@ TEST_F(HostProgram, AFailedRenderKeepsAnExistingFolderAsItWas) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
+TEST_F(HostProgram, AModuleWithoutSettingsGivesItsDescribedDefaults) {
+    const Outcome outcome = Run(
+        {"render", "--module", NO_SETTINGS_MODULE, "--duration", "0.5", (mRoot / "clip").string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("it offers no settings"), std::string::npos) << outcome.out;
+    const std::vector<float> samples = WavSamples(mRoot / "clip" / "audio.wav", mRoot);
+    const std::vector<float> expected = ModuleSamples(DefaultsWithChannels(2), 24000, 1024, {0, 1});
+    ASSERT_EQ(samples.size(), expected.size());
+    EXPECT_EQ(std::memcmp(samples.data(), expected.data(), samples.size() * sizeof(float)), 0);
+}
+
 TEST_F(HostProgram, AnOutputThatCannotBeWrittenIsReported) {
     std::ofstream(mRoot / "file") << "x";
     const Outcome outcome = Run({"render", (mRoot / "file" / "clip").string()});
@@ -469,19 +481,8 @@ TEST_F(HostProgram, AnOutputThatCannotBeWrittenIsReported) {
         << outcome.err;
 }
 
-// What the user chooses in the module's dialog. These need the module's
-// settings dialog; a module that answers EditSettings with "unsupported"
-// cannot take them, and the tests say so.
-class HostProgramDialog : public HostProgram {
-  protected:
-    void SetUp() override {
-        HostProgram::SetUp();
-        SettingsRequest request{};
-        if (testsupport::TheModule().EditSettings(request) == status::kUnsupported) {
-            GTEST_SKIP() << "the module offers no settings dialog yet";
-        }
-    }
-};
+// What the user chooses in the module's dialog, reaching the module through it.
+using HostProgramDialog = HostProgram;
 
 // The root mean square of one channel over [first, last) samples.
 double Rms(const std::vector<float>& interleaved, int channels, int channel, int64_t first,

@@ -76,8 +76,8 @@ void Pick(const ui::UI_Dialog& dialog, std::string_view identifier, const std::s
     if (popup.IsDisabled()) DidNotReact(identifier);
     if (!user::PickPopupItem(popup, kelcore::utility::AsciiToUTF16(entry))) {
         throw UsageError("--identify \"" + entry +
-                         "\" does not fit the clip's channel layout: "
-                         "the dialog offers " +
+                         "\": the dialog offers no such identification format for this channel "
+                         "layout; it offers " +
                          OfferedEntries(popup));
     }
 }
@@ -111,7 +111,7 @@ void EditInDialog(const hostkit::Importer& importer, ToneSettings& storage,
     ToneSettings edited = storage;
     RequireDone("EditSettings", importer.EditSettings(edited, false, storage.sampleRate));
     if (!shown) {
-        throw UsageError("the module shows no settings dialog for a " +
+        throw UsageError("the module shows no settings dialog for this " +
                          std::to_string(storage.channelCount) +
                          "-channel clip, so --frequency, --level and --identify cannot reach it");
     }

@@ -565,9 +565,9 @@ TEST_F(HostProgramDialog, BlockSizesKeepTheSilencesOfAnIdentification) {
 
 // clang-format off
 const BadRequest kDialogRefusals[] = {
-    {{"--identify", "BLITS (5.1)"}, 2, "does not fit the clip's channel layout"},
-    {{"--channels", "5.1", "--identify", "EBU Stereo (400 Hz)"}, 2, "does not fit"},
-    {{"--channels", "1", "--frequency", "440"}, 2, "no settings dialog for a 1-channel clip"},
+    {{"--identify", "BLITS (5.1)"}, 2, "offers no such identification format for this channel layout; it offers \"EBU Stereo (1000 Hz)\""},
+    {{"--channels", "5.1", "--identify", "EBU Stereo (400 Hz)"}, 2, "it offers \"EBU Multichannel (5.1)\", \"BLITS (5.1)\""},
+    {{"--channels", "1", "--frequency", "440"}, 2, "no settings dialog for this 1-channel clip"},
 };
 // clang-format on
 

@@ -544,15 +544,19 @@ TEST_F(HostProgramDialog, BlitsSoundsTheFileChannelsOneByOneInTheirOrder) {
 }
 
 TEST_F(HostProgramDialog, BlockSizesKeepTheSilencesOfAnIdentification) {
-    const std::vector<std::string> ident = {"--identify", "EBU Stereo (1000 Hz)"};
+    // 3.5 s hold the first gap, 2.75 s to 3.0 s, and the tone on both sides.
+    const std::vector<std::string> ident = {"--identify", "EBU Stereo (1000 Hz)", "--duration",
+                                            "3.5"};
     const std::vector<float> reference = WavSamples(Render("1024", ident) / "audio.wav", mRoot);
+    const std::vector<bool> silences = Silences(reference, 2);
+    ASSERT_GE(std::count(silences.begin(), silences.end(), true), 12000 - 2);
     for (const int64_t blockSize : {1, 37, 48000}) {
         std::vector<std::string> options = ident;
         options.push_back("--block-size=" + std::to_string(blockSize));
         const std::vector<float> samples =
             WavSamples(Render(std::to_string(blockSize), options) / "audio.wav", mRoot);
         ASSERT_EQ(samples.size(), reference.size()) << blockSize;
-        EXPECT_EQ(Silences(samples, 2), Silences(reference, 2)) << blockSize;
+        EXPECT_EQ(Silences(samples, 2), silences) << blockSize;
         float worst = 0.0f;
         for (std::size_t i = 0; i < samples.size(); ++i) {
             worst = std::max(worst, std::fabs(samples[i] - reference[i]));

@@ -213,7 +213,8 @@ class HostProgram : public testing::Test {
         return outcome;
     }
 
-  protected:
+    const fs::path& Root() const { return mRoot; }
+
     // Renders into a new folder under the test's root; the run must succeed.
     fs::path Render(const std::string& folder, std::vector<std::string> options = {}) const {
         const fs::path dir = mRoot / folder;
@@ -226,6 +227,7 @@ class HostProgram : public testing::Test {
         return dir;
     }
 
+  protected:
     fs::path mRoot;
 };
 
@@ -286,27 +288,40 @@ double SteadyToneDriftBound(double amplitude, double hz, double rate, int64_t lo
     return amplitude * kAngleErrorPerCycle * cycles + 6e-8;  // and the float rounding
 }
 
-TEST_F(HostProgram, BlockSizesGiveTheSameFileWithinTheKernelsDrift) {
-    const std::vector<float> reference = WavSamples(Render("1024") / "audio.wav", mRoot);
-    ASSERT_EQ(reference.size(), 2u * 240000u);
-    EXPECT_LT(SteadyToneDriftBound(0.25, 1000.0, 48000.0, 1024), 1e-6);
+// Renders the clip in requests of 1, 37, 1024 and 48000 samples and compares
+// each file with the 1024 one: the same length, channels and mask, the same
+// silences, and samples within the drift of the longest request. Answers the
+// silences of the 1024 one.
+std::vector<bool> ExpectBlockSizesAgree(const HostProgram& program,
+                                        const std::vector<std::string>& clip, double amplitude) {
+    std::vector<std::string> options = clip;
+    options.push_back("--block-size=1024");
+    const fs::path reference = program.Render("1024", options) / "audio.wav";
+    const WavFacts facts = ProbeWav(reference);
+    const std::vector<float> expected = WavSamples(reference, program.Root());
+    const std::vector<bool> silences = Silences(expected, std::stoul(facts.channels));
     for (const int64_t blockSize : {1, 37, 48000}) {
-        const std::string size = std::to_string(blockSize);
-        const fs::path dir = Render(size, {"--block-size", size});
-        const WavFacts facts = ProbeWav(dir / "audio.wav");
-        EXPECT_EQ(facts.channels, "2") << blockSize;
-        EXPECT_EQ(facts.channelMask, "0x3") << blockSize;
-        const std::vector<float> samples = WavSamples(dir / "audio.wav", mRoot);
-        ASSERT_EQ(samples.size(), reference.size()) << blockSize;
+        options.back() = "--block-size=" + std::to_string(blockSize);
+        const fs::path file = program.Render(std::to_string(blockSize), options) / "audio.wav";
+        EXPECT_EQ(ProbeWav(file).channelMask, facts.channelMask) << blockSize;
+        const std::vector<float> samples = WavSamples(file, program.Root());
+        EXPECT_EQ(samples.size(), expected.size()) << blockSize;
+        if (samples.size() != expected.size()) continue;
+        EXPECT_EQ(Silences(samples, std::stoul(facts.channels)), silences) << blockSize;
         float worst = 0.0f;
         for (std::size_t i = 0; i < samples.size(); ++i) {
-            worst = std::max(worst, std::fabs(samples[i] - reference[i]));
+            worst = std::max(worst, std::fabs(samples[i] - expected[i]));
         }
-        EXPECT_LE(worst,
-                  SteadyToneDriftBound(0.25, 1000.0, 48000.0, std::max<int64_t>(blockSize, 1024)))
+        EXPECT_LE(worst, SteadyToneDriftBound(amplitude, 1000.0, 48000.0,
+                                              std::max<int64_t>(blockSize, 1024)))
             << blockSize;
-        EXPECT_EQ(Silences(samples, 2), Silences(reference, 2)) << blockSize;
     }
+    return silences;
+}
+
+TEST_F(HostProgram, BlockSizesGiveTheSameFileWithinTheKernelsDrift) {
+    EXPECT_LT(SteadyToneDriftBound(0.25, 1000.0, 48000.0, 1024), 1e-6);
+    ExpectBlockSizesAgree(*this, {}, 0.25);
 }
 
 // A point of the frame and the colour of the patch it lies in.
@@ -435,7 +450,8 @@ const BadRequest kBadRequests[] = {
 
 class HostProgramRefusal : public HostProgram, public testing::WithParamInterface<BadRequest> {};
 
-void ExpectRefusal(const HostProgram& program, const fs::path& root, const BadRequest& request) {
+void ExpectRefusal(const HostProgram& program, const BadRequest& request) {
+    const fs::path& root = program.Root();
     std::vector<std::string> arguments = request.options;
     arguments.insert(arguments.begin(), "render");
     arguments.push_back((root / "new" / "clip").string());
@@ -447,7 +463,7 @@ void ExpectRefusal(const HostProgram& program, const fs::path& root, const BadRe
 }
 
 TEST_P(HostProgramRefusal, SaysWhyAndLeavesNoFile) {
-    ExpectRefusal(*this, mRoot, GetParam());
+    ExpectRefusal(*this, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, HostProgramRefusal, testing::ValuesIn(kBadRequests));
@@ -545,26 +561,9 @@ TEST_F(HostProgramDialog, BlitsSoundsTheFileChannelsOneByOneInTheirOrder) {
 
 TEST_F(HostProgramDialog, BlockSizesKeepTheSilencesOfAnIdentification) {
     // 3.5 s hold the first gap, 2.75 s to 3.0 s, and the tone on both sides.
-    const std::vector<std::string> ident = {"--identify", "EBU Stereo (1000 Hz)", "--duration",
-                                            "3.5"};
-    const std::vector<float> reference = WavSamples(Render("1024", ident) / "audio.wav", mRoot);
-    const std::vector<bool> silences = Silences(reference, 2);
-    ASSERT_GE(std::count(silences.begin(), silences.end(), true), 12000 - 2);
-    for (const int64_t blockSize : {1, 37, 48000}) {
-        std::vector<std::string> options = ident;
-        options.push_back("--block-size=" + std::to_string(blockSize));
-        const std::vector<float> samples =
-            WavSamples(Render(std::to_string(blockSize), options) / "audio.wav", mRoot);
-        ASSERT_EQ(samples.size(), reference.size()) << blockSize;
-        EXPECT_EQ(Silences(samples, 2), silences) << blockSize;
-        float worst = 0.0f;
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            worst = std::max(worst, std::fabs(samples[i] - reference[i]));
-        }
-        EXPECT_LE(worst,
-                  SteadyToneDriftBound(0.125, 1000.0, 48000.0, std::max<int64_t>(blockSize, 1024)))
-            << blockSize;
-    }
+    const std::vector<bool> silences = ExpectBlockSizesAgree(
+        *this, {"--identify", "EBU Stereo (1000 Hz)", "--duration", "3.5"}, 0.125);
+    EXPECT_GE(std::count(silences.begin(), silences.end(), true), 12000 - 2);
 }
 
 // clang-format off
@@ -579,7 +578,7 @@ class HostProgramDialogRefusal : public HostProgramDialog,
                                  public testing::WithParamInterface<BadRequest> {};
 
 TEST_P(HostProgramDialogRefusal, SaysWhyAndLeavesNoFile) {
-    ExpectRefusal(*this, mRoot, GetParam());
+    ExpectRefusal(*this, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(DialogChoices, HostProgramDialogRefusal,

@@ -136,6 +136,11 @@ std::vector<float> ModuleSamples(const ToneSettings& settings, int64_t count, in
     return interleaved;
 }
 
+void ExpectBitIdentical(const std::vector<float>& samples, const std::vector<float>& expected) {
+    ASSERT_EQ(samples.size(), expected.size());
+    EXPECT_EQ(std::memcmp(samples.data(), expected.data(), samples.size() * sizeof(float)), 0);
+}
+
 // Which samples lie in a silence: zero, and so are their neighbours in time.
 std::vector<bool> Silences(const std::vector<float>& interleaved, std::size_t channels) {
     std::vector<bool> silent(interleaved.size());
@@ -250,8 +255,7 @@ TEST_F(HostProgram, TheDefaultClipIsStereoToneOfFiveSecondsAsTheModuleRendersIt)
     const std::vector<float> samples = WavSamples(wav, mRoot);
     const std::vector<float> expected =
         ModuleSamples(DefaultsWithChannels(2), 240000, 1024, {0, 1});
-    ASSERT_EQ(samples.size(), expected.size());
-    EXPECT_EQ(std::memcmp(samples.data(), expected.data(), samples.size() * sizeof(float)), 0);
+    ExpectBitIdentical(samples, expected);
 
     // A sine at -12.04 dBFS: peak 0.25, RMS 3.01 dB below it.
     EXPECT_NEAR(20.0 * std::log10(SoxStat(wav, "Maximum amplitude")), -12.04, 0.005);
@@ -267,8 +271,19 @@ TEST_F(HostProgram, FivePointOneCarriesItsMaskAndTheModuleChannelsInFileOrder) {
     const std::vector<float> samples = WavSamples(dir / "audio.wav", mRoot);
     const std::vector<float> expected =
         ModuleSamples(DefaultsWithChannels(6), 24000, 1024, {0, 1, 4, 5, 2, 3});
-    ASSERT_EQ(samples.size(), expected.size());
-    EXPECT_EQ(std::memcmp(samples.data(), expected.data(), samples.size() * sizeof(float)), 0);
+    ExpectBitIdentical(samples, expected);
+}
+
+TEST_F(HostProgram, TheHostsSampleRateAndDurationShapeTheFile) {
+    const fs::path dir = Render("clip", {"--sample-rate", "96000", "--duration", "0.25"});
+    const WavFacts facts = ProbeWav(dir / "audio.wav");
+    EXPECT_EQ(facts.rate, "96000");
+    EXPECT_EQ(facts.samples, "24000");
+    ToneSettings settings = DefaultsWithChannels(2);
+    settings.sampleRate = 96000.0f;
+    const std::vector<float> samples = WavSamples(dir / "audio.wav", mRoot);
+    const std::vector<float> expected = ModuleSamples(settings, 24000, 1024, {0, 1});
+    ExpectBitIdentical(samples, expected);
 }
 
 TEST_F(HostProgram, ChannelCountsWithoutALayoutHaveNoMask) {
@@ -485,8 +500,7 @@ TEST_F(HostProgram, AModuleWithoutSettingsGivesItsDescribedDefaults) {
     EXPECT_NE(outcome.out.find("it offers no settings"), std::string::npos) << outcome.out;
     const std::vector<float> samples = WavSamples(mRoot / "clip" / "audio.wav", mRoot);
     const std::vector<float> expected = ModuleSamples(DefaultsWithChannels(2), 24000, 1024, {0, 1});
-    ASSERT_EQ(samples.size(), expected.size());
-    EXPECT_EQ(std::memcmp(samples.data(), expected.data(), samples.size() * sizeof(float)), 0);
+    ExpectBitIdentical(samples, expected);
 }
 
 TEST_F(HostProgram, AnOutputThatCannotBeWrittenIsReported) {
@@ -522,8 +536,7 @@ TEST_F(HostProgramDialog, TheChosenToneReachesTheModuleThroughTheDialog) {
     settings.amplitude = std::pow(10.0f, -6.0f / 20.0f);
     const std::vector<float> samples = WavSamples(mRoot / "clip" / "audio.wav", mRoot);
     const std::vector<float> expected = ModuleSamples(settings, 240000, 1024, {0, 1});
-    ASSERT_EQ(samples.size(), expected.size());
-    EXPECT_EQ(std::memcmp(samples.data(), expected.data(), samples.size() * sizeof(float)), 0);
+    ExpectBitIdentical(samples, expected);
 }
 
 TEST_F(HostProgramDialog, EbuStereoSilencesTheLeftChannelFrom2_75To3Seconds) {

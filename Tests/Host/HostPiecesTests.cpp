@@ -1,5 +1,5 @@
 // The host's own pieces alone: the WAV channel order, the colour conversion,
-// the frame's line order and the staged output files.
+// the frame's line order, the waveform lanes and the staged output files.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "ScratchFolder.h"
 #include "StagedOutputs.h"
 #include "WavChannelLayout.h"
+#include "WaveformPicture.h"
 #include "YCbCrToRgb.h"
 
 namespace {
@@ -110,6 +111,25 @@ TEST(FrameToRgb, RefusesAnUnknownFormat) {
     const std::array<uint8_t, 16> bytes{};
     EXPECT_THROW(RgbFromFrame({reinterpret_cast<const std::byte*>(bytes.data()), 16, 1, 1, 0}),
                  HostError);
+}
+
+// Two channels of four points: channel 0 silent, channel 1 at full scale.
+TEST(WaveformPicture, LanesFollowTheGivenChannelOrder) {
+    const PeakData peaks{
+        {std::vector<float>(4, 0.0f), std::vector<float>(4,  1.0f)},
+        {std::vector<float>(4, 0.0f), std::vector<float>(4, -1.0f)}
+    };
+    const RgbImage picture = DrawWaveform(peaks, {1, 0}, 40);
+    EXPECT_EQ(picture.Width(), 4);
+    EXPECT_EQ(picture.Height(), 40);
+    // The top lane (channel 1) is filled from its top to its bottom line; the
+    // bottom lane (channel 0) shows the wave only on its zero line.
+    const Rgb8 wave = picture.At(2, 10);
+    EXPECT_EQ(picture.At(2, 1), wave);
+    EXPECT_EQ(picture.At(2, 19), wave);
+    EXPECT_NE(picture.At(2, 22), wave);
+    EXPECT_NE(picture.At(2, 38), wave);
+    EXPECT_EQ(picture.At(2, 30), wave);
 }
 
 class StagedOutputsTest : public testing::Test {

@@ -98,7 +98,8 @@ void RunRender(const RenderOptions& options) {
     const int64_t samples = AudioLength(options, clip);
     if (samples < 1) throw UsageError("--duration is shorter than one sample");
     RequireWavFits(samples, clip.ChannelCount());
-    const uint32_t pixelFormat = options.pixelFormat.value_or(OfferedPixelFormat(importer));
+    const uint32_t pixelFormat =
+        options.pixelFormat ? *options.pixelFormat : OfferedPixelFormat(importer);
 
     StagedOutputs outputs(options.outputDir);
     WriteAudio(importer, clip, samples, options.blockSize, outputs.Stage(kAudioFile));

@@ -1,7 +1,6 @@
 #include "CommandLine.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -12,6 +11,7 @@
 
 #include "HostErrors.h"
 #include "HostRecords.h"
+#include "NumberText.h"
 
 namespace barsandtone {
 namespace {
@@ -28,13 +28,6 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
-// The shortest text that reads back as the same number: 0.5, 24000, -300.
-std::string Shortest(double value) {
-    std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), result.ptr);
-}
-
 double ParseNumber(std::string_view option, std::string_view text) {
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -49,8 +42,8 @@ double ParseInRange(std::string_view option, std::string_view text, double low, 
                     std::string_view unit) {
     const double value = ParseNumber(option, text);
     if (value < low || value > high) {
-        Fail(std::string(option) + " " + std::string(text) + " is outside " + Shortest(low) +
-             " to " + Shortest(high) + " " + std::string(unit));
+        Fail(std::string(option) + " " + std::string(text) + " is outside " + ShortestText(low) +
+             " to " + ShortestText(high) + " " + std::string(unit));
     }
     return value;
 }
@@ -179,8 +172,8 @@ void CheckChoices(const RenderOptions& options) {
     }
     const double nyquist = static_cast<double>(options.sampleRate) / 2.0;
     if (dialog.frequencyHz && (*dialog.frequencyHz < 1.0 || *dialog.frequencyHz > nyquist)) {
-        Fail("--frequency " + Shortest(*dialog.frequencyHz) + " Hz is outside 1 Hz to " +
-             Shortest(nyquist) + " Hz (half the sample rate)");
+        Fail("--frequency " + ShortestText(*dialog.frequencyHz) + " Hz is outside 1 Hz to " +
+             ShortestText(nyquist) + " Hz (half the sample rate)");
     }
     if (options.durationSeconds && *options.durationSeconds <= 0.0) {
         Fail("--duration must be more than 0 seconds");

@@ -13,6 +13,7 @@
 #include "HostErrors.h"
 #include "HostKit/Importer.h"
 #include "ModuleFile.h"
+#include "NumberText.h"
 #include "PngWriter.h"
 #include "StagedOutputs.h"
 #include "WavChannelLayout.h"
@@ -63,9 +64,9 @@ void RequireWavFits(int64_t samples, int32_t channels) {
 void RequireClipAsAsked(const RenderOptions& options, const Clip& clip) {
     if (clip.SampleRate() != options.sampleRate || clip.ChannelCount() != options.channelCount) {
         throw HostError("the module describes a clip of " + std::to_string(clip.ChannelCount()) +
-                        " channels at " + std::to_string(clip.SampleRate()) + " Hz, not the " +
+                        " channels at " + ShortestText(clip.SampleRate()) + " Hz, not the " +
                         std::to_string(options.channelCount) + " channels at " +
-                        std::to_string(options.sampleRate) + " Hz that the host set");
+                        ShortestText(options.sampleRate) + " Hz that the host set");
     }
 }
 

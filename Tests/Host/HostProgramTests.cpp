@@ -262,36 +262,49 @@ TEST_F(HostProgram, TheDefaultClipIsStereoToneOfFiveSecondsAsTheModuleRendersIt)
     EXPECT_NEAR(20.0 * std::log10(SoxStat(wav, "RMS amplitude")), -15.05, 0.01);
 }
 
-TEST_F(HostProgram, FivePointOneCarriesItsMaskAndTheModuleChannelsInFileOrder) {
-    const fs::path dir = Render("clip", {"--channels", "5.1", "--duration", "0.5"});
+// A clip the host shapes: its options, what the readers must find, and the
+// record and channel order the module renders it from.
+struct ClipShape {
+    const char* name;
+    std::vector<std::string> options;
+    const char* channels;
+    const char* rate;
+    const char* samples;
+    const char* channelMask;
+    float sampleRate;
+    int32_t channelCount;
+    std::vector<int> fileOrder;  // module channels in file order
+};
+
+// clang-format off
+const ClipShape kClipShapes[] = {
+    {"FivePointOne", {"--channels", "5.1", "--duration", "0.5"}, "6", "48000", "24000", "0x3F", 48000.0f, 6, {0, 1, 4, 5, 2, 3}},
+    {"Rate96000", {"--sample-rate", "96000", "--duration", "0.25"}, "2", "96000", "24000", "0x3", 96000.0f, 2, {0, 1}},
+    {"Mono", {"--channels", "1", "--duration", "0.1"}, "1", "48000", "4800", "0x4", 48000.0f, 1, {0}},
+    {"ThreeChannels", {"--channels", "3", "--duration", "0.1"}, "3", "48000", "4800", "0x0", 48000.0f, 3, {0, 1, 2}},
+};
+// clang-format on
+
+class HostProgramShape : public HostProgram, public testing::WithParamInterface<ClipShape> {};
+
+TEST_P(HostProgramShape, TheFileCarriesTheLayoutAndTheModulesSamplesInFileOrder) {
+    const ClipShape& shape = GetParam();
+    const fs::path dir = Render("clip", shape.options);
     const WavFacts facts = ProbeWav(dir / "audio.wav");
-    EXPECT_EQ(facts.channels, "6");
-    EXPECT_EQ(facts.samples, "24000");
-    EXPECT_EQ(facts.channelMask, "0x3F");
-    const std::vector<float> samples = WavSamples(dir / "audio.wav", mRoot);
-    const std::vector<float> expected =
-        ModuleSamples(DefaultsWithChannels(6), 24000, 1024, {0, 1, 4, 5, 2, 3});
-    ExpectBitIdentical(samples, expected);
+    EXPECT_EQ(facts.channels, shape.channels);
+    EXPECT_EQ(facts.rate, shape.rate);
+    EXPECT_EQ(facts.samples, shape.samples);
+    EXPECT_EQ(facts.channelMask, shape.channelMask);
+    ToneSettings settings = DefaultsWithChannels(shape.channelCount);
+    settings.sampleRate = shape.sampleRate;
+    ExpectBitIdentical(WavSamples(dir / "audio.wav", mRoot),
+                       ModuleSamples(settings, std::stoll(shape.samples), 1024, shape.fileOrder));
 }
 
-TEST_F(HostProgram, TheHostsSampleRateAndDurationShapeTheFile) {
-    const fs::path dir = Render("clip", {"--sample-rate", "96000", "--duration", "0.25"});
-    const WavFacts facts = ProbeWav(dir / "audio.wav");
-    EXPECT_EQ(facts.rate, "96000");
-    EXPECT_EQ(facts.samples, "24000");
-    ToneSettings settings = DefaultsWithChannels(2);
-    settings.sampleRate = 96000.0f;
-    const std::vector<float> samples = WavSamples(dir / "audio.wav", mRoot);
-    const std::vector<float> expected = ModuleSamples(settings, 24000, 1024, {0, 1});
-    ExpectBitIdentical(samples, expected);
-}
-
-TEST_F(HostProgram, ChannelCountsWithoutALayoutHaveNoMask) {
-    const fs::path dir = Render("clip", {"--channels", "3", "--duration", "0.1"});
-    const WavFacts facts = ProbeWav(dir / "audio.wav");
-    EXPECT_EQ(facts.channels, "3");
-    EXPECT_EQ(facts.channelMask, "0x0");
-}
+INSTANTIATE_TEST_SUITE_P(Layouts, HostProgramShape, testing::ValuesIn(kClipShapes),
+                         [](const testing::TestParamInfo<ClipShape>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // How far two renders of a steady tone may drift apart: within a request the
 // angle grows by steps of 2π rounded to single precision, about 1.7e-7 radians

@@ -352,7 +352,11 @@ void DescribeByIndex(const hostkit::Importer& module, FuzzInput& in, bool type) 
     const int32_t status = module.DescribePixelFormat(index, *record.Get());
     Require(status == (index == 0 ? status::kDone : status::kBadIndex),
             "DescribePixelFormat answers by index");
-    RequireUntouchedOutside(formatInitial, record.Value(), index == 0 ? testsupport::ByteRanges{{8, 4}} : testsupport::ByteRanges{},
+    const testsupport::ByteRanges written = {
+        {8, 4}
+    };
+    RequireUntouchedOutside(formatInitial, record.Value(),
+                            index == 0 ? written : testsupport::ByteRanges{},
                             "DescribePixelFormat writes only its field");
 }
 

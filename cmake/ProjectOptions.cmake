@@ -36,3 +36,4 @@ function(barsandtone_glob_sources var)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/EmbedResources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/CompileResources.cmake)

@@ -1,5 +1,7 @@
 #include "Opalith/FrameHost.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -16,7 +18,8 @@ constexpr std::size_t kLineAlignment = 64;
 struct FrameBlock {
     PPixDescription* master;
     PPixDescription description;
-    uint8_t* storage;  // lower guard lines, the memory lines, upper guard lines
+    uint8_t* allocation;
+    uint8_t* storage;  // in address order: guard lines, the memory lines, guard lines
     std::size_t storageBytes;
 };
 
@@ -24,13 +27,14 @@ FrameBlock& BlockOf(PPixHand frame) {
     return *reinterpret_cast<FrameBlock*>(frame);
 }
 
-int32_t RowBytesFor(int32_t width, int32_t bytesPerPixel) {
-    const int64_t lineBytes = int64_t{width} * bytesPerPixel;
-    const int64_t padded = (lineBytes + kLineAlignment - 1) / kLineAlignment * kLineAlignment;
-    if (padded > std::numeric_limits<int32_t>::max()) {
+int32_t ChosenRowBytes(int64_t lineBytes) {
+    int64_t cacheLines = std::max<int64_t>(1, (lineBytes + kLineAlignment - 1) / kLineAlignment);
+    cacheLines |= 1;
+    const int64_t rowBytes = cacheLines * static_cast<int64_t>(kLineAlignment);
+    if (rowBytes > std::numeric_limits<int32_t>::max()) {
         throw std::invalid_argument("Opalith: frame line too long");
     }
-    return static_cast<int32_t>(padded == 0 ? kLineAlignment : padded);
+    return static_cast<int32_t>(rowBytes);
 }
 
 }  // namespace
@@ -43,17 +47,29 @@ int32_t BytesPerPixel(uint32_t pixelFormat) noexcept {
     }
 }
 
-PPixHand CreateFrame(int32_t width, int32_t height, uint32_t pixelFormat) {
+PPixHand CreateFrame(int32_t width, int32_t height, uint32_t pixelFormat, int32_t rowBytes) {
     const int32_t bytesPerPixel = BytesPerPixel(pixelFormat);
     if (bytesPerPixel == 0) throw std::invalid_argument("Opalith: unknown pixel format");
     if (width < 0 || height < 0) throw std::invalid_argument("Opalith: negative frame size");
-    const int32_t rowBytes = RowBytesFor(width, bytesPerPixel);
+    const int64_t lineBytes = int64_t{width} * bytesPerPixel;
+    if (rowBytes == kChosenRowBytes) rowBytes = ChosenRowBytes(lineBytes);
+    const int64_t distance = std::abs(int64_t{rowBytes});
+    if (distance < lineBytes) throw std::invalid_argument("Opalith: rows overlap");
     const std::size_t lines = static_cast<std::size_t>(height) + 2 * kGuardLines;
-    const std::size_t storageBytes = lines * static_cast<std::size_t>(rowBytes);
+    const std::size_t storageBytes = lines * static_cast<std::size_t>(distance);
+
+    // Memory line 0 is the lowest line in address order when rows go up, the
+    // highest when they go down.
+    const std::size_t lowestLine = kGuardLines;
+    const std::size_t line0 = rowBytes > 0 ? lowestLine : lowestLine + std::max(height, 1) - 1;
+    const std::size_t line0Offset = line0 * static_cast<std::size_t>(distance);
+    // Room to move the storage so that memory line 0 starts on a cache line.
+    const std::size_t slack = (kLineAlignment - line0Offset % kLineAlignment) % kLineAlignment;
 
     auto block = std::make_unique<FrameBlock>();
-    auto* storage =
-        static_cast<uint8_t*>(::operator new (storageBytes, std::align_val_t{kLineAlignment}));
+    auto* allocation = static_cast<uint8_t*>(
+        ::operator new (storageBytes + slack, std::align_val_t{kLineAlignment}));
+    uint8_t* const storage = allocation + slack;
     std::memset(storage, kGuardByte, storageBytes);
     block->master = &block->description;
     block->description = PPixDescription{
@@ -62,10 +78,11 @@ PPixHand CreateFrame(int32_t width, int32_t height, uint32_t pixelFormat) {
         .pixelFormat = pixelFormat,
         .bytesPerPixel = bytesPerPixel,
         .reserved16 = {},
-        .pixels = storage + std::size_t{kGuardLines} * static_cast<std::size_t>(rowBytes),
+        .pixels = storage + line0Offset,
         .rowBytes = rowBytes,
         .reserved36 = {},
     };
+    block->allocation = allocation;
     block->storage = storage;
     block->storageBytes = storageBytes;
     return &block.release()->master;
@@ -74,14 +91,14 @@ PPixHand CreateFrame(int32_t width, int32_t height, uint32_t pixelFormat) {
 void FreeFrame(PPixHand frame) noexcept {
     if (frame == nullptr) return;
     FrameBlock* block = &BlockOf(frame);
-    ::operator delete (block->storage, std::align_val_t{kLineAlignment});
+    ::operator delete (block->allocation, std::align_val_t{kLineAlignment});
     delete block;
 }
 
 int64_t FirstDamagedGuardByte(PPixHand frame) noexcept {
     const FrameBlock& block = BlockOf(frame);
     const PPixDescription& description = block.description;
-    const auto rowBytes = static_cast<std::size_t>(description.rowBytes);
+    const auto rowBytes = static_cast<std::size_t>(std::abs(int64_t{description.rowBytes}));
     const std::size_t lineBytes = static_cast<std::size_t>(description.width) *
                                   static_cast<std::size_t>(description.bytesPerPixel);
     const std::size_t pictureBegin = std::size_t{kGuardLines} * rowBytes;

@@ -12,6 +12,10 @@ namespace {
 constexpr std::size_t kStreamingFillBytes = std::size_t{256} * 1024;
 constexpr std::size_t kCacheLineBytes = 64;
 constexpr std::size_t kVectorBytes = 16;
+// Fills that stay in the caches ask for their lines this far ahead: a line
+// scattered one row distance from the last is beyond what the hardware fetches
+// ahead by itself.
+constexpr int32_t kPrefetchLines = 4;
 
 // The destination pixel repeated over 32 bytes: the 16 bytes at offset k are the
 // pattern as it continues k bytes after a pixel boundary.
@@ -100,27 +104,46 @@ uint8_t* StreamCacheLines(uint8_t* p, const uint8_t* end, __m128i vector) {
     return p;
 }
 
-// One line of `bytes` bytes from `line`. The unaligned first and last vectors
-// cover the ragged ends; the cache lines that the line shares with its
-// neighbours are written with ordinary stores, so streaming stores only ever
-// cover whole lines of this fill.
+// One line of `bytes` bytes from `line`. Unaligned vectors cover the ragged
+// ends, but only where aligned stores cannot: an ordinary store into a cache
+// line just written by a streaming store stalls until that line has reached
+// memory and come back. The cache lines that the line shares with its
+// neighbours get ordinary stores, so streaming stores only ever cover whole
+// cache lines of this fill.
 void FillLine(uint8_t* line, std::size_t bytes, const PixelPattern& pattern, bool streaming) {
     if (bytes < kVectorBytes) {
         std::memcpy(line, pattern.bytes, bytes);
         return;
     }
     uint8_t* const end = line + bytes;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(line), pattern.At(0));
-    uint8_t* p = NextAligned(line + 1, kVectorBytes);
+    uint8_t* p = NextAligned(line, kVectorBytes);
+    if (p != line) _mm_storeu_si128(reinterpret_cast<__m128i*>(line), pattern.At(0));
     const __m128i vector = pattern.At(static_cast<std::size_t>(p - line));
     if (streaming) {
         uint8_t* const lineStart = NextAligned(p, kCacheLineBytes);
         if (lineStart < end) p = StoreVectors(p, lineStart, vector);
         p = StreamCacheLines(p, end, vector);
     }
-    StoreVectors(p, end, vector);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - kVectorBytes),
-                     pattern.At(bytes - kVectorBytes));
+    p = StoreVectors(p, end, vector);
+    if (p != end) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(end - kVectorBytes),
+                         pattern.At(bytes - kVectorBytes));
+    }
+}
+
+// Asks for the cache lines of one line of a fill, for writing.
+void PrefetchLine(const uint8_t* line, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; i += kCacheLineBytes) __builtin_prefetch(line + i, 1);
+    __builtin_prefetch(line + bytes - 1, 1);
+}
+
+// A fill one vector wide, such as a column of single float pixels: one store a
+// line, without the alignment work of FillLine.
+void FillColumn(uint8_t* first, int32_t rowBytes, int32_t height, __m128i vector) {
+    for (int32_t y = 0; y < height; ++y) {
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(first + static_cast<std::ptrdiff_t>(y) * rowBytes), vector);
+    }
 }
 
 }  // namespace
@@ -136,7 +159,15 @@ int32_t TRV_FillWithColor(void* destination, int32_t rowBytes, int32_t width, in
     const std::size_t lineBytes = static_cast<std::size_t>(width) * conversion->pixelBytes;
     const bool streaming = lineBytes * static_cast<std::size_t>(height) > kStreamingFillBytes;
     auto* first = static_cast<uint8_t*>(destination);
+    if (lineBytes == kVectorBytes) {
+        FillColumn(first, rowBytes, height, pattern.At(0));
+        return kTRVNoError;
+    }
     for (int32_t y = 0; y < height; ++y) {
+        if (!streaming && y < height - kPrefetchLines) {
+            PrefetchLine(first + static_cast<std::ptrdiff_t>(y + kPrefetchLines) * rowBytes,
+                         lineBytes);
+        }
         FillLine(first + static_cast<std::ptrdiff_t>(y) * rowBytes, lineBytes, pattern, streaming);
     }
     // Streaming stores are weakly ordered: make them visible before returning.

@@ -1,5 +1,6 @@
 #include "kelui/DialogDriver.h"
 
+#include <charconv>
 #include <cmath>
 #include <mutex>
 #include <utility>
@@ -66,6 +67,18 @@ bool TypeValue(ui::UI_NumberEdit& field, double value) {
     field.SetValue(value);
     UserActionAccess::Notify(field);
     return true;
+}
+
+bool TypeText(ui::UI_NumberEdit& field, std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+        return false;
+    }
+    return TypeValue(field, value);
 }
 
 bool SelectRadioButton(ui::UI_RadioButton& button) {

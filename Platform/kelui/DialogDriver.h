@@ -81,6 +81,11 @@ boost::intrusive_ptr<T> FindControl(const ui::UI_Dialog& dialog, std::string_vie
 // Types a value into the field; the field clamps it into its range. A NaN is
 // not a number the field takes: refused.
 PLATFORM_API bool TypeValue(ui::UI_NumberEdit& field, double value);
+// Types text into the field and commits it, as a user does. The field takes a
+// decimal number ("12", "-3.5", "1e3"; spaces around it allowed) and clamps it
+// into its range; any other text, an empty one included, is refused: the field
+// keeps its value and notifies nothing.
+PLATFORM_API bool TypeText(ui::UI_NumberEdit& field, std::string_view text);
 // Clicks the radio button: it becomes selected and its group deselects the rest.
 PLATFORM_API bool SelectRadioButton(ui::UI_RadioButton& button);
 // Picks the first entry with exactly this text; refused when there is none.

@@ -1,8 +1,6 @@
 #include "kelui/ScriptedDialogDriver.h"
 
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <sstream>
 
 #include "kelcore/AsciiToUTF16.h"
@@ -50,16 +48,6 @@ const ActionName& FindAction(std::string_view name, std::string_view step) {
                             "\": unknown action; expected type, select, pick, press or close");
 }
 
-double ParseNumber(std::string_view word, std::string_view step) {
-    double number = 0.0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), number);
-    if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(number)) {
-        throw DialogScriptError("dialog step \"" + std::string(step) + "\": \"" +
-                                std::string(word) + "\" is not a number");
-    }
-    return number;
-}
-
 template <class Control>
 boost::intrusive_ptr<Control> Require(const ui::UI_Dialog& dialog, const DialogStep& step,
                                       std::string_view kind) {
@@ -74,8 +62,7 @@ boost::intrusive_ptr<Control> Require(const ui::UI_Dialog& dialog, const DialogS
 bool Perform(ui::UI_Dialog& dialog, const DialogStep& step) {
     switch (step.action) {
         case Action::kType:
-            return TypeValue(*Require<ui::UI_NumberEdit>(dialog, step, "numeric field"),
-                             step.number);
+            return TypeText(*Require<ui::UI_NumberEdit>(dialog, step, "numeric field"), step.text);
         case Action::kSelect:
             return SelectRadioButton(*Require<ui::UI_RadioButton>(dialog, step, "radio button"));
         case Action::kPick:
@@ -100,8 +87,7 @@ DialogStep DialogStep::Parse(std::string_view text) {
             throw DialogScriptError("dialog step \"" + std::string(text) + "\": names no control");
         }
     }
-    if (step.action == Action::kType) step.number = ParseNumber(NextWord(rest), text);
-    if (step.action == Action::kPick) {
+    if (step.action == Action::kType || step.action == Action::kPick) {
         step.text = std::string(rest);
         rest = {};
     }
@@ -118,8 +104,7 @@ std::string DialogStep::ToString() const {
         if (entry.action == action) text << entry.name;
     }
     if (action != Action::kClose) text << ' ' << identifier;
-    if (action == Action::kType) text << ' ' << number;
-    if (action == Action::kPick) text << ' ' << this->text;
+    if (action == Action::kType || action == Action::kPick) text << ' ' << this->text;
     return text.str();
 }
 
@@ -139,8 +124,8 @@ void ScriptedDialogDriver::Run(ui::UI_Dialog& dialog) {
     for (const DialogStep& step : mSteps) {
         if (!Perform(dialog, step)) {
             throw DialogScriptError("dialog step \"" + step.ToString() +
-                                    "\": the control did not react (disabled, closed, or no "
-                                    "such entry)");
+                                    "\": the control did not react (disabled, closed dialog, "
+                                    "text that is not a number, or no such entry)");
         }
     }
 }

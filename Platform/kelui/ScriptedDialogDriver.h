@@ -13,7 +13,8 @@
 namespace kelui::host {
 
 // One user action, as text:
-//   "type <identifier> <number>"    types the number into a numeric field
+//   "type <identifier> <text>"      types the text (the rest of the line) into
+//                                   a numeric field, which takes only a number
 //   "select <identifier>"           clicks a radio button
 //   "pick <identifier> <entry>"     picks the popup entry with that text (the
 //                                   rest of the line, spaces included)
@@ -24,7 +25,6 @@ struct PLATFORM_API DialogStep {
 
     Action action = Action::kClose;
     std::string identifier;
-    double number = 0.0;
     std::string text;
 
     // The step as the text above; a malformed one raises DialogScriptError.
@@ -41,7 +41,8 @@ class PLATFORM_API DialogScriptError : public std::runtime_error {
 
 // Carries out the steps in order on each modal run. A step whose control is
 // missing or of another kind, or that the control refuses (disabled, closed
-// dialog, no such entry), raises DialogScriptError, which leaves the modal run.
+// dialog, text that is not a number, no such entry), raises DialogScriptError, which leaves the
+// modal run.
 class PLATFORM_API ScriptedDialogDriver final : public DialogDriver {
   public:
     explicit ScriptedDialogDriver(std::vector<DialogStep> steps);

@@ -36,6 +36,7 @@ void UI_Node::RemoveAllChildren() noexcept {
 }
 
 UI_Node::Ptr UI_Node::FindNode(std::string_view identifier, bool recursive) const {
+    if (identifier.empty()) return nullptr;  // nodes without an identifier are not looked up
     for (const Ptr& child : mChildren) {
         if (child->mIdentifier == identifier) return child;
         if (recursive) {

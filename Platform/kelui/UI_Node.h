@@ -41,7 +41,8 @@ class PLATFORM_API UI_Node {
     void RemoveAllChildren() noexcept;
 
     // The first node below this one (depth first, in child order) with this
-    // identifier; only the direct children unless recursive. Null if none.
+    // identifier; only the direct children unless recursive. Null if none, and
+    // for an empty identifier.
     Ptr FindNode(std::string_view identifier, bool recursive) const;
 
     // Layout hints from the script (spacing, alignment, sizes), kept as text

@@ -220,8 +220,10 @@ class Parser {
         if (At('{')) {
             widget.hasBlock = true;
             ParseBlock(widget.children, depth + 1);
+        } else if (At(';')) {
+            Take();
         } else {
-            Expect(';');
+            Fail(mToken, "'{' or ';'");
         }
         return widget;
     }

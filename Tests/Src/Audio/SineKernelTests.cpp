@@ -10,30 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "ReferenceTone.h"
 #include "SineKernel.h"
 
 namespace {
 
+using audiotest::ReferenceTone;
+
 constexpr float kGuard = -777.0f;
 constexpr FrameRate kRate48k{5292000};
-
-// The tone as its definition reads, one sample at a time: the starting angle
-// from the fractional cycles of the first sample's index, then repeated
-// addition of the step.
-std::vector<float> ReferenceTone(int64_t firstSample, double sampleRate, float frequency,
-                                 float amplitude, int64_t count) {
-    const double twoPi = 6.2831854820251465;
-    const double increment = static_cast<double>(frequency) / sampleRate;
-    const double step = increment * twoPi;
-    const double x = static_cast<double>(firstSample) * increment;
-    double angle = (x - static_cast<double>(static_cast<int64_t>(x))) * twoPi;
-    std::vector<float> samples;
-    for (int64_t i = 0; i < count; ++i) {
-        samples.push_back(static_cast<float>(std::sin(angle) * static_cast<double>(amplitude)));
-        angle += step;
-    }
-    return samples;
-}
 
 TickTime AtSample(int64_t sample, FrameRate rate = kRate48k) {
     return TickTime(sample * rate.TicksPerFrame());

@@ -163,11 +163,26 @@ struct FrameSize {
     int32_t height;
 };
 
-class EveryPixel : public testing::TestWithParam<std::tuple<uint32_t, FrameSize>> {};
+// How the host lays out the lines of a frame.
+enum class Rows { Chosen, Tight, Ragged, Downward };
+
+int32_t RowBytesFor(Rows rows, int32_t width, uint32_t pixelFormat) {
+    const int32_t tight = width * opalith::host::BytesPerPixel(pixelFormat);
+    switch (rows) {
+        case Rows::Chosen: return opalith::host::kChosenRowBytes;
+        case Rows::Tight: return tight;
+        case Rows::Ragged: return tight + 4;  // float lines off their 16-byte alignment
+        case Rows::Downward: return -(tight + 64);
+    }
+    return 0;
+}
+
+class EveryPixel : public testing::TestWithParam<std::tuple<uint32_t, FrameSize, Rows>> {};
 
 TEST_P(EveryPixel, EndsInTheColourOfItsRectangle) {
-    const auto [pixelFormat, size] = GetParam();
-    const SentinelFrame frame(size.width, size.height, pixelFormat);
+    const auto [pixelFormat, size, rows] = GetParam();
+    const SentinelFrame frame(size.width, size.height, pixelFormat,
+                              RowBytesFor(rows, size.width, pixelFormat));
     ASSERT_EQ(Render(frame), status::kDone);
 
     const std::vector<uint8_t> expected = ExpectedPicture(pixelFormat, size.width, size.height);
@@ -186,9 +201,11 @@ TEST_P(EveryPixel, EndsInTheColourOfItsRectangle) {
 }
 
 std::string CaseName(const testing::TestParamInfo<EveryPixel::ParamType>& info) {
-    const auto& [pixelFormat, size] = info.param;
+    const auto& [pixelFormat, size, rows] = info.param;
+    const char* const rowNames[] = {"", "_tight", "_ragged", "_downward"};
     return std::string(pixelFormat == PixelFormatYCbCr8 ? "YCbCr8_" : "YCbCr32f_") +
-           std::to_string(size.width) + "x" + std::to_string(size.height);
+           std::to_string(size.width) + "x" + std::to_string(size.height) +
+           rowNames[static_cast<int>(rows)];
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -197,8 +214,39 @@ INSTANTIATE_TEST_SUITE_P(
                      testing::Values(FrameSize{1, 1}, FrameSize{2, 2}, FrameSize{3, 3},
                                      FrameSize{7, 5}, FrameSize{5, 7}, FrameSize{1, 100},
                                      FrameSize{100, 1}, FrameSize{720, 486}, FrameSize{1920, 1080},
-                                     FrameSize{1921, 1081})),
+                                     FrameSize{1921, 1081}),
+                     testing::Values(Rows::Chosen)),
     CaseName);
+
+// Whatever the distance between lines, and in whichever direction they go.
+INSTANTIATE_TEST_SUITE_P(
+    RowDistances, EveryPixel,
+    testing::Combine(testing::Values(PixelFormatYCbCr8, PixelFormatYCbCr32f),
+                     testing::Values(FrameSize{1, 1}, FrameSize{7, 5}, FrameSize{721, 487}),
+                     testing::Values(Rows::Tight, Rows::Ragged, Rows::Downward)),
+    CaseName);
+
+// The frames of the host's usual sizes, whole, against checksums recorded from
+// frames found correct pixel by pixel above and matched by a separate rendering
+// of the two tables.
+TEST(FrameRenderer, DefaultFramesMatchTheirGoldenChecksums) {
+    struct Case {
+        uint32_t pixelFormat;
+        FrameSize size;
+        uint64_t checksum;
+    };
+    const Case cases[] = {
+        {PixelFormatYCbCr32f, {1920, 1080}, 0xa00a676fde10ca55},
+        {  PixelFormatYCbCr8,   {720, 486}, 0xf2bcc3471c1dfda5},
+    };
+    for (const Case& c : cases) {
+        const SentinelFrame frame(c.size.width, c.size.height, c.pixelFormat);
+        ASSERT_EQ(Render(frame), status::kDone);
+        EXPECT_EQ(frame.PictureChecksum(), c.checksum)
+            << c.size.width << " x " << c.size.height << std::hex << " gives 0x"
+            << frame.PictureChecksum();
+    }
+}
 
 TEST(FrameRenderer, UnknownPixelFormatsAreUnsupportedAndDrawNothing) {
     const uint32_t formats[] = {

@@ -1,0 +1,33 @@
+#include "AudioTrack.h"
+
+#include <algorithm>
+
+#include "ModuleStatus.h"
+#include "ProgressLine.h"
+
+namespace barsandtone {
+
+void RenderAudioTrack(const hostkit::Importer& importer, const Clip& clip, int64_t totalSamples,
+                      uint32_t blockSize, const AudioBlockSink& sink) {
+    const auto channels = static_cast<std::size_t>(clip.ChannelCount());
+    std::vector<std::vector<float>> buffers(channels, std::vector<float>(blockSize));
+    std::vector<float*> bufferTable(channels);
+    for (std::size_t c = 0; c < channels; ++c) bufferTable[c] = buffers[c].data();
+
+    ProgressLine progress("Rendering audio");
+    for (int64_t start = 0; start < totalSamples; start += blockSize) {
+        const auto count =
+            static_cast<uint32_t>(std::min<int64_t>(blockSize, totalSamples - start));
+        AudioRequest request{};
+        request.startSample = start;
+        request.sampleCount = count;
+        request.channelBuffers = bufferTable.data();
+        request.privateSettings = clip.PrivateCopy();
+        request.storedSettings = clip.Stored();
+        RequireDone("RenderAudio", importer.RenderAudio(request));
+        sink(buffers, count);
+        progress.Update(static_cast<double>(start + count) / static_cast<double>(totalSamples));
+    }
+}
+
+}  // namespace barsandtone

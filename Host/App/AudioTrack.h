@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "Clip.h"
+#include "HostKit/Importer.h"
+
+namespace barsandtone {
+
+// Receives each block of audio: one buffer per module channel, `frames` samples.
+using AudioBlockSink =
+    std::function<void(std::span<const std::vector<float>> channels, std::size_t frames)>;
+
+// Requests `totalSamples` samples of the clip's audio from the module, from
+// sample 0, in requests of `blockSize` samples (the last may be shorter), as a
+// host does while playing, and hands each block on. Raises HostError when the
+// module refuses a request.
+void RenderAudioTrack(const hostkit::Importer& importer, const Clip& clip, int64_t totalSamples,
+                      uint32_t blockSize, const AudioBlockSink& sink);
+
+}  // namespace barsandtone

@@ -1,0 +1,34 @@
+#include "Clip.h"
+
+#include <cmath>
+#include <string>
+
+#include "HostErrors.h"
+#include "ModuleStatus.h"
+
+namespace barsandtone {
+
+Clip::Clip(const hostkit::Importer& importer, const ToneSettings& stored)
+    : mImporter(importer), mStored(stored) {
+    ClipInfoRecord record{};
+    record.storedSettings = &mStored;
+    record.audioSampleRate = stored.sampleRate;
+    RequireDone("DescribeClip", importer.DescribeClip(record));
+    mPrivateCopy = record.privateSettings;
+    mSampleRate = record.audioSampleRate;
+    mChannelCount = record.audioChannelCount;
+    mDurationSamples = record.audioDuration;
+    if (!(mSampleRate >= 1.0f && mSampleRate <= 1e7f) || std::trunc(mSampleRate) != mSampleRate ||
+        mChannelCount < 1 || mChannelCount > 32 || mDurationSamples < 0) {
+        importer.ReleaseSettingsCopy(mPrivateCopy);
+        throw HostError(
+            "the module describes a clip this host cannot keep: " + std::to_string(mChannelCount) +
+            " channels at " + std::to_string(mSampleRate) + " Hz");
+    }
+}
+
+Clip::~Clip() {
+    mImporter.ReleaseSettingsCopy(mPrivateCopy);
+}
+
+}  // namespace barsandtone

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace barsandtone {
+
+// The program's exit codes.
+enum ExitCode : int {
+    kExitSuccess = 0,
+    kExitFailure = 1,   // the module, a library or the file system could not do what was asked
+    kExitBadUsage = 2,  // the command line asks for something that cannot be done
+};
+
+// A command line that names an unknown option, a value out of range, or a
+// choice the clip cannot take. Reported with the command's usage hint.
+class UsageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A request that the module, a library or the file system could not carry out.
+class HostError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace barsandtone

@@ -1,0 +1,145 @@
+// The command line of the host program: what parses, what is refused and why.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CommandLine.h"
+#include "HostErrors.h"
+#include "HostRecords.h"
+
+namespace {
+
+using namespace barsandtone;
+
+Command Parse(std::vector<std::string_view> arguments) {
+    return ParseCommandLine(arguments);
+}
+
+RenderOptions ParseRender(std::vector<std::string_view> arguments) {
+    arguments.insert(arguments.begin(), "render");
+    return std::get<RenderOptions>(Parse(arguments));
+}
+
+TEST(CommandLine, RenderDefaultsAreTheDefaultClip) {
+    const RenderOptions options = ParseRender({"out"});
+    EXPECT_EQ(options.outputDir, "out");
+    EXPECT_EQ(options.sampleRate, 48000.0f);
+    EXPECT_EQ(options.channelCount, 2);
+    EXPECT_FALSE(options.dialog.Any());
+    EXPECT_EQ(options.blockSize, 1024u);
+    EXPECT_EQ(options.frameWidth, 1920);
+    EXPECT_EQ(options.frameHeight, 1080);
+    EXPECT_FALSE(options.pixelFormat.has_value());
+    EXPECT_FALSE(options.durationSeconds.has_value());
+}
+
+TEST(CommandLine, RenderTakesEveryOptionInBothSpellings) {
+    const RenderOptions options = ParseRender(
+        {"--frequency", "440", "--level=-20.5", "--sample-rate", "96000", "--channels=5.1",
+         "--duration", "2.5", "--block-size=37", "--frame-size", "720x486", "--pixel-format=ycbcr8",
+         "--waveform-size", "800x600", "--module", "/x/m.so", "dir"});
+    EXPECT_EQ(options.dialog.frequencyHz, 440.0);
+    EXPECT_EQ(options.dialog.levelDbfs, -20.5);
+    EXPECT_EQ(options.sampleRate, 96000.0f);
+    EXPECT_EQ(options.channelCount, 6);
+    EXPECT_EQ(options.durationSeconds, 2.5);
+    EXPECT_EQ(options.blockSize, 37u);
+    EXPECT_EQ(options.frameWidth, 720);
+    EXPECT_EQ(options.frameHeight, 486);
+    EXPECT_EQ(options.pixelFormat, PixelFormatYCbCr8);
+    EXPECT_EQ(options.waveformWidth, 800);
+    EXPECT_EQ(options.waveformHeight, 600);
+    EXPECT_EQ(options.moduleFile, "/x/m.so");
+    EXPECT_EQ(options.outputDir, "dir");
+}
+
+TEST(CommandLine, ChannelLayouts) {
+    EXPECT_EQ(ParseRender({"--channels", "stereo", "o"}).channelCount, 2);
+    EXPECT_EQ(ParseRender({"--channels", "5.1", "o"}).channelCount, 6);
+    EXPECT_EQ(ParseRender({"--channels", "1", "o"}).channelCount, 1);
+    EXPECT_EQ(ParseRender({"--channels", "32", "o"}).channelCount, 32);
+}
+
+TEST(CommandLine, IdentifyTakesTheDisplayName) {
+    const RenderOptions options = ParseRender({"--identify", "BLITS (5.1)", "o"});
+    EXPECT_EQ(options.dialog.identifyAs, "BLITS (5.1)");
+}
+
+TEST(CommandLine, BoundaryValuesAreAccepted) {
+    EXPECT_EQ(ParseRender({"--frequency", "1", "o"}).dialog.frequencyHz, 1.0);
+    EXPECT_EQ(ParseRender({"--frequency", "24000", "o"}).dialog.frequencyHz, 24000.0);
+    EXPECT_EQ(
+        ParseRender({"--sample-rate", "44100", "--frequency", "22050", "o"}).dialog.frequencyHz,
+        22050.0);
+    EXPECT_EQ(ParseRender({"--level", "0", "o"}).dialog.levelDbfs, 0.0);
+    EXPECT_EQ(ParseRender({"--level", "-300", "o"}).dialog.levelDbfs, -300.0);
+    EXPECT_EQ(ParseRender({"--block-size", "1048576", "o"}).blockSize, 1048576u);
+}
+
+TEST(CommandLine, HelpForEachCommand) {
+    EXPECT_EQ(std::get<HelpRequest>(Parse({"--help"})).command, "");
+    EXPECT_EQ(std::get<HelpRequest>(Parse({"help", "render"})).command, "render");
+    EXPECT_EQ(std::get<HelpRequest>(Parse({"render", "--help"})).command, "render");
+    EXPECT_EQ(std::get<HelpRequest>(Parse({"render", "--bogus", "-h"})).command, "render");
+    EXPECT_EQ(std::get<HelpRequest>(Parse({"info", "--help"})).command, "info");
+}
+
+TEST(CommandLine, InfoTakesOneModule) {
+    EXPECT_EQ(std::get<InfoOptions>(Parse({"info"})).moduleFile, "");
+    EXPECT_EQ(std::get<InfoOptions>(Parse({"info", "m.so"})).moduleFile, "m.so");
+    EXPECT_EQ(std::get<InfoOptions>(Parse({"info", "--module=m.so"})).moduleFile, "m.so");
+}
+
+struct Refusal {
+    std::vector<std::string_view> arguments;
+    std::string_view messagePart;
+};
+
+class CommandLineRefusal : public testing::TestWithParam<Refusal> {};
+
+TEST_P(CommandLineRefusal, RaisesUsageErrorWithItsReason) {
+    try {
+        Parse(GetParam().arguments);
+        FAIL() << "accepted";
+    } catch (const UsageError& error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().messagePart), std::string::npos)
+            << error.what();
+    }
+}
+
+// clang-format off
+const Refusal kRefusals[] = {
+    {{}, "no command"},
+    {{"play"}, "unknown command \"play\""},
+    {{"render", "--loud", "o"}, "unknown option \"--loud\""},
+    {{"info", "--loud"}, "unknown option \"--loud\""},
+    {{"info", "a.so", "b.so"}, "one module"},
+    {{"render"}, "exactly one output folder"},
+    {{"render", "a", "b"}, "exactly one output folder"},
+    {{"render", "o", "--frequency"}, "--frequency needs a value"},
+    {{"render", "--frequency", "0.5", "o"}, "outside 1 Hz to 24000 Hz"},
+    {{"render", "--frequency", "24000.5", "o"}, "outside 1 Hz to 24000 Hz"},
+    {{"render", "--sample-rate", "44100", "--frequency", "22051", "o"}, "outside 1 Hz to 22050 Hz"},
+    {{"render", "--frequency", "1k", "o"}, "needs a number"},
+    {{"render", "--frequency", "nan", "o"}, "needs a number"},
+    {{"render", "--level", "0.1", "o"}, "outside -300 to 0 dBFS"},
+    {{"render", "--level", "-300.5", "o"}, "outside -300 to 0 dBFS"},
+    {{"render", "--identify", "BLITS (5.1)", "--level", "-6", "o"}, "cannot be combined"},
+    {{"render", "--sample-rate", "44100.5", "o"}, "whole number"},
+    {{"render", "--sample-rate", "999", "o"}, "outside 1000 to 768000"},
+    {{"render", "--channels", "0", "o"}, "outside 1 to 32"},
+    {{"render", "--channels", "quad", "o"}, "whole number"},
+    {{"render", "--block-size", "0", "o"}, "outside 1 to 1048576"},
+    {{"render", "--duration", "0", "o"}, "more than 0 seconds"},
+    {{"render", "--frame-size", "1920", "o"}, "WIDTHxHEIGHT"},
+    {{"render", "--frame-size", "0x1080", "o"}, "outside 1 to 8192"},
+    {{"render", "--pixel-format", "rgb", "o"}, "ycbcr32f or ycbcr8"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(BadInput, CommandLineRefusal, testing::ValuesIn(kRefusals));
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The host kit's property list reader: well-formed lists, the strings in their
+// data, and bytes that are not a property list.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "HostKit/PropertyList.h"
+
+namespace {
+
+using namespace std::string_literals;
+using hostkit::FourCharCode;
+using hostkit::ParsePropertyList;
+using hostkit::PropertyListError;
+
+std::string Word32(uint32_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+    return bytes;
+}
+
+// One property as it lies in the file: vendor, key, identifier, length, data.
+std::string Property(std::string_view key, const std::string& data, uint32_t length) {
+    const std::string reversedKey(key.rbegin(), key.rend());
+    return "KQZ7"s + reversedKey + Word32(7) + Word32(length) + data;
+}
+std::string Property(std::string_view key, const std::string& data) {
+    return Property(key, data, static_cast<uint32_t>(data.size()));
+}
+
+std::string List(uint32_t count, const std::string& properties) {
+    return "\x01\x00"s + Word32(0x0102) + Word32(count) + properties;
+}
+
+const std::string kTwoProperties =
+    List(2, Property("name", "\x05Hello\0\0"s) + Property("wx86", "xFilter\0"s));
+
+hostkit::PropertyList Parse(const std::string& bytes) {
+    return ParsePropertyList(std::span<const char>(bytes.data(), bytes.size()));
+}
+
+TEST(PropertyList, ParsesTheHeaderAndEachPropertyInFileOrder) {
+    const hostkit::PropertyList list = Parse(kTwoProperties);
+    EXPECT_EQ(list.formatWord, 1);
+    EXPECT_EQ(list.version, 0x0102u);
+    ASSERT_EQ(list.properties.size(), 2u);
+    EXPECT_EQ(list.properties[0].vendor, FourCharCode("7ZQK"));
+    EXPECT_EQ(list.properties[0].key, FourCharCode("name"));
+    EXPECT_EQ(list.properties[0].identifier, 7u);
+    EXPECT_EQ(list.properties[0].data, (std::vector<char>{'\x05', 'H', 'e', 'l', 'l', 'o', 0, 0}));
+    EXPECT_EQ(list.properties[1].key, FourCharCode("wx86"));
+    EXPECT_EQ(list.Find(FourCharCode("wx86")), &list.properties[1]);
+    EXPECT_EQ(list.Find(FourCharCode("8664")), nullptr);
+    EXPECT_EQ(hostkit::LengthPrefixedString(list.properties[0]), "Hello");
+    EXPECT_EQ(hostkit::TerminatedString(list.properties[1]), "xFilter");
+}
+
+TEST(PropertyList, CodesReadAsTheirCharactersFirstByteMostSignificant) {
+    EXPECT_EQ(FourCharCode("kind"), 0x6B696E64u);
+    EXPECT_EQ(hostkit::FourCharText(0x38363634u), "8664");
+    EXPECT_EQ(hostkit::FourCharText(FourCharCode("eMNA")), "eMNA");
+}
+
+TEST(PropertyList, AnEmptyListIsTheHeaderAlone) {
+    EXPECT_TRUE(Parse(List(0, "")).properties.empty());
+}
+
+TEST(PropertyList, EveryCutShortListIsRejected) {
+    for (std::size_t size = 0; size < kTwoProperties.size(); ++size) {
+        // A fresh copy of exactly size bytes, so any read past it is caught by the sanitizers.
+        const std::vector<char> bytes(kTwoProperties.begin(), kTwoProperties.begin() + size);
+        EXPECT_THROW(ParsePropertyList(bytes), PropertyListError) << size << " bytes";
+    }
+}
+
+TEST(PropertyList, MalformedListsAreRejected) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"stray bytes after the last property", kTwoProperties + "\0\0\0\0"s},
+        {"more properties counted than present", List(3, Property("kind", "TPMI"))},
+        {"a huge count", List(0xFFFFFFFF, Property("kind", "TPMI"))},
+        {"fewer properties counted than present", List(1, Property("kind", "TPMI") + Property("kind", "TPMI"))},
+        {"a length not a multiple of 4", List(1, Property("name", "\x02hi"s))},
+        {"a length past the end", List(1, Property("name", "abcd", 8))},
+        {"a length near the 32-bit limit", List(1, Property("name", "abcd", 0xFFFFFFFC))},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THROW(Parse(c.bytes), PropertyListError) << c.what;
+    }
+}
+
+TEST(PropertyList, StringsMustEndInAZeroByteInsideTheData) {
+    const struct {
+        std::string data;
+        bool lengthPrefixed;
+    } cases[] = {
+        {""s, true},
+        {"\x03" "abc"s, true},           // no zero after the characters
+        {"\x09" "abc\0\0\0\0"s, true},   // length runs past the data
+        {"\x02" "ab\1"s, true},          // the byte after the characters is not zero
+        {"abcd"s, false},                // no terminator at all
+        {""s, false},
+    };
+    for (const auto& c : cases) {
+        hostkit::Property property;
+        property.key = FourCharCode("name");
+        property.data.assign(c.data.begin(), c.data.end());
+        if (c.lengthPrefixed) {
+            EXPECT_THROW(hostkit::LengthPrefixedString(property), PropertyListError);
+        } else {
+            EXPECT_THROW(hostkit::TerminatedString(property), PropertyListError);
+        }
+    }
+}
+
+TEST(PropertyList, DescribesTheModuleFromItsNameMatchNameAndCategory) {
+    const std::string bytes =
+        List(3, Property("catg", "\x03" "Imp\0\0\0\0"s) + Property("eMNA", "\x06PLOV X\0"s) +
+                    Property("name", "\x0a$$$/A/B=Xy\0"s));
+    const hostkit::ModuleDescription description = hostkit::DescribeModule(Parse(bytes));
+    EXPECT_EQ(description.nameKey, "$$$/A/B=Xy");
+    EXPECT_EQ(description.displayName, "Xy");
+    EXPECT_EQ(description.matchName, "PLOV X");
+    EXPECT_EQ(description.category, "Imp");
+
+    EXPECT_THROW(hostkit::DescribeModule(Parse(List(1, Property("catg", "\x03" "Imp"s)))),
+                 PropertyListError);
+}
+
+}  // namespace

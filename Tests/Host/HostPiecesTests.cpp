@@ -1,0 +1,181 @@
+// The host's own pieces alone: the WAV channel order, the colour conversion,
+// the frame's line order and the staged output files.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "FrameToRgb.h"
+#include "HostErrors.h"
+#include "HostRecords.h"
+#include "StagedOutputs.h"
+#include "WavChannelLayout.h"
+#include "YCbCrToRgb.h"
+
+namespace {
+
+using namespace barsandtone;
+namespace fs = std::filesystem;
+
+TEST(WavChannelLayout, FivePointOneIsReorderedIntoFileOrder) {
+    const WavChannelLayout layout = WavLayoutFor(6);
+    EXPECT_EQ(layout.speakerMask, 0x3Fu);
+    // File order L R C LFE Ls Rs from the module's L R Ls Rs C LFE.
+    EXPECT_EQ(layout.moduleChannelAt, (std::vector<int>{0, 1, 4, 5, 2, 3}));
+}
+
+TEST(WavChannelLayout, StereoMonoAndOtherCounts) {
+    EXPECT_EQ(WavLayoutFor(2).speakerMask, 0x3u);
+    EXPECT_EQ(WavLayoutFor(2).moduleChannelAt, (std::vector<int>{0, 1}));
+    EXPECT_EQ(WavLayoutFor(1).speakerMask, 0x4u);
+    const WavChannelLayout four = WavLayoutFor(4);
+    EXPECT_EQ(four.speakerMask, 0u);
+    EXPECT_TRUE(four.sndfilePositions.empty());
+    EXPECT_EQ(four.moduleChannelAt, (std::vector<int>{0, 1, 2, 3}));
+}
+
+struct BarColour {
+    uint8_t y, cb, cr;
+    uint8_t r, g, b;
+};
+
+// The 75% bars come out at 191 (75% of 255) in their primaries and 0 elsewhere,
+// within a code of the rounding of the 8-bit YCbCr codes.
+constexpr BarColour kBars[] = {
+    {180, 128, 128, 191, 191, 191}, // 75% white
+    {161,  44, 142, 191, 191,   0}, // 75% yellow
+    {131, 156,  44,   0, 191, 191}, // 75% cyan
+    {112,  72,  58,   0, 191,   0}, // 75% green
+    { 84, 184, 198, 191,   0, 191}, // 75% magenta
+    { 65, 100, 212, 191,   0,   0}, // 75% red
+    { 35, 212, 114,   0,   0, 191}, // 75% blue
+    { 16, 128, 128,   0,   0,   0}, // black
+    {235, 128, 128, 255, 255, 255}, // 100% white
+};
+
+TEST(YCbCrToRgb, VideoRangeBarsGiveTheirRgbColours) {
+    for (const BarColour& bar : kBars) {
+        const Rgb8 rgb = RgbFromVideoYCbCr8(bar.y, bar.cb, bar.cr);
+        EXPECT_NEAR(rgb.r, bar.r, 2) << int(bar.y);
+        EXPECT_NEAR(rgb.g, bar.g, 2) << int(bar.y);
+        EXPECT_NEAR(rgb.b, bar.b, 2) << int(bar.y);
+    }
+}
+
+TEST(YCbCrToRgb, NormalisedAnchorsAndClipping) {
+    EXPECT_EQ(RgbFromYCbCr(0.0, 0.0, 0.0), (Rgb8{0, 0, 0}));
+    EXPECT_EQ(RgbFromYCbCr(1.0, 0.0, 0.0), (Rgb8{255, 255, 255}));
+    EXPECT_EQ(RgbFromYCbCr(0.5, 0.0, 0.0), (Rgb8{128, 128, 128}));
+    EXPECT_EQ(RgbFromYCbCr(-0.1, 0.0, 0.0), (Rgb8{0, 0, 0}));
+    EXPECT_EQ(RgbFromYCbCr(1.2, 0.0, 0.0), (Rgb8{255, 255, 255}));
+    // Below-black and super-white codes clip rather than wrap.
+    EXPECT_EQ(RgbFromVideoYCbCr8(7, 128, 128), (Rgb8{0, 0, 0}));
+    EXPECT_EQ(RgbFromVideoYCbCr8(254, 128, 128), (Rgb8{255, 255, 255}));
+}
+
+// A 3 x 2 frame whose lines are padded, bottom line first in memory.
+TEST(FrameToRgb, BottomUpLinesComeOutTopFirstInBothFormats) {
+    constexpr int64_t kRowBytes8 = 3 * 4 + 4;
+    std::array<uint8_t, kRowBytes8 * 2> bytes8{};
+    // Memory line 0 (the picture's bottom) black, line 1 (the top) white.
+    for (int x = 0; x < 3; ++x) {
+        std::memcpy(&bytes8[x * 4], "\x80\x80\x10\xFF", 4);
+        std::memcpy(&bytes8[kRowBytes8 + x * 4], "\x80\x80\xEB\xFF", 4);
+    }
+    const RgbImage image8 = RgbFromFrame(
+        {reinterpret_cast<const std::byte*>(bytes8.data()), kRowBytes8, 3, 2, PixelFormatYCbCr8});
+    EXPECT_EQ(image8.At(2, 0), (Rgb8{255, 255, 255}));
+    EXPECT_EQ(image8.At(2, 1), (Rgb8{0, 0, 0}));
+
+    constexpr int64_t kRowBytes32 = 3 * 16 + 16;
+    std::array<float, kRowBytes32 / 4 * 2> floats{};
+    for (int x = 0; x < 3; ++x) {
+        const float bottom[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        const float top[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        std::memcpy(&floats[x * 4], bottom, sizeof bottom);
+        std::memcpy(&floats[kRowBytes32 / 4 + x * 4], top, sizeof top);
+    }
+    const RgbImage image32 = RgbFromFrame({reinterpret_cast<const std::byte*>(floats.data()),
+                                           kRowBytes32, 3, 2, PixelFormatYCbCr32f});
+    EXPECT_EQ(image32.At(0, 0), (Rgb8{255, 255, 255}));
+    EXPECT_EQ(image32.At(0, 1), (Rgb8{0, 0, 0}));
+}
+
+TEST(FrameToRgb, RefusesAnUnknownFormat) {
+    const std::array<uint8_t, 16> bytes{};
+    EXPECT_THROW(RgbFromFrame({reinterpret_cast<const std::byte*>(bytes.data()), 16, 1, 1, 0}),
+                 HostError);
+}
+
+class StagedOutputsTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        mRoot = fs::path(testing::TempDir()) /
+                ("staged-" + std::to_string(getpid()) + "-" +
+                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(mRoot);
+    }
+    void TearDown() override { fs::remove_all(mRoot); }
+
+    static void WriteText(const fs::path& file, const char* text) { std::ofstream(file) << text; }
+
+    fs::path mRoot;
+};
+
+TEST_F(StagedOutputsTest, CommittedFilesAppearUnderTheirNames) {
+    const fs::path folder = mRoot / "a" / "b";
+    {
+        StagedOutputs outputs(folder);
+        const fs::path staged = outputs.Stage("x.txt");
+        WriteText(staged, "done");
+        EXPECT_FALSE(fs::exists(folder / "x.txt"));
+        outputs.Commit();
+    }
+    EXPECT_TRUE(fs::exists(folder / "x.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST_F(StagedOutputsTest, UncommittedFilesAndTheCreatedFoldersVanish) {
+    fs::create_directories(mRoot);
+    {
+        StagedOutputs outputs(mRoot / "new" / "deeper/");
+        WriteText(outputs.Stage("x.txt"), "half");
+    }
+    EXPECT_FALSE(fs::exists(mRoot / "new"));
+    EXPECT_TRUE(fs::exists(mRoot));
+}
+
+TEST_F(StagedOutputsTest, AnExistingFolderAndItsFilesStay) {
+    fs::create_directories(mRoot);
+    WriteText(mRoot / "old.txt", "old");
+    {
+        StagedOutputs outputs(mRoot);
+        WriteText(outputs.Stage("x.txt"), "half");
+    }
+    EXPECT_TRUE(fs::exists(mRoot / "old.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(mRoot), fs::directory_iterator()), 1);
+}
+
+TEST_F(StagedOutputsTest, AFailedRenameRemovesWhatIsLeft) {
+    fs::create_directories(mRoot / "first.txt");  // a folder where the file should go
+    StagedOutputs outputs(mRoot);
+    WriteText(outputs.Stage("first.txt"), "1");
+    WriteText(outputs.Stage("second.txt"), "2");
+    EXPECT_THROW(outputs.Commit(), HostError);
+    EXPECT_FALSE(fs::exists(mRoot / "second.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(mRoot), fs::directory_iterator()), 1);
+}
+
+TEST_F(StagedOutputsTest, AFileInTheWayOfTheFolderIsReported) {
+    fs::create_directories(mRoot);
+    WriteText(mRoot / "file", "x");
+    EXPECT_THROW(StagedOutputs(mRoot / "file"), HostError);
+    EXPECT_THROW(StagedOutputs(mRoot / "file" / "below"), HostError);
+}
+
+}  // namespace

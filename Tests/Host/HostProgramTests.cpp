@@ -1,0 +1,577 @@
+// The barsandtone program end to end: run as a user runs it, its files read
+// back with outside tools (sox, sndfile-info, pngtopnm) and its audio compared
+// with what the module itself renders.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HostRecords.h"
+#include "ImportSelector.h"
+#include "TheModule.h"
+#include "ToneSettings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted.push_back(c);
+        }
+    }
+    quoted.push_back('\'');
+    return quoted;
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The standard output of a shell command that must succeed.
+std::string ToolOutput(const std::string& command) {
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run " << command;
+        return {};
+    }
+    std::string output;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    return output;
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    return text;
+}
+
+// What the outside readers tell about a WAV file.
+struct WavFacts {
+    std::string channels, rate, samples, bits, encoding, channelMask;
+};
+
+WavFacts ProbeWav(const fs::path& file) {
+    const std::string name = ShellQuoted(file.string());
+    auto soxi = [&](const char* option) {
+        return Trimmed(ToolOutput(std::string("soxi -V1 ") + option + " " + name));
+    };
+    WavFacts facts{soxi("-c"), soxi("-r"), soxi("-s"), soxi("-b"), soxi("-e"), ""};
+    std::istringstream info(ToolOutput("sndfile-info " + name));
+    for (std::string line; std::getline(info, line);) {
+        const auto at = line.find("Channel Mask  : ");
+        if (at != std::string::npos)
+            facts.channelMask = line.substr(at + 16, line.find(' ', at + 16) - at - 16);
+    }
+    return facts;
+}
+
+// The samples of a WAV file, interleaved, as libsndfile's converter reads
+// them (sox passes samples through 32-bit integers, which rounds small floats).
+std::vector<float> WavSamples(const fs::path& file, const fs::path& scratch) {
+    const fs::path raw = scratch / "samples.raw";
+    ToolOutput("sndfile-convert -endian=little -float32 " + ShellQuoted(file.string()) + " " +
+               ShellQuoted(raw.string()));
+    const std::string bytes = ReadFile(raw);
+    fs::remove(raw);
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+// A figure of sox's "stat" effect, such as "Maximum amplitude".
+double SoxStat(const fs::path& file, const std::string& figure) {
+    std::istringstream report(
+        ToolOutput("sox -V1 " + ShellQuoted(file.string()) + " -n stat 2>&1"));
+    for (std::string line; std::getline(report, line);) {
+        std::string compact;
+        std::unique_copy(line.begin(), line.end(), std::back_inserter(compact),
+                         [](char a, char b) { return a == ' ' && b == ' '; });
+        if (compact.rfind(figure + ":", 0) == 0)
+            return std::stod(compact.substr(figure.size() + 1));
+    }
+    ADD_FAILURE() << "sox stat reports no " << figure;
+    return 0.0;
+}
+
+// What the module renders for a stored record in requests of blockSize
+// samples, interleaved in the given order of module channels.
+std::vector<float> ModuleSamples(const ToneSettings& settings, int64_t count, int64_t blockSize,
+                                 const std::vector<int>& fileOrder) {
+    const auto channels = static_cast<std::size_t>(settings.channelCount);
+    std::vector<std::vector<float>> buffers(channels, std::vector<float>(count));
+    std::vector<float*> table(channels);
+    for (int64_t start = 0; start < count; start += blockSize) {
+        for (std::size_t c = 0; c < channels; ++c) table[c] = buffers[c].data() + start;
+        AudioRequest request{};
+        request.startSample = start;
+        request.sampleCount = static_cast<uint32_t>(std::min(blockSize, count - start));
+        request.channelBuffers = table.data();
+        request.storedSettings = &settings;
+        EXPECT_EQ(testsupport::TheModule().RenderAudio(request), 0);
+    }
+    std::vector<float> interleaved;
+    for (int64_t i = 0; i < count; ++i) {
+        for (const int channel : fileOrder) interleaved.push_back(buffers[channel][i]);
+    }
+    return interleaved;
+}
+
+// Which samples lie in a silence: zero, and so are their neighbours in time.
+std::vector<bool> Silences(const std::vector<float>& interleaved, std::size_t channels) {
+    std::vector<bool> silent(interleaved.size());
+    for (std::size_t i = channels; i + channels < interleaved.size(); ++i) {
+        silent[i] = interleaved[i - channels] == 0.0f && interleaved[i] == 0.0f &&
+                    interleaved[i + channels] == 0.0f;
+    }
+    return silent;
+}
+
+ToneSettings DefaultsWithChannels(int32_t channels) {
+    ToneSettings settings = kDefaultToneSettings;
+    settings.channelCount = channels;
+    settings.channelType = ChannelTypeForCount(channels);
+    return settings;
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::string rgb;  // 3 bytes a pixel, top line first
+
+    std::array<int, 3> At(int x, int y) const {
+        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {static_cast<uint8_t>(rgb[at]), static_cast<uint8_t>(rgb[at + 1]),
+                static_cast<uint8_t>(rgb[at + 2])};
+    }
+};
+
+// A PNG file as netpbm decodes it.
+Picture ReadPng(const fs::path& file) {
+    const std::string ppm = ToolOutput("pngtopnm " + ShellQuoted(file.string()));
+    std::istringstream header(ppm);
+    std::string magic;
+    int maxValue = 0;
+    Picture picture;
+    header >> magic >> picture.width >> picture.height >> maxValue;
+    EXPECT_EQ(magic, "P6");
+    EXPECT_EQ(maxValue, 255);
+    const auto start = static_cast<std::size_t>(header.tellg()) + 1;
+    picture.rgb = ppm.substr(start);
+    EXPECT_EQ(picture.rgb.size(), static_cast<std::size_t>(picture.width) * picture.height * 3);
+    return picture;
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class HostProgram : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        // The process id keeps builds that test at the same time out of each other's files.
+        mRoot =
+            fs::path(testing::TempDir()) / ("barsandtone-" + std::to_string(getpid()) + "-" + name);
+        fs::remove_all(mRoot);
+        fs::create_directories(mRoot);
+    }
+    void TearDown() override { fs::remove_all(mRoot); }
+
+  public:
+    Outcome Run(const std::vector<std::string>& arguments) const {
+        std::string command = ShellQuoted(BARSANDTONE_PROGRAM);
+        for (const std::string& argument : arguments) {
+            command.push_back(' ');
+            command += ShellQuoted(argument);
+        }
+        const fs::path out = mRoot / "stdout.txt";
+        const fs::path err = mRoot / "stderr.txt";
+        command.append(" >").append(ShellQuoted(out.string()));
+        command.append(" 2>").append(ShellQuoted(err.string()));
+        const int status = std::system(command.c_str());
+        Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+        fs::remove(out);
+        fs::remove(err);
+        return outcome;
+    }
+
+  protected:
+    // Renders into a new folder under the test's root; the run must succeed.
+    fs::path Render(const std::string& folder, std::vector<std::string> options = {}) const {
+        const fs::path dir = mRoot / folder;
+        options.push_back(dir.string());
+        options.insert(options.begin(), "render");
+        const Outcome outcome = Run(options);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        // Not a terminal: no progress line, nothing at all on stderr.
+        EXPECT_EQ(outcome.err, "");
+        return dir;
+    }
+
+    fs::path mRoot;
+};
+
+TEST_F(HostProgram, TheDefaultClipIsStereoToneOfFiveSecondsAsTheModuleRendersIt) {
+    const Outcome outcome = Run({"render", (mRoot / "clip").string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const fs::path wav = mRoot / "clip" / "audio.wav";
+    EXPECT_NE(outcome.out.find(wav.string()), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("1000 Hz at -12.04 dBFS"), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.err, "");
+
+    const WavFacts facts = ProbeWav(wav);
+    EXPECT_EQ(facts.channels, "2");
+    EXPECT_EQ(facts.rate, "48000");
+    EXPECT_EQ(facts.samples, "240000");
+    EXPECT_EQ(facts.bits, "32");
+    EXPECT_EQ(facts.encoding, "Floating Point PCM");
+    EXPECT_EQ(facts.channelMask, "0x3");
+
+    const std::vector<float> samples = WavSamples(wav, mRoot);
+    const std::vector<float> expected =
+        ModuleSamples(DefaultsWithChannels(2), 240000, 1024, {0, 1});
+    ASSERT_EQ(samples.size(), expected.size());
+    EXPECT_EQ(std::memcmp(samples.data(), expected.data(), samples.size() * sizeof(float)), 0);
+
+    // A sine at -12.04 dBFS: peak 0.25, RMS 3.01 dB below it.
+    EXPECT_NEAR(20.0 * std::log10(SoxStat(wav, "Maximum amplitude")), -12.04, 0.005);
+    EXPECT_NEAR(20.0 * std::log10(SoxStat(wav, "RMS amplitude")), -15.05, 0.01);
+}
+
+TEST_F(HostProgram, FivePointOneCarriesItsMaskAndTheModuleChannelsInFileOrder) {
+    const fs::path dir = Render("clip", {"--channels", "5.1", "--duration", "0.5"});
+    const WavFacts facts = ProbeWav(dir / "audio.wav");
+    EXPECT_EQ(facts.channels, "6");
+    EXPECT_EQ(facts.samples, "24000");
+    EXPECT_EQ(facts.channelMask, "0x3F");
+    const std::vector<float> samples = WavSamples(dir / "audio.wav", mRoot);
+    const std::vector<float> expected =
+        ModuleSamples(DefaultsWithChannels(6), 24000, 1024, {0, 1, 4, 5, 2, 3});
+    ASSERT_EQ(samples.size(), expected.size());
+    EXPECT_EQ(std::memcmp(samples.data(), expected.data(), samples.size() * sizeof(float)), 0);
+}
+
+TEST_F(HostProgram, ChannelCountsWithoutALayoutHaveNoMask) {
+    const fs::path dir = Render("clip", {"--channels", "3", "--duration", "0.1"});
+    const WavFacts facts = ProbeWav(dir / "audio.wav");
+    EXPECT_EQ(facts.channels, "3");
+    EXPECT_EQ(facts.channelMask, "0x0");
+}
+
+// How far two renders of a steady tone may drift apart: within a request the
+// angle grows by steps of 2π rounded to single precision, about 1.7e-7 radians
+// a cycle too far, and each request starts afresh from its exact phase. Below
+// 1e-6 at -12 dBFS for requests of up to about a thousand samples at 48 kHz.
+double SteadyToneDriftBound(double amplitude, double hz, double rate, int64_t longestRequest) {
+    constexpr double kAngleErrorPerCycle = 6.2831854820251465 - 6.283185307179586;
+    const double cycles = static_cast<double>(longestRequest) * hz / rate;
+    return amplitude * kAngleErrorPerCycle * cycles + 6e-8;  // and the float rounding
+}
+
+TEST_F(HostProgram, BlockSizesGiveTheSameFileWithinTheKernelsDrift) {
+    const std::vector<float> reference = WavSamples(Render("1024") / "audio.wav", mRoot);
+    ASSERT_EQ(reference.size(), 2u * 240000u);
+    EXPECT_LT(SteadyToneDriftBound(0.25, 1000.0, 48000.0, 1024), 1e-6);
+    for (const int64_t blockSize : {1, 37, 48000}) {
+        const std::string size = std::to_string(blockSize);
+        const fs::path dir = Render(size, {"--block-size", size});
+        const WavFacts facts = ProbeWav(dir / "audio.wav");
+        EXPECT_EQ(facts.channels, "2") << blockSize;
+        EXPECT_EQ(facts.channelMask, "0x3") << blockSize;
+        const std::vector<float> samples = WavSamples(dir / "audio.wav", mRoot);
+        ASSERT_EQ(samples.size(), reference.size()) << blockSize;
+        float worst = 0.0f;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            worst = std::max(worst, std::fabs(samples[i] - reference[i]));
+        }
+        EXPECT_LE(worst,
+                  SteadyToneDriftBound(0.25, 1000.0, 48000.0, std::max<int64_t>(blockSize, 1024)))
+            << blockSize;
+        EXPECT_EQ(Silences(samples, 2), Silences(reference, 2)) << blockSize;
+    }
+}
+
+// A point of the frame and the colour of the patch it lies in.
+struct FramePoint {
+    double x, y;  // fractions of the frame's width and height
+    int r, g, b;
+    const char* patch;
+};
+
+// 75% bars at 191, the grey panels at (104 - 16) / 219 of full scale.
+constexpr FramePoint kFloatFramePoints[] = {
+    {0.06,  0.3, 103, 103, 103,    "40% grey"},
+    {0.18,  0.3, 191, 191, 191,   "75% white"},
+    {0.28,  0.3, 191, 191,   0,  "75% yellow"},
+    {0.39,  0.3,   0, 191, 191,    "75% cyan"},
+    {0.50,  0.3,   0, 191,   0,   "75% green"},
+    {0.61,  0.3, 191,   0, 191, "75% magenta"},
+    {0.71,  0.3, 191,   0,   0,     "75% red"},
+    {0.82,  0.3,   0,   0, 191,    "75% blue"},
+    {0.06, 0.62,   0, 255, 255,   "100% cyan"},
+    {0.94, 0.62,   0,   0, 255,   "100% blue"},
+    {0.06, 0.70, 255, 255,   0, "100% yellow"},
+    {0.94, 0.70, 255,   0,   0,    "100% red"},
+    {0.40, 0.90, 255, 255, 255,  "100% white"},
+    {0.20, 0.90,   0,   0,   0,       "black"},
+};
+
+constexpr FramePoint k8BitFramePoints[] = {
+    {0.07, 0.3, 191, 191, 191,          "75% white"},
+    {0.21, 0.3, 191, 191,   0,         "75% yellow"},
+    {0.36, 0.3,   0, 191, 191,           "75% cyan"},
+    {0.50, 0.3,   0, 191,   0,          "75% green"},
+    {0.64, 0.3, 191,   0, 191,        "75% magenta"},
+    {0.79, 0.3, 191,   0,   0,            "75% red"},
+    {0.93, 0.3,   0,   0, 191,           "75% blue"},
+    {0.21, 0.7,   0,   0,   0, "black castellation"},
+    {0.27, 0.9, 255, 255, 255,         "100% white"},
+};
+
+template <std::size_t N>
+void ExpectPoints(const Picture& picture, const FramePoint (&points)[N]) {
+    for (const FramePoint& point : points) {
+        const auto rgb = picture.At(static_cast<int>(point.x * picture.width),
+                                    static_cast<int>(point.y * picture.height));
+        EXPECT_NEAR(rgb[0], point.r, 2) << point.patch;
+        EXPECT_NEAR(rgb[1], point.g, 2) << point.patch;
+        EXPECT_NEAR(rgb[2], point.b, 2) << point.patch;
+    }
+}
+
+TEST_F(HostProgram, TheFrameShowsTheBarsInBothPixelFormats) {
+    const fs::path hd = Render("hd", {"--duration", "0.1"});
+    const Picture frame = ReadPng(hd / "frame.png");
+    EXPECT_EQ(frame.width, 1920);
+    EXPECT_EQ(frame.height, 1080);
+    ExpectPoints(frame, kFloatFramePoints);
+
+    const fs::path sd =
+        Render("sd", {"--duration", "0.1", "--pixel-format", "ycbcr8", "--frame-size", "720x486"});
+    const Picture frame8 = ReadPng(sd / "frame.png");
+    EXPECT_EQ(frame8.width, 720);
+    EXPECT_EQ(frame8.height, 486);
+    ExpectPoints(frame8, k8BitFramePoints);
+}
+
+TEST_F(HostProgram, TheWaveformHasALanePerChannelWithTheToneInIt) {
+    const fs::path dir = Render("clip", {"--channels", "5.1", "--waveform-size", "640x600"});
+    const Picture waveform = ReadPng(dir / "waveform.png");
+    EXPECT_EQ(waveform.width, 640);
+    EXPECT_EQ(waveform.height, 600);
+    // Each lane is 100 lines; the tone's ±0.25 fills its middle quarter, the
+    // lines near the lane's top and bottom are background.
+    for (int lane = 0; lane < 6; ++lane) {
+        const int top = lane * 100;
+        EXPECT_NE(waveform.At(320, top + 50), waveform.At(320, top + 10)) << "lane " << lane;
+        EXPECT_EQ(waveform.At(320, top + 45), waveform.At(320, top + 55)) << "lane " << lane;
+        EXPECT_EQ(waveform.At(320, top + 10), waveform.At(320, top + 90)) << "lane " << lane;
+    }
+}
+
+TEST_F(HostProgram, InfoNamesTheModuleAndWhatItAnswers) {
+    const Outcome outcome = Run({"info"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("'HDBR' (0x48444252)"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("0x37785556 ycbcr32f"), std::string::npos) << outcome.out;
+    EXPECT_NE(outcome.out.find("DeclareFlags answered 400"), std::string::npos) << outcome.out;
+}
+
+TEST_F(HostProgram, EachCommandHasItsHelp) {
+    for (const char* command : {"render", "info"}) {
+        const Outcome outcome = Run({command, "--help"});
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.out.rfind(std::string("Usage: barsandtone ") + command, 0), 0u)
+            << outcome.out;
+    }
+    EXPECT_EQ(Run({"--help"}).out.rfind("Usage: barsandtone COMMAND", 0), 0u);
+}
+
+// A bad request: its arguments before the output folder, the exit code and a
+// part of the message.
+struct BadRequest {
+    std::vector<std::string> options;
+    int exitCode;
+    std::string messagePart;
+};
+
+const BadRequest kBadRequests[] = {
+    {                                 {"--loud"}, 2,    "unknown option \"--loud\""},
+    {                     {"--frequency", "0.5"}, 2,     "outside 1 Hz to 24000 Hz"},
+    {                   {"--frequency", "24001"}, 2,     "outside 1 Hz to 24000 Hz"},
+    {                         {"--level", "0.5"}, 2,       "outside -300 to 0 dBFS"},
+    {                        {"--level", "-301"}, 2,       "outside -300 to 0 dBFS"},
+    {{"--module", "/nonexistent/BarsAndTone.so"}, 1,           "cannot load module"},
+    {         {"--module", MODULE_WITHOUT_ENTRY}, 1, "does not export xImportEntry"},
+    {        {"--module", THROWING_FRAME_MODULE}, 1,  "the frame store caught fire"},
+};
+
+class HostProgramRefusal : public HostProgram, public testing::WithParamInterface<BadRequest> {};
+
+void ExpectRefusal(const HostProgram& program, const fs::path& root, const BadRequest& request) {
+    std::vector<std::string> arguments = request.options;
+    arguments.insert(arguments.begin(), "render");
+    arguments.push_back((root / "new" / "clip").string());
+    const Outcome outcome = program.Run(arguments);
+    EXPECT_EQ(outcome.exitCode, request.exitCode);
+    EXPECT_EQ(outcome.err.rfind("barsandtone: ", 0), 0u) << outcome.err;
+    EXPECT_NE(outcome.err.find(request.messagePart), std::string::npos) << outcome.err;
+    EXPECT_FALSE(fs::exists(root / "new"));
+}
+
+TEST_P(HostProgramRefusal, SaysWhyAndLeavesNoFile) {
+    ExpectRefusal(*this, mRoot, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInput, HostProgramRefusal, testing::ValuesIn(kBadRequests));
+
+TEST_F(HostProgram, AFailedRenderKeepsAnExistingFolderAsItWas) {
+    const fs::path dir = mRoot / "clip";
+    fs::create_directories(dir);
+    std::ofstream(dir / "audio.wav") << "an older file";
+    const Outcome outcome = Run({"render", "--module", THROWING_FRAME_MODULE, dir.string()});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(ReadFile(dir / "audio.wav"), "an older file");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(HostProgram, AnOutputThatCannotBeWrittenIsReported) {
+    std::ofstream(mRoot / "file") << "x";
+    const Outcome outcome = Run({"render", (mRoot / "file" / "clip").string()});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.err.find("cannot create the output folder"), std::string::npos)
+        << outcome.err;
+}
+
+// What the user chooses in the module's dialog. These need the module's
+// settings dialog; a module that answers EditSettings with "unsupported"
+// cannot take them, and the tests say so.
+class HostProgramDialog : public HostProgram {
+  protected:
+    void SetUp() override {
+        HostProgram::SetUp();
+        SettingsRequest request{};
+        if (testsupport::TheModule().EditSettings(request) == status::kUnsupported) {
+            GTEST_SKIP() << "the module offers no settings dialog yet";
+        }
+    }
+};
+
+// The root mean square of one channel over [first, last) samples.
+double Rms(const std::vector<float>& interleaved, int channels, int channel, int64_t first,
+           int64_t last) {
+    double squares = 0.0;
+    for (int64_t i = first; i < last; ++i) {
+        const double s = interleaved[static_cast<std::size_t>(i * channels + channel)];
+        squares += s * s;
+    }
+    return std::sqrt(squares / static_cast<double>(last - first));
+}
+
+TEST_F(HostProgramDialog, TheChosenToneReachesTheModuleThroughTheDialog) {
+    const Outcome outcome =
+        Run({"render", "--frequency", "440", "--level", "-6", (mRoot / "clip").string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("440 Hz at -6.00 dBFS"), std::string::npos) << outcome.out;
+    ToneSettings settings = DefaultsWithChannels(2);
+    settings.frequency = 440.0f;
+    // The dialog stores a level of v dB as 10^(v / 20) in single precision.
+    settings.amplitude = std::pow(10.0f, -6.0f / 20.0f);
+    const std::vector<float> samples = WavSamples(mRoot / "clip" / "audio.wav", mRoot);
+    const std::vector<float> expected = ModuleSamples(settings, 240000, 1024, {0, 1});
+    ASSERT_EQ(samples.size(), expected.size());
+    EXPECT_EQ(std::memcmp(samples.data(), expected.data(), samples.size() * sizeof(float)), 0);
+}
+
+TEST_F(HostProgramDialog, EbuStereoSilencesTheLeftChannelFrom2_75To3Seconds) {
+    const fs::path dir = Render("clip", {"--identify", "EBU Stereo (1000 Hz)"});
+    const std::vector<float> samples = WavSamples(dir / "audio.wav", mRoot);
+    ASSERT_EQ(samples.size(), 2u * 240000u);
+    constexpr double kToneRms = 0.125 / 1.4142135623730951;
+    EXPECT_NEAR(Rms(samples, 2, 0, 0, 132000), kToneRms, 1e-3);
+    EXPECT_EQ(Rms(samples, 2, 0, 132000, 144000), 0.0);
+    EXPECT_NEAR(Rms(samples, 2, 0, 144000, 240000), kToneRms, 1e-3);
+    EXPECT_NEAR(Rms(samples, 2, 1, 0, 240000), kToneRms, 1e-3);
+}
+
+TEST_F(HostProgramDialog, BlitsSoundsTheFileChannelsOneByOneInTheirOrder) {
+    const fs::path dir = Render("clip", {"--channels", "5.1", "--identify", "BLITS (5.1)"});
+    EXPECT_EQ(ProbeWav(dir / "audio.wav").channelMask, "0x3F");
+    const std::vector<float> samples = WavSamples(dir / "audio.wav", mRoot);
+    ASSERT_EQ(samples.size(), 6u * 240000u);
+    // The sequence names the module's channels L, R, C, LFE, Ls, Rs in turn,
+    // the file's own order: file channel k alone from 0.8 k s for 0.6 s.
+    for (int turn = 0; turn < 6; ++turn) {
+        const int64_t first = turn * 38400;
+        const int64_t last = first + 28800;
+        for (int channel = 0; channel < 6; ++channel) {
+            const double rms = Rms(samples, 6, channel, first, last);
+            if (channel == turn) {
+                EXPECT_GT(rms, 0.08) << "turn " << turn;
+            } else {
+                EXPECT_EQ(rms, 0.0) << "turn " << turn << ", channel " << channel;
+            }
+            EXPECT_EQ(Rms(samples, 6, channel, last, first + 38400), 0.0) << "gap " << turn;
+        }
+    }
+}
+
+TEST_F(HostProgramDialog, BlockSizesKeepTheSilencesOfAnIdentification) {
+    const std::vector<std::string> ident = {"--identify", "EBU Stereo (1000 Hz)"};
+    const std::vector<float> reference = WavSamples(Render("1024", ident) / "audio.wav", mRoot);
+    for (const int64_t blockSize : {1, 37, 48000}) {
+        std::vector<std::string> options = ident;
+        options.push_back("--block-size=" + std::to_string(blockSize));
+        const std::vector<float> samples =
+            WavSamples(Render(std::to_string(blockSize), options) / "audio.wav", mRoot);
+        ASSERT_EQ(samples.size(), reference.size()) << blockSize;
+        EXPECT_EQ(Silences(samples, 2), Silences(reference, 2)) << blockSize;
+        float worst = 0.0f;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            worst = std::max(worst, std::fabs(samples[i] - reference[i]));
+        }
+        EXPECT_LE(worst,
+                  SteadyToneDriftBound(0.125, 1000.0, 48000.0, std::max<int64_t>(blockSize, 1024)))
+            << blockSize;
+    }
+}
+
+const BadRequest kDialogRefusals[] = {
+    {                             {"--identify", "BLITS (5.1)"}, 2,  "does not fit the clip's channel layout"},
+    {{"--channels", "5.1", "--identify", "EBU Stereo (400 Hz)"}, 2,                            "does not fit"},
+    {                 {"--channels", "1", "--frequency", "440"}, 2, "no settings dialog for a 1-channel clip"},
+};
+
+class HostProgramDialogRefusal : public HostProgramDialog,
+                                 public testing::WithParamInterface<BadRequest> {};
+
+TEST_P(HostProgramDialogRefusal, SaysWhyAndLeavesNoFile) {
+    ExpectRefusal(*this, mRoot, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(DialogChoices, HostProgramDialogRefusal,
+                         testing::ValuesIn(kDialogRefusals));
+
+}  // namespace

@@ -187,6 +187,13 @@ constexpr HostileCase kCases[] = {
 };
 // clang-format on
 
+// A row's name and which side of its blocks the guard page is on.
+template <class Case>
+std::string NameWithEdge(const testing::TestParamInfo<std::tuple<Case, Edge>>& info) {
+    const auto& [c, edge] = info.param;
+    return std::string(c.name) + (edge == Edge::kEnd ? "_GuardAfter" : "_GuardBefore");
+}
+
 // ---- Running a case --------------------------------------------------------
 
 // One float buffer per channel that the settings name, as a host allocates
@@ -365,15 +372,10 @@ TEST_P(HostileRecords, GiveTheirDefinedAnswerWithinTheBuffers) {
     if (c.request == Request::kPeaks) ExpectLowerValues(c, outcome);
 }
 
-std::string CaseName(const testing::TestParamInfo<std::tuple<HostileCase, Edge>>& info) {
-    const auto& [c, edge] = info.param;
-    return std::string(c.name) + (edge == Edge::kEnd ? "_GuardAfter" : "_GuardBefore");
-}
-
 INSTANTIATE_TEST_SUITE_P(Table, HostileRecords,
                          testing::Combine(testing::ValuesIn(kCases),
                                           testing::Values(Edge::kEnd, Edge::kStart)),
-                         CaseName);
+                         NameWithEdge<HostileCase>);
 
 // ---- Frames ----------------------------------------------------------------
 
@@ -478,14 +480,86 @@ TEST_P(HostileFrames, AreDrawnExactlyWithinTheFrame) {
     EXPECT_EQ(frame.UndrawnPixels(), c.drawn ? 0 : frame.PixelCount());
 }
 
-std::string FrameCaseName(const testing::TestParamInfo<std::tuple<FrameCase, Edge>>& info) {
-    const auto& [c, edge] = info.param;
-    return std::string(c.name) + (edge == Edge::kEnd ? "_GuardAfter" : "_GuardBefore");
-}
-
 INSTANTIATE_TEST_SUITE_P(Table, HostileFrames,
                          testing::Combine(testing::ValuesIn(kFrameCases),
                                           testing::Values(Edge::kEnd, Edge::kStart)),
-                         FrameCaseName);
+                         NameWithEdge<FrameCase>);
+
+// ---- Settings requests -----------------------------------------------------
+
+enum class Edit { kSizeQuery, kSkipDialog, kDialog };
+
+struct SettingsCase {
+    const char* name;
+    Edit edit;
+    ToneSettings stored;  // what the storage holds before the call
+    float hostSampleRate;
+};
+
+// No user answers a dialog here: the window closes at once and the storage
+// comes back with the bytes it held, whatever they are.
+// clang-format off
+constexpr SettingsCase kSettingsCases[] = {
+    // name                     edit                 stored                                                  hostSampleRate
+    {"SizeQuery",               Edit::kSizeQuery,    kStereo,                                                0},
+    {"SkipDialogRateNaN",       Edit::kSkipDialog,   kStereo,                                                kNaN},
+    {"SkipDialogRateMinusInf",  Edit::kSkipDialog,   kStereo,                                                -kInf},
+    {"SkipDialogRate0",         Edit::kSkipDialog,   kStereo,                                                0},
+    {"SkipDialogRateNegative",  Edit::kSkipDialog,   kStereo,                                                -48000},
+    {"SkipDialogRate1e30",      Edit::kSkipDialog,   Ident(100, 64),                                         1e30f},
+    {"DialogVersion0",          Edit::kDialog,       Tone(48000, 1000, 0.25f, 2, 0, 0),                      0},
+    {"DialogVersion7",          Edit::kDialog,       Tone(48000, 1000, 0.25f, 2, 0, 7),                      0},
+    {"DialogModeMinus1",        Edit::kDialog,       Tone(48000, 1000, 0.25f, 2, -1),                        0},
+    {"DialogMode2",             Edit::kDialog,       Tone(48000, 1000, 0.25f, 2, 2),                         0},
+    {"DialogFormatMinus1",      Edit::kDialog,       Ident(-1, 2),                                           0},
+    {"DialogFormat4",           Edit::kDialog,       Ident(4, 2),                                            0},
+    {"DialogFormat100",         Edit::kDialog,       Ident(100, 2),                                          0},
+    {"Dialog51WithStereoFormat",Edit::kDialog,       {1, 48000, 3, 6, 1, 1000, 0.25f, 0},                    0},
+    {"DialogStereoWithBlits",   Edit::kDialog,       {1, 48000, 2, 2, 1, 1000, 0.25f, 3},                    0},
+    {"DialogChannelsMinus1",    Edit::kDialog,       {1, 48000, 2, -1, 0, 1000, 0.25f, 0},                   0},
+    {"DialogChannels64",        Edit::kDialog,       {1, 48000, 3, 64, 0, 1000, 0.25f, 0},                   0},
+    {"DialogOtherLayout",       Edit::kDialog,       {1, 48000, 1, 8, 1, 1000, 0.25f, 2},                    0},
+    {"DialogRateNaN",           Edit::kDialog,       Tone(kNaN, 1000, 0.25f),                                0},
+    {"DialogFrequencyNaN",      Edit::kDialog,       Tone(48000, kNaN, 0.25f),                               0},
+    {"DialogFrequencyInf",      Edit::kDialog,       Tone(48000, kInf, 0.25f),                               0},
+    {"DialogAmplitudeNegative", Edit::kDialog,       Tone(48000, 1000, -0.5f),                               0},
+    {"DialogAmplitudeNaN",      Edit::kDialog,       Tone(48000, 1000, kNaN),                                0},
+};
+// clang-format on
+
+class HostileSettings : public testing::TestWithParam<std::tuple<SettingsCase, Edge>> {};
+
+TEST_P(HostileSettings, AreAnsweredWithinTheStorage) {
+    const auto& [c, edge] = GetParam();
+    const GuardedRecord<ToneSettings> storage(c.stored, edge);
+    SettingsRequest initial = testsupport::Patterned<SettingsRequest>();
+    initial.settingsBuffer = c.edit == Edit::kSizeQuery ? nullptr : storage.Get();
+    initial.skipDialog = c.edit == Edit::kSkipDialog ? 1 : 0;
+    initial.hostSampleRate = c.hostSampleRate;
+    const GuardedRecord<SettingsRequest> request(initial, edge);
+    EXPECT_EQ(TheModule().EditSettings(*request.Get()), status::kDone);
+    const SettingsRequest after = request.Value();
+    if (c.edit == Edit::kSizeQuery) {
+        EXPECT_EQ(testsupport::ByValue(after.settingsSize), 32);
+        testsupport::ExpectUntouchedOutside(initial, after,
+                                            {
+                                                {8, 4}
+        });
+        testsupport::ExpectUntouched(c.stored, storage.Value());
+        return;
+    }
+    testsupport::ExpectUntouched(initial, after);
+    ToneSettings expected = c.stored;
+    if (c.edit == Edit::kSkipDialog) {
+        expected = kDefaultToneSettings;
+        expected.sampleRate = c.hostSampleRate;
+    }
+    testsupport::ExpectUntouched(expected, storage.Value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileSettings,
+                         testing::Combine(testing::ValuesIn(kSettingsCases),
+                                          testing::Values(Edge::kEnd, Edge::kStart)),
+                         NameWithEdge<SettingsCase>);
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "GuardedPages.h"
 #include "Opalith/PPix.h"
 #include "RecordBytes.h"
+#include "ReferenceTone.h"
 #include "TheModule.h"
 
 namespace {
@@ -147,7 +148,8 @@ constexpr HostileCase kCases[] = {
     {"Frequency0",                    kAudio, kStored,  Tone(48000, 0, 0.25f),             0,                480,       0,       kDone,       kTone,      2,      0},
     {"FrequencyNegative",             kAudio, kStored,  Tone(48000, -1000, 0.25f),         100,              480,       0,       kDone,       kTone,      2,      0},
     {"FrequencyAboveHalfTheRate",     kAudio, kStored,  Tone(48000, 30000, 0.25f),         100,              480,       0,       kDone,       kTone,      2,      0},
-    {"Frequency1e30",                 kAudio, kStored,  Tone(48000, 1e30f, 0.25f),         100,              480,       0,       kDone,       kTone,      2,      0},
+    // The definition converts the cycle count to int64, which this frequency overflows.
+    {"Frequency1e30",                 kAudio, kStored,  Tone(48000, 1e30f, 0.25f),         100,              480,       0,       kDone,       kBounded,   2,      0.25f},
     {"AmplitudeNaN",                  kAudio, kStored,  Tone(48000, 1000, kNaN),           0,                480,       0,       kDone,       kZero,      2,      0},
     {"AmplitudePlusInf",              kAudio, kStored,  Tone(48000, 1000, kInf),           0,                480,       0,       kDone,       kZero,      2,      0},
     {"AmplitudeMinusInf",             kAudio, kStored,  Tone(48000, 1000, -kInf),          0,                480,       0,       kDone,       kZero,      2,      0},
@@ -260,27 +262,16 @@ int64_t TicksPerSample(float hz) {
     return static_cast<int64_t>(static_cast<double>(kTicksPerSecond) / static_cast<double>(hz));
 }
 
-// The steady sine as the tone is defined: its phase from the absolute index of
-// the first point at the output rate, 2pi rounded to single precision, the
-// angle advanced by repeated addition.
+// The steady sine as the tone is defined, from the absolute index of the first
+// point at the output rate.
 std::vector<float> SteadySine(const HostileCase& c) {
     const int64_t clipTicks = TicksPerSample(c.settings.sampleRate);
     const int64_t outputTicks =
         c.request == Request::kAudio ? clipTicks : TicksPerSample(c.peakRate);
-    const int64_t startTicks = c.startSample * clipTicks;
-    const auto firstIndex = static_cast<double>(startTicks / outputTicks);
-    const double increment =
-        static_cast<double>(c.settings.frequency) /
-        (static_cast<double>(kTicksPerSecond) / static_cast<double>(outputTicks));
-    const double twoPi = 6.2831854820251465;
-    const double x = firstIndex * increment;
-    double angle = (x - std::trunc(x)) * twoPi;
-    std::vector<float> samples(BufferLength(c));
-    for (float& sample : samples) {
-        sample = static_cast<float>(std::sin(angle) * static_cast<double>(c.settings.amplitude));
-        angle += increment * twoPi;
-    }
-    return samples;
+    const double outputHz = static_cast<double>(kTicksPerSecond) / static_cast<double>(outputTicks);
+    return audiotest::ReferenceTone(c.startSample * clipTicks / outputTicks, outputHz,
+                                    c.settings.frequency, c.settings.amplitude,
+                                    static_cast<int64_t>(BufferLength(c)));
 }
 
 uint32_t Bits(float value) {

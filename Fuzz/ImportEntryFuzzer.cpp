@@ -288,7 +288,10 @@ void DescribeClip(const hostkit::Importer& module, FuzzInput& in) {
     Require(module.ReleaseSettingsCopy(copy) == status::kDone, "ReleaseSettingsCopy answers 0");
 }
 
-[[maybe_unused]] void EditSettings(const hostkit::Importer& module, FuzzInput& in) {
+// Size queries, defaults and dialog runs with any stored record. No user
+// answers the dialog here: the window closes at once, and the storage must come
+// back as it was.
+void EditSettings(const hostkit::Importer& module, FuzzInput& in) {
     const uint8_t kind = in.Read<uint8_t>() % 3;
     SettingsRequest initial;
     const auto bytes = in.Bytes(sizeof initial);
@@ -319,6 +322,9 @@ void DescribeClip(const hostkit::Importer& module, FuzzInput& in) {
         expected.sampleRate = initial.hostSampleRate;
         Require(fuzz::SameBytes(storage.Value(), expected),
                 "skipDialog stores the defaults at the host's rate");
+    } else {
+        Require(fuzz::SameBytes(storage.Value(), before),
+                "a dialog closed unanswered gives the record back as it was");
     }
 }
 
@@ -352,7 +358,11 @@ void DescribeByIndex(const hostkit::Importer& module, FuzzInput& in, bool type) 
     const int32_t status = module.DescribePixelFormat(index, *record.Get());
     Require(status == (index == 0 ? status::kDone : status::kBadIndex),
             "DescribePixelFormat answers by index");
-    RequireUntouchedOutside(formatInitial, record.Value(), index == 0 ? testsupport::ByteRanges{{8, 4}} : testsupport::ByteRanges{},
+    const testsupport::ByteRanges written = {
+        {8, 4}
+    };
+    RequireUntouchedOutside(formatInitial, record.Value(),
+                            index == 0 ? written : testsupport::ByteRanges{},
                             "DescribePixelFormat writes only its field");
 }
 
@@ -487,9 +497,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         case 0: RenderAudio(module, in); break;
         case 1: RenderPeaks(module, in); break;
         case 2: DescribeClip(module, in); break;
-        // The settings selector answers 3 until it is built; then this runs
-        // the size query and the skip-dialog fill.
-        case 3: break;
+        case 3: EditSettings(module, in); break;
         case 4: DescribeByIndex(module, in, true); break;
         case 5: DescribeByIndex(module, in, false); break;
         case 6: DeclareFlags(module, in); break;

@@ -5,6 +5,7 @@
 
 #include "HostErrors.h"
 #include "ModuleStatus.h"
+#include "NumberText.h"
 
 namespace barsandtone {
 
@@ -23,7 +24,7 @@ Clip::Clip(const hostkit::Importer& importer, const ToneSettings& stored)
         importer.ReleaseSettingsCopy(mPrivateCopy);
         throw HostError(
             "the module describes a clip this host cannot keep: " + std::to_string(mChannelCount) +
-            " channels at " + std::to_string(mSampleRate) + " Hz");
+            " channels at " + ShortestText(mSampleRate) + " Hz");
     }
 }
 

@@ -1,10 +1,9 @@
 #include "CommandLine.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
-#include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <tuple>
@@ -12,6 +11,7 @@
 
 #include "HostErrors.h"
 #include "HostRecords.h"
+#include "NumberText.h"
 
 namespace barsandtone {
 namespace {
@@ -28,13 +28,6 @@ std::string Quoted(std::string_view text) {
     return quoted;
 }
 
-// The shortest text that reads back as the same number: 0.5, 24000, -300.
-std::string Shortest(double value) {
-    std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), result.ptr);
-}
-
 double ParseNumber(std::string_view option, std::string_view text) {
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -49,8 +42,8 @@ double ParseInRange(std::string_view option, std::string_view text, double low, 
                     std::string_view unit) {
     const double value = ParseNumber(option, text);
     if (value < low || value > high) {
-        Fail(std::string(option) + " " + std::string(text) + " is outside " + Shortest(low) +
-             " to " + Shortest(high) + " " + std::string(unit));
+        Fail(std::string(option) + " " + std::string(text) + " is outside " + ShortestText(low) +
+             " to " + ShortestText(high) + " " + std::string(unit));
     }
     return value;
 }
@@ -91,51 +84,62 @@ uint32_t ParsePixelFormat(std::string_view text) {
     Fail("--pixel-format must be ycbcr32f or ycbcr8, not " + Quoted(text));
 }
 
-// One option that takes a value, and what the value sets.
+// What the value of each option sets.
+void SetFrequency(RenderOptions& o, std::string_view v) {
+    o.dialog.frequencyHz = ParseNumber("--frequency", v);
+}
+void SetLevel(RenderOptions& o, std::string_view v) {
+    o.dialog.levelDbfs = ParseInRange("--level", v, -300.0, 0.0, "dBFS");
+}
+void SetIdentify(RenderOptions& o, std::string_view v) {
+    o.dialog.identifyAs = v;
+}
+void SetSampleRate(RenderOptions& o, std::string_view v) {
+    o.sampleRate = static_cast<float>(ParseWhole("--sample-rate", v, 1000, 768000));
+}
+void SetChannels(RenderOptions& o, std::string_view v) {
+    o.channelCount = ParseChannels(v);
+}
+void SetDuration(RenderOptions& o, std::string_view v) {
+    o.durationSeconds = ParseInRange("--duration", v, 0.0, 3600.0, "seconds");
+}
+void SetBlockSize(RenderOptions& o, std::string_view v) {
+    o.blockSize = static_cast<uint32_t>(ParseWhole("--block-size", v, 1, 1 << 20));
+}
+void SetFrameSize(RenderOptions& o, std::string_view v) {
+    std::tie(o.frameWidth, o.frameHeight) = ParseSize("--frame-size", v);
+}
+void SetPixelFormat(RenderOptions& o, std::string_view v) {
+    o.pixelFormat = ParsePixelFormat(v);
+}
+void SetWaveformSize(RenderOptions& o, std::string_view v) {
+    std::tie(o.waveformWidth, o.waveformHeight) = ParseSize("--waveform-size", v);
+}
+void SetModule(RenderOptions& o, std::string_view v) {
+    o.moduleFile = v;
+}
+
+// The options of render that take a value.
 struct ValueOption {
     std::string_view name;
-    std::function<void(RenderOptions&, std::string_view)> apply;
+    void (*apply)(RenderOptions&, std::string_view);
 };
 
-const std::vector<ValueOption>& RenderValueOptions() {
-    static const std::vector<ValueOption> options{
-        {    "--frequency",
-         [](RenderOptions& o,                                                    std::string_view v) {
-                                                    o.dialog.frequencyHz = ParseNumber("--frequency", v);
-                                                    }                           },
-        {        "--level",
-         [](RenderOptions& o,                                                    std::string_view v) {
-                                                    o.dialog.levelDbfs = ParseInRange("--level", v, -300.0, 0.0, "dBFS");
-                                                    }                           },
-        {     "--identify", [](RenderOptions& o,             std::string_view v) { o.dialog.identifyAs = v; }},
-        {  "--sample-rate",
-         [](RenderOptions& o,                                                    std::string_view v) {
-                                                    o.sampleRate = static_cast<float>(ParseWhole("--sample-rate", v, 1000, 768000));
-                                                    }                           },
-        {     "--channels",
-         [](RenderOptions& o,   std::string_view v) { o.channelCount = ParseChannels(v); }                   },
-        {     "--duration",
-         [](RenderOptions& o,                                                    std::string_view v) {
-                                                    o.durationSeconds = ParseInRange("--duration", v, 0.0, 3600.0, "seconds");
-                                                    }                           },
-        {   "--block-size",
-         [](RenderOptions& o,                                                    std::string_view v) {
-                                                    o.blockSize = static_cast<uint32_t>(ParseWhole("--block-size", v, 1, 1 << 20));
-                                                    }                           },
-        {   "--frame-size",
-         [](RenderOptions& o,                                                    std::string_view v) {
-                                                    std::tie(o.frameWidth, o.frameHeight) = ParseSize("--frame-size", v);
-                                                    }                           },
-        { "--pixel-format",
-         [](RenderOptions& o, std::string_view v) { o.pixelFormat = ParsePixelFormat(v); }                   },
-        {"--waveform-size",
-         [](RenderOptions& o,                                                    std::string_view v) {
-                                                    std::tie(o.waveformWidth, o.waveformHeight) = ParseSize("--waveform-size", v);
-                                                    }                           },
-        {       "--module", [](RenderOptions& o,                    std::string_view v) { o.moduleFile = v; }},
-    };
-    return options;
-}
+// clang-format off
+constexpr ValueOption kRenderValueOptions[] = {
+    {"--frequency",     SetFrequency},
+    {"--level",         SetLevel},
+    {"--identify",      SetIdentify},
+    {"--sample-rate",   SetSampleRate},
+    {"--channels",      SetChannels},
+    {"--duration",      SetDuration},
+    {"--block-size",    SetBlockSize},
+    {"--frame-size",    SetFrameSize},
+    {"--pixel-format",  SetPixelFormat},
+    {"--waveform-size", SetWaveformSize},
+    {"--module",        SetModule},
+};
+// clang-format on
 
 bool IsHelp(std::string_view argument) {
     return argument == "-h" || argument == "--help";
@@ -168,8 +172,8 @@ void CheckChoices(const RenderOptions& options) {
     }
     const double nyquist = static_cast<double>(options.sampleRate) / 2.0;
     if (dialog.frequencyHz && (*dialog.frequencyHz < 1.0 || *dialog.frequencyHz > nyquist)) {
-        Fail("--frequency " + Shortest(*dialog.frequencyHz) + " Hz is outside 1 Hz to " +
-             Shortest(nyquist) + " Hz (half the sample rate)");
+        Fail("--frequency " + ShortestText(*dialog.frequencyHz) + " Hz is outside 1 Hz to " +
+             ShortestText(nyquist) + " Hz (half the sample rate)");
     }
     if (options.durationSeconds && *options.durationSeconds <= 0.0) {
         Fail("--duration must be more than 0 seconds");
@@ -186,11 +190,12 @@ RenderOptions ParseRender(Arguments arguments) {
             continue;
         }
         const OptionArgument option = SplitOption(argument);
-        const auto& table = RenderValueOptions();
-        const auto known = std::find_if(table.begin(), table.end(), [&](const ValueOption& o) {
-            return o.name == option.name;
-        });
-        if (known == table.end()) Fail("unknown option " + Quoted(option.name) + " for render");
+        const auto* known =
+            std::find_if(std::begin(kRenderValueOptions), std::end(kRenderValueOptions),
+                         [&](const ValueOption& o) { return o.name == option.name; });
+        if (known == std::end(kRenderValueOptions)) {
+            Fail("unknown option " + Quoted(option.name) + " for render");
+        }
         known->apply(options, TakeValue(option, arguments, i));
     }
     if (positional.size() != 1) Fail("render needs exactly one output folder");

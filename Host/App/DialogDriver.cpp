@@ -1,12 +1,11 @@
 #include "DialogDriver.h"
 
-#include <array>
-#include <charconv>
 #include <string>
 #include <string_view>
 
 #include "HostErrors.h"
 #include "ModuleStatus.h"
+#include "NumberText.h"
 #include "kelcore/AsciiToUTF16.h"
 #include "kelcore/UTF16ToUTF8.h"
 #include "kelui/DialogDriver.h"
@@ -38,12 +37,6 @@ Control& Require(const ui::UI_Dialog& dialog, std::string_view identifier) {
                     "\" did not react (disabled or closed)");
 }
 
-std::string Shortest(double value) {
-    std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), result.ptr);
-}
-
 void Click(const ui::UI_Dialog& dialog, std::string_view identifier) {
     if (!user::SelectRadioButton(Require<ui::UI_RadioButton>(dialog, identifier))) {
         DidNotReact(identifier);
@@ -56,9 +49,9 @@ void Type(const ui::UI_Dialog& dialog, std::string_view identifier, double value
     ui::UI_NumberEdit& field = Require<ui::UI_NumberEdit>(dialog, identifier);
     if (!user::TypeValue(field, value)) DidNotReact(identifier);
     if (field.GetValue() != value) {
-        throw UsageError(std::string(option) + " " + Shortest(value) +
-                         " is outside what the dialog takes: " + Shortest(field.GetMinValue()) +
-                         " to " + Shortest(field.GetMaxValue()) + " " + std::string(unit));
+        throw UsageError(std::string(option) + " " + ShortestText(value) +
+                         " is outside what the dialog takes: " + ShortestText(field.GetMinValue()) +
+                         " to " + ShortestText(field.GetMaxValue()) + " " + std::string(unit));
     }
 }
 
@@ -76,8 +69,8 @@ void Pick(const ui::UI_Dialog& dialog, std::string_view identifier, const std::s
     if (popup.IsDisabled()) DidNotReact(identifier);
     if (!user::PickPopupItem(popup, kelcore::utility::AsciiToUTF16(entry))) {
         throw UsageError("--identify \"" + entry +
-                         "\" does not fit the clip's channel layout: "
-                         "the dialog offers " +
+                         "\": the dialog offers no such identification format for this channel "
+                         "layout; it offers " +
                          OfferedEntries(popup));
     }
 }
@@ -111,7 +104,7 @@ void EditInDialog(const hostkit::Importer& importer, ToneSettings& storage,
     ToneSettings edited = storage;
     RequireDone("EditSettings", importer.EditSettings(edited, false, storage.sampleRate));
     if (!shown) {
-        throw UsageError("the module shows no settings dialog for a " +
+        throw UsageError("the module shows no settings dialog for this " +
                          std::to_string(storage.channelCount) +
                          "-channel clip, so --frequency, --level and --identify cannot reach it");
     }

@@ -29,7 +29,7 @@ struct ModuleDescription {
 std::string FourCharacterCode(uint32_t code);
 
 // Reads the property list's bytes. Raises HostError when they are not a
-// well-formed list or lack the display name.
+// well-formed list or lack the display name, match name or category.
 ModuleDescription ParseModuleDescription(std::span<const char> propertyList);
 
 // Prints what the module file's property list says, read from the file without

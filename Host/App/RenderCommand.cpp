@@ -13,8 +13,10 @@
 #include "HostErrors.h"
 #include "HostKit/Importer.h"
 #include "ModuleFile.h"
+#include "NumberText.h"
 #include "PngWriter.h"
 #include "StagedOutputs.h"
+#include "WavChannelLayout.h"
 #include "WavWriter.h"
 #include "WaveformPicture.h"
 
@@ -62,9 +64,9 @@ void RequireWavFits(int64_t samples, int32_t channels) {
 void RequireClipAsAsked(const RenderOptions& options, const Clip& clip) {
     if (clip.SampleRate() != options.sampleRate || clip.ChannelCount() != options.channelCount) {
         throw HostError("the module describes a clip of " + std::to_string(clip.ChannelCount()) +
-                        " channels at " + std::to_string(clip.SampleRate()) + " Hz, not the " +
+                        " channels at " + ShortestText(clip.SampleRate()) + " Hz, not the " +
                         std::to_string(options.channelCount) + " channels at " +
-                        std::to_string(options.sampleRate) + " Hz that the host set");
+                        ShortestText(options.sampleRate) + " Hz that the host set");
     }
 }
 
@@ -81,7 +83,9 @@ void WriteAudio(const hostkit::Importer& importer, const Clip& clip, int64_t sam
 void WriteWaveform(const hostkit::Importer& importer, const Clip& clip, int64_t samples,
                    const RenderOptions& options, const std::filesystem::path& file) {
     const PeakData peaks = RenderClipPeaks(importer, clip, samples, options.waveformWidth);
-    WritePng(file, DrawWaveform(peaks, options.waveformHeight));
+    // The lanes follow the channels of the WAV file, as an editor shows the file.
+    const std::vector<int> lanes = WavLayoutFor(clip.ChannelCount()).moduleChannelAt;
+    WritePng(file, DrawWaveform(peaks, lanes, options.waveformHeight));
 }
 
 }  // namespace
@@ -95,7 +99,8 @@ void RunRender(const RenderOptions& options) {
     const int64_t samples = AudioLength(options, clip);
     if (samples < 1) throw UsageError("--duration is shorter than one sample");
     RequireWavFits(samples, clip.ChannelCount());
-    const uint32_t pixelFormat = options.pixelFormat.value_or(OfferedPixelFormat(importer));
+    const uint32_t pixelFormat =
+        options.pixelFormat ? *options.pixelFormat : OfferedPixelFormat(importer);
 
     StagedOutputs outputs(options.outputDir);
     WriteAudio(importer, clip, samples, options.blockSize, outputs.Stage(kAudioFile));

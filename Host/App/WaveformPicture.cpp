@@ -61,14 +61,16 @@ PeakData RenderClipPeaks(const hostkit::Importer& importer, const Clip& clip, in
     return peaks;
 }
 
-RgbImage DrawWaveform(const PeakData& peaks, int32_t height) {
+RgbImage DrawWaveform(const PeakData& peaks, const std::vector<int>& laneChannels, int32_t height) {
     const auto width = static_cast<int32_t>(peaks.upper.empty() ? 0 : peaks.upper.front().size());
     RgbImage image(width, height, kBackground);
-    const auto lanes = static_cast<int32_t>(peaks.upper.size());
+    const auto lanes = static_cast<int32_t>(laneChannels.size());
     for (int32_t lane = 0; lane < lanes; ++lane) {
         const int32_t top = lane * height / lanes;
         const int32_t bottom = (lane + 1) * height / lanes;
-        if (bottom > top) DrawLane(image, peaks.upper[lane], peaks.lower[lane], top, bottom - top);
+        const auto channel = static_cast<std::size_t>(laneChannels[lane]);
+        if (bottom > top)
+            DrawLane(image, peaks.upper[channel], peaks.lower[channel], top, bottom - top);
     }
     return image;
 }

@@ -21,9 +21,10 @@ struct PeakData {
 PeakData RenderClipPeaks(const hostkit::Importer& importer, const Clip& clip, int64_t totalSamples,
                          int32_t points);
 
-// Draws the peaks as an editor shows them: one lane per channel, top to bottom,
-// full scale filling each lane, each point a vertical line from its lower to
-// its upper value. The picture is as wide as there are points.
-RgbImage DrawWaveform(const PeakData& peaks, int32_t height);
+// Draws the peaks as an editor shows them: one lane per channel, top to bottom
+// in the order of laneChannels (module channel numbers), full scale filling
+// each lane, each point a vertical line from its lower to its upper value. The
+// picture is as wide as there are points.
+RgbImage DrawWaveform(const PeakData& peaks, const std::vector<int>& laneChannels, int32_t height);
 
 }  // namespace barsandtone

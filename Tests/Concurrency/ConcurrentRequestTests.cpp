@@ -121,21 +121,23 @@ struct Job {
 
 std::vector<Job> Jobs() {
     static const ToneSettings kStored51 = Settings(6, 0, 0, 440.0f);
+    // clang-format off
     return {
-        {       "SteadyStereo",                [] { return Audio(Settings(2, 0, 0), 12345, 4800); }},
-        {          "EbuStereo",               [] { return Audio(Settings(2, 1, 0), 130000, 4800); }},
-        {       "EbuStereo400",               [] { return Audio(Settings(2, 1, 1), 143000, 2000); }},
-        {    "EbuMultichannel",              [] { return Audio(Settings(6, 1, 2), 160000, 16000); }},
-        {              "Blits",              [] { return Audio(Settings(6, 1, 3), 110000, 10000); }},
-        {"SteadyPeaksEnvelope",             [] { return Peaks(Settings(2, 0, 0), 0, 100.0f, 500); }},
-        {    "SteadyPeaksSine",    [] { return Peaks(Settings(2, 0, 0, 50.0f), 480, 100.0f, 500); }},
-        {         "BlitsPeaks",              [] { return Peaks(Settings(6, 1, 3), 0, 10.0f, 134); }},
-        {          "Frame8Bit",   [] { return Frame(720, 486, opalith::host::kPixelFormatYCbCr8); }},
-        {         "FrameFloat", [] { return Frame(384, 216, opalith::host::kPixelFormatYCbCr32f); }},
-        {     "ClipLifeStored",                       [] { return ClipLife(&kStored51, 44100.0f); }},
-        {   "ClipLifeDefaults",                          [] { return ClipLife(nullptr, 96000.0f); }},
-        {          "SizeQuery",                                          [] { return SizeQuery(); }},
+        {"SteadyStereo",        [] { return Audio(Settings(2, 0, 0), 12345, 4800); }},
+        {"EbuStereo",           [] { return Audio(Settings(2, 1, 0), 130000, 4800); }},
+        {"EbuStereo400",        [] { return Audio(Settings(2, 1, 1), 143000, 2000); }},
+        {"EbuMultichannel",     [] { return Audio(Settings(6, 1, 2), 160000, 16000); }},
+        {"Blits",               [] { return Audio(Settings(6, 1, 3), 110000, 10000); }},
+        {"SteadyPeaksEnvelope", [] { return Peaks(Settings(2, 0, 0), 0, 100.0f, 500); }},
+        {"SteadyPeaksSine",     [] { return Peaks(Settings(2, 0, 0, 50.0f), 480, 100.0f, 500); }},
+        {"BlitsPeaks",          [] { return Peaks(Settings(6, 1, 3), 0, 10.0f, 134); }},
+        {"Frame8Bit",           [] { return Frame(720, 486, opalith::host::kPixelFormatYCbCr8); }},
+        {"FrameFloat",          [] { return Frame(384, 216, opalith::host::kPixelFormatYCbCr32f); }},
+        {"ClipLifeStored",      [] { return ClipLife(&kStored51, 44100.0f); }},
+        {"ClipLifeDefaults",    [] { return ClipLife(nullptr, 96000.0f); }},
+        {"SizeQuery",           [] { return SizeQuery(); }},
     };
+    // clang-format on
 }
 
 TEST(ConcurrentRequests, GiveWhatEachGivesAlone) {

@@ -113,8 +113,9 @@ TEST_F(SettingsDialog, AFormatTheDialogDoesNotOfferIsRefusedWithWhatItOffers) {
         FAIL() << "accepted";
     } catch (const UsageError& error) {
         EXPECT_STREQ(error.what(),
-                     "--identify \"BLITS (5.1)\" does not fit the clip's channel layout: the "
-                     "dialog offers \"EBU Stereo (1000 Hz)\", \"EBU Stereo (400 Hz)\"");
+                     "--identify \"BLITS (5.1)\": the dialog offers no such identification format "
+                     "for this channel layout; it offers \"EBU Stereo (1000 Hz)\", \"EBU Stereo "
+                     "(400 Hz)\"");
     }
     EXPECT_EQ(mHeard, (std::vector<std::string>{"identifyChannelsBtn"}));  // no OK
 }

@@ -1,8 +1,7 @@
 // The host's own pieces alone: the WAV channel order, the colour conversion,
-// the frame's line order and the staged output files.
+// the frame's line order, the waveform lanes and the staged output files.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstring>
@@ -13,8 +12,10 @@
 #include "FrameToRgb.h"
 #include "HostErrors.h"
 #include "HostRecords.h"
+#include "ScratchFolder.h"
 #include "StagedOutputs.h"
 #include "WavChannelLayout.h"
+#include "WaveformPicture.h"
 #include "YCbCrToRgb.h"
 
 namespace {
@@ -112,12 +113,29 @@ TEST(FrameToRgb, RefusesAnUnknownFormat) {
                  HostError);
 }
 
+// Two channels of four points: channel 0 silent, channel 1 at full scale.
+TEST(WaveformPicture, LanesFollowTheGivenChannelOrder) {
+    const PeakData peaks{
+        {std::vector<float>(4, 0.0f), std::vector<float>(4,  1.0f)},
+        {std::vector<float>(4, 0.0f), std::vector<float>(4, -1.0f)}
+    };
+    const RgbImage picture = DrawWaveform(peaks, {1, 0}, 40);
+    EXPECT_EQ(picture.Width(), 4);
+    EXPECT_EQ(picture.Height(), 40);
+    // The top lane (channel 1) is filled from its top to its bottom line; the
+    // bottom lane (channel 0) shows the wave only on its zero line.
+    const Rgb8 wave = picture.At(2, 10);
+    EXPECT_EQ(picture.At(2, 1), wave);
+    EXPECT_EQ(picture.At(2, 19), wave);
+    EXPECT_NE(picture.At(2, 22), wave);
+    EXPECT_NE(picture.At(2, 38), wave);
+    EXPECT_EQ(picture.At(2, 30), wave);
+}
+
 class StagedOutputsTest : public testing::Test {
   protected:
     void SetUp() override {
-        mRoot = fs::path(testing::TempDir()) /
-                ("staged-" + std::to_string(getpid()) + "-" +
-                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        mRoot = hosttests::ScratchFolder();
         fs::remove_all(mRoot);
     }
     void TearDown() override { fs::remove_all(mRoot); }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +17,7 @@
 
 #include "HostRecords.h"
 #include "ImportSelector.h"
+#include "ScratchFolder.h"
 #include "TheModule.h"
 #include "ToneSettings.h"
 
@@ -136,6 +136,11 @@ std::vector<float> ModuleSamples(const ToneSettings& settings, int64_t count, in
     return interleaved;
 }
 
+void ExpectBitIdentical(const std::vector<float>& samples, const std::vector<float>& expected) {
+    ASSERT_EQ(samples.size(), expected.size());
+    EXPECT_EQ(std::memcmp(samples.data(), expected.data(), samples.size() * sizeof(float)), 0);
+}
+
 // Which samples lie in a silence: zero, and so are their neighbours in time.
 std::vector<bool> Silences(const std::vector<float>& interleaved, std::size_t channels) {
     std::vector<bool> silent(interleaved.size());
@@ -189,11 +194,7 @@ struct Outcome {
 class HostProgram : public testing::Test {
   protected:
     void SetUp() override {
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        // The process id keeps builds that test at the same time out of each other's files.
-        mRoot =
-            fs::path(testing::TempDir()) / ("barsandtone-" + std::to_string(getpid()) + "-" + name);
+        mRoot = hosttests::ScratchFolder();
         fs::remove_all(mRoot);
         fs::create_directories(mRoot);
     }
@@ -217,7 +218,8 @@ class HostProgram : public testing::Test {
         return outcome;
     }
 
-  protected:
+    const fs::path& Root() const { return mRoot; }
+
     // Renders into a new folder under the test's root; the run must succeed.
     fs::path Render(const std::string& folder, std::vector<std::string> options = {}) const {
         const fs::path dir = mRoot / folder;
@@ -230,6 +232,7 @@ class HostProgram : public testing::Test {
         return dir;
     }
 
+  protected:
     fs::path mRoot;
 };
 
@@ -252,33 +255,56 @@ TEST_F(HostProgram, TheDefaultClipIsStereoToneOfFiveSecondsAsTheModuleRendersIt)
     const std::vector<float> samples = WavSamples(wav, mRoot);
     const std::vector<float> expected =
         ModuleSamples(DefaultsWithChannels(2), 240000, 1024, {0, 1});
-    ASSERT_EQ(samples.size(), expected.size());
-    EXPECT_EQ(std::memcmp(samples.data(), expected.data(), samples.size() * sizeof(float)), 0);
+    ExpectBitIdentical(samples, expected);
 
     // A sine at -12.04 dBFS: peak 0.25, RMS 3.01 dB below it.
     EXPECT_NEAR(20.0 * std::log10(SoxStat(wav, "Maximum amplitude")), -12.04, 0.005);
     EXPECT_NEAR(20.0 * std::log10(SoxStat(wav, "RMS amplitude")), -15.05, 0.01);
 }
 
-TEST_F(HostProgram, FivePointOneCarriesItsMaskAndTheModuleChannelsInFileOrder) {
-    const fs::path dir = Render("clip", {"--channels", "5.1", "--duration", "0.5"});
+// A clip the host shapes: its options, what the readers must find, and the
+// record and channel order the module renders it from.
+struct ClipShape {
+    const char* name;
+    std::vector<std::string> options;
+    const char* channels;
+    const char* rate;
+    const char* samples;
+    const char* channelMask;
+    float sampleRate;
+    int32_t channelCount;
+    std::vector<int> fileOrder;  // module channels in file order
+};
+
+// clang-format off
+const ClipShape kClipShapes[] = {
+    {"FivePointOne", {"--channels", "5.1", "--duration", "0.5"}, "6", "48000", "24000", "0x3F", 48000.0f, 6, {0, 1, 4, 5, 2, 3}},
+    {"Rate96000", {"--sample-rate", "96000", "--duration", "0.25"}, "2", "96000", "24000", "0x3", 96000.0f, 2, {0, 1}},
+    {"Mono", {"--channels", "1", "--duration", "0.1"}, "1", "48000", "4800", "0x4", 48000.0f, 1, {0}},
+    {"ThreeChannels", {"--channels", "3", "--duration", "0.1"}, "3", "48000", "4800", "0x0", 48000.0f, 3, {0, 1, 2}},
+};
+// clang-format on
+
+class HostProgramShape : public HostProgram, public testing::WithParamInterface<ClipShape> {};
+
+TEST_P(HostProgramShape, TheFileCarriesTheLayoutAndTheModulesSamplesInFileOrder) {
+    const ClipShape& shape = GetParam();
+    const fs::path dir = Render("clip", shape.options);
     const WavFacts facts = ProbeWav(dir / "audio.wav");
-    EXPECT_EQ(facts.channels, "6");
-    EXPECT_EQ(facts.samples, "24000");
-    EXPECT_EQ(facts.channelMask, "0x3F");
-    const std::vector<float> samples = WavSamples(dir / "audio.wav", mRoot);
-    const std::vector<float> expected =
-        ModuleSamples(DefaultsWithChannels(6), 24000, 1024, {0, 1, 4, 5, 2, 3});
-    ASSERT_EQ(samples.size(), expected.size());
-    EXPECT_EQ(std::memcmp(samples.data(), expected.data(), samples.size() * sizeof(float)), 0);
+    EXPECT_EQ(facts.channels, shape.channels);
+    EXPECT_EQ(facts.rate, shape.rate);
+    EXPECT_EQ(facts.samples, shape.samples);
+    EXPECT_EQ(facts.channelMask, shape.channelMask);
+    ToneSettings settings = DefaultsWithChannels(shape.channelCount);
+    settings.sampleRate = shape.sampleRate;
+    ExpectBitIdentical(WavSamples(dir / "audio.wav", mRoot),
+                       ModuleSamples(settings, std::stoll(shape.samples), 1024, shape.fileOrder));
 }
 
-TEST_F(HostProgram, ChannelCountsWithoutALayoutHaveNoMask) {
-    const fs::path dir = Render("clip", {"--channels", "3", "--duration", "0.1"});
-    const WavFacts facts = ProbeWav(dir / "audio.wav");
-    EXPECT_EQ(facts.channels, "3");
-    EXPECT_EQ(facts.channelMask, "0x0");
-}
+INSTANTIATE_TEST_SUITE_P(Layouts, HostProgramShape, testing::ValuesIn(kClipShapes),
+                         [](const testing::TestParamInfo<ClipShape>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // How far two renders of a steady tone may drift apart: within a request the
 // angle grows by steps of 2π rounded to single precision, about 1.7e-7 radians
@@ -290,27 +316,40 @@ double SteadyToneDriftBound(double amplitude, double hz, double rate, int64_t lo
     return amplitude * kAngleErrorPerCycle * cycles + 6e-8;  // and the float rounding
 }
 
-TEST_F(HostProgram, BlockSizesGiveTheSameFileWithinTheKernelsDrift) {
-    const std::vector<float> reference = WavSamples(Render("1024") / "audio.wav", mRoot);
-    ASSERT_EQ(reference.size(), 2u * 240000u);
-    EXPECT_LT(SteadyToneDriftBound(0.25, 1000.0, 48000.0, 1024), 1e-6);
+// Renders the clip in requests of 1, 37, 1024 and 48000 samples and compares
+// each file with the 1024 one: the same length, channels and mask, the same
+// silences, and samples within the drift of the longest request. Answers the
+// silences of the 1024 one.
+std::vector<bool> ExpectBlockSizesAgree(const HostProgram& program,
+                                        const std::vector<std::string>& clip, double amplitude) {
+    std::vector<std::string> options = clip;
+    options.push_back("--block-size=1024");
+    const fs::path reference = program.Render("1024", options) / "audio.wav";
+    const WavFacts facts = ProbeWav(reference);
+    const std::vector<float> expected = WavSamples(reference, program.Root());
+    const std::vector<bool> silences = Silences(expected, std::stoul(facts.channels));
     for (const int64_t blockSize : {1, 37, 48000}) {
-        const std::string size = std::to_string(blockSize);
-        const fs::path dir = Render(size, {"--block-size", size});
-        const WavFacts facts = ProbeWav(dir / "audio.wav");
-        EXPECT_EQ(facts.channels, "2") << blockSize;
-        EXPECT_EQ(facts.channelMask, "0x3") << blockSize;
-        const std::vector<float> samples = WavSamples(dir / "audio.wav", mRoot);
-        ASSERT_EQ(samples.size(), reference.size()) << blockSize;
+        options.back() = "--block-size=" + std::to_string(blockSize);
+        const fs::path file = program.Render(std::to_string(blockSize), options) / "audio.wav";
+        EXPECT_EQ(ProbeWav(file).channelMask, facts.channelMask) << blockSize;
+        const std::vector<float> samples = WavSamples(file, program.Root());
+        EXPECT_EQ(samples.size(), expected.size()) << blockSize;
+        if (samples.size() != expected.size()) continue;
+        EXPECT_EQ(Silences(samples, std::stoul(facts.channels)), silences) << blockSize;
         float worst = 0.0f;
         for (std::size_t i = 0; i < samples.size(); ++i) {
-            worst = std::max(worst, std::fabs(samples[i] - reference[i]));
+            worst = std::max(worst, std::fabs(samples[i] - expected[i]));
         }
-        EXPECT_LE(worst,
-                  SteadyToneDriftBound(0.25, 1000.0, 48000.0, std::max<int64_t>(blockSize, 1024)))
+        EXPECT_LE(worst, SteadyToneDriftBound(amplitude, 1000.0, 48000.0,
+                                              std::max<int64_t>(blockSize, 1024)))
             << blockSize;
-        EXPECT_EQ(Silences(samples, 2), Silences(reference, 2)) << blockSize;
     }
+    return silences;
+}
+
+TEST_F(HostProgram, BlockSizesGiveTheSameFileWithinTheKernelsDrift) {
+    EXPECT_LT(SteadyToneDriftBound(0.25, 1000.0, 48000.0, 1024), 1e-6);
+    ExpectBlockSizesAgree(*this, {}, 0.25);
 }
 
 // A point of the frame and the colour of the patch it lies in.
@@ -394,6 +433,12 @@ TEST_F(HostProgram, TheWaveformHasALanePerChannelWithTheToneInIt) {
 TEST_F(HostProgram, InfoNamesTheModuleAndWhatItAnswers) {
     const Outcome outcome = Run({"info"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    for (const char* line :
+         {"Display name: HD Bars and Tone (key $$$/Sorvane/Importers/Talvek/Name)\n",
+          "Match name: PLOV HD Bars and Tone\n", "Category: Importer\n", "Kind: IMPT (importer)\n",
+          "Version field eSVR: 0x00000003\n"}) {
+        EXPECT_NE(outcome.out.find(line), std::string::npos) << line << outcome.out;
+    }
     EXPECT_NE(outcome.out.find("'HDBR' (0x48444252)"), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("0x37785556 ycbcr32f"), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("DeclareFlags answered 400"), std::string::npos) << outcome.out;
@@ -417,20 +462,24 @@ struct BadRequest {
     std::string messagePart;
 };
 
+// clang-format off
 const BadRequest kBadRequests[] = {
-    {                                 {"--loud"}, 2,    "unknown option \"--loud\""},
-    {                     {"--frequency", "0.5"}, 2,     "outside 1 Hz to 24000 Hz"},
-    {                   {"--frequency", "24001"}, 2,     "outside 1 Hz to 24000 Hz"},
-    {                         {"--level", "0.5"}, 2,       "outside -300 to 0 dBFS"},
-    {                        {"--level", "-301"}, 2,       "outside -300 to 0 dBFS"},
-    {{"--module", "/nonexistent/BarsAndTone.so"}, 1,           "cannot load module"},
-    {         {"--module", MODULE_WITHOUT_ENTRY}, 1, "does not export xImportEntry"},
-    {        {"--module", THROWING_FRAME_MODULE}, 1,  "the frame store caught fire"},
+    {{"--loud"}, 2, "unknown option \"--loud\""},
+    {{"--frequency", "0.5"}, 2, "outside 1 Hz to 24000 Hz"},
+    {{"--frequency", "24001"}, 2, "outside 1 Hz to 24000 Hz"},
+    {{"--level", "0.5"}, 2, "outside -300 to 0 dBFS"},
+    {{"--level", "-301"}, 2, "outside -300 to 0 dBFS"},
+    {{"--module", "/nonexistent/BarsAndTone.so"}, 1, "cannot load module"},
+    {{"--module", MODULE_WITHOUT_ENTRY}, 1, "does not export xImportEntry"},
+    {{"--module", THROWING_FRAME_MODULE}, 1, "the frame store caught fire"},
+    {{"--module", NO_SETTINGS_MODULE, "--level", "-6"}, 1, "the module offers no settings"},
 };
+// clang-format on
 
 class HostProgramRefusal : public HostProgram, public testing::WithParamInterface<BadRequest> {};
 
-void ExpectRefusal(const HostProgram& program, const fs::path& root, const BadRequest& request) {
+void ExpectRefusal(const HostProgram& program, const BadRequest& request) {
+    const fs::path& root = program.Root();
     std::vector<std::string> arguments = request.options;
     arguments.insert(arguments.begin(), "render");
     arguments.push_back((root / "new" / "clip").string());
@@ -442,7 +491,7 @@ void ExpectRefusal(const HostProgram& program, const fs::path& root, const BadRe
 }
 
 TEST_P(HostProgramRefusal, SaysWhyAndLeavesNoFile) {
-    ExpectRefusal(*this, mRoot, GetParam());
+    ExpectRefusal(*this, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, HostProgramRefusal, testing::ValuesIn(kBadRequests));
@@ -457,6 +506,16 @@ TEST_F(HostProgram, AFailedRenderKeepsAnExistingFolderAsItWas) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
+TEST_F(HostProgram, AModuleWithoutSettingsGivesItsDescribedDefaults) {
+    const Outcome outcome = Run(
+        {"render", "--module", NO_SETTINGS_MODULE, "--duration", "0.5", (mRoot / "clip").string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("it offers no settings"), std::string::npos) << outcome.out;
+    const std::vector<float> samples = WavSamples(mRoot / "clip" / "audio.wav", mRoot);
+    const std::vector<float> expected = ModuleSamples(DefaultsWithChannels(2), 24000, 1024, {0, 1});
+    ExpectBitIdentical(samples, expected);
+}
+
 TEST_F(HostProgram, AnOutputThatCannotBeWrittenIsReported) {
     std::ofstream(mRoot / "file") << "x";
     const Outcome outcome = Run({"render", (mRoot / "file" / "clip").string()});
@@ -465,19 +524,8 @@ TEST_F(HostProgram, AnOutputThatCannotBeWrittenIsReported) {
         << outcome.err;
 }
 
-// What the user chooses in the module's dialog. These need the module's
-// settings dialog; a module that answers EditSettings with "unsupported"
-// cannot take them, and the tests say so.
-class HostProgramDialog : public HostProgram {
-  protected:
-    void SetUp() override {
-        HostProgram::SetUp();
-        SettingsRequest request{};
-        if (testsupport::TheModule().EditSettings(request) == status::kUnsupported) {
-            GTEST_SKIP() << "the module offers no settings dialog yet";
-        }
-    }
-};
+// What the user chooses in the module's dialog, reaching the module through it.
+using HostProgramDialog = HostProgram;
 
 // The root mean square of one channel over [first, last) samples.
 double Rms(const std::vector<float>& interleaved, int channels, int channel, int64_t first,
@@ -501,8 +549,7 @@ TEST_F(HostProgramDialog, TheChosenToneReachesTheModuleThroughTheDialog) {
     settings.amplitude = std::pow(10.0f, -6.0f / 20.0f);
     const std::vector<float> samples = WavSamples(mRoot / "clip" / "audio.wav", mRoot);
     const std::vector<float> expected = ModuleSamples(settings, 240000, 1024, {0, 1});
-    ASSERT_EQ(samples.size(), expected.size());
-    EXPECT_EQ(std::memcmp(samples.data(), expected.data(), samples.size() * sizeof(float)), 0);
+    ExpectBitIdentical(samples, expected);
 }
 
 TEST_F(HostProgramDialog, EbuStereoSilencesTheLeftChannelFrom2_75To3Seconds) {
@@ -539,36 +586,25 @@ TEST_F(HostProgramDialog, BlitsSoundsTheFileChannelsOneByOneInTheirOrder) {
 }
 
 TEST_F(HostProgramDialog, BlockSizesKeepTheSilencesOfAnIdentification) {
-    const std::vector<std::string> ident = {"--identify", "EBU Stereo (1000 Hz)"};
-    const std::vector<float> reference = WavSamples(Render("1024", ident) / "audio.wav", mRoot);
-    for (const int64_t blockSize : {1, 37, 48000}) {
-        std::vector<std::string> options = ident;
-        options.push_back("--block-size=" + std::to_string(blockSize));
-        const std::vector<float> samples =
-            WavSamples(Render(std::to_string(blockSize), options) / "audio.wav", mRoot);
-        ASSERT_EQ(samples.size(), reference.size()) << blockSize;
-        EXPECT_EQ(Silences(samples, 2), Silences(reference, 2)) << blockSize;
-        float worst = 0.0f;
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            worst = std::max(worst, std::fabs(samples[i] - reference[i]));
-        }
-        EXPECT_LE(worst,
-                  SteadyToneDriftBound(0.125, 1000.0, 48000.0, std::max<int64_t>(blockSize, 1024)))
-            << blockSize;
-    }
+    // 3.5 s hold the first gap, 2.75 s to 3.0 s, and the tone on both sides.
+    const std::vector<bool> silences = ExpectBlockSizesAgree(
+        *this, {"--identify", "EBU Stereo (1000 Hz)", "--duration", "3.5"}, 0.125);
+    EXPECT_GE(std::count(silences.begin(), silences.end(), true), 12000 - 2);
 }
 
+// clang-format off
 const BadRequest kDialogRefusals[] = {
-    {                             {"--identify", "BLITS (5.1)"}, 2,  "does not fit the clip's channel layout"},
-    {{"--channels", "5.1", "--identify", "EBU Stereo (400 Hz)"}, 2,                            "does not fit"},
-    {                 {"--channels", "1", "--frequency", "440"}, 2, "no settings dialog for a 1-channel clip"},
+    {{"--identify", "BLITS (5.1)"}, 2, "offers no such identification format for this channel layout; it offers \"EBU Stereo (1000 Hz)\""},
+    {{"--channels", "5.1", "--identify", "EBU Stereo (400 Hz)"}, 2, "it offers \"EBU Multichannel (5.1)\", \"BLITS (5.1)\""},
+    {{"--channels", "1", "--frequency", "440"}, 2, "no settings dialog for this 1-channel clip"},
 };
+// clang-format on
 
 class HostProgramDialogRefusal : public HostProgramDialog,
                                  public testing::WithParamInterface<BadRequest> {};
 
 TEST_P(HostProgramDialogRefusal, SaysWhyAndLeavesNoFile) {
-    ExpectRefusal(*this, mRoot, GetParam());
+    ExpectRefusal(*this, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(DialogChoices, HostProgramDialogRefusal,

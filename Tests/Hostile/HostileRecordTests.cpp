@@ -18,6 +18,7 @@
 #include "GuardedPages.h"
 #include "Opalith/PPix.h"
 #include "RecordBytes.h"
+#include "ReferenceTone.h"
 #include "TheModule.h"
 
 namespace {
@@ -79,108 +80,121 @@ struct HostileCase {
 constexpr ToneSettings kOtherClip = Tone(44100.0f, 50.0f, 1.0f, 1);
 
 // clang-format off
+using enum Request;
+using enum Carried;
+using enum Output;
+using status::kDone;
+using status::kNoSettings;
 constexpr HostileCase kCases[] = {
-    // name                          request           carried           settings                               start           count     peakRate  status               output            written level
-    {"NoSettings",                   Request::kAudio, Carried::kNone,    kStereo,                                0,              480,      0,        status::kNoSettings, Output::kUntouched, 0, 0},
-    {"NoSettingsPeaks",              Request::kPeaks, Carried::kNone,    kStereo,                                0,              48,       100,      status::kNoSettings, Output::kUntouched, 0, 0},
-    {"PrivateCopyAlone",             Request::kAudio, Carried::kPrivate, kStereo,                                0,              480,      0,        status::kDone,       Output::kTone,      2, 0},
-    {"StoredDecidesOverPrivate",     Request::kAudio, Carried::kBoth,    kStereo,                                0,              480,      0,        status::kDone,       Output::kTone,      2, 0},
-    {"StoredDecidesOverPrivatePeaks",Request::kPeaks, Carried::kBoth,    kStereo,                                0,              64,       100,      status::kDone,       Output::kConstant,  2, 0.25f},
-    {"Version0",                     Request::kAudio, Carried::kStored,  Tone(48000, 1000, 0.25f, 2, 0, 0),      0,              480,      0,        status::kDone,       Output::kTone,      2, 0},
-    {"Version7",                     Request::kAudio, Carried::kStored,  Tone(48000, 1000, 0.25f, 2, 0, 7),      0,              480,      0,        status::kDone,       Output::kTone,      2, 0},
-    {"Mode2IsSteady",                Request::kAudio, Carried::kStored,  Tone(48000, 1000, 0.25f, 2, 2),         0,              480,      0,        status::kDone,       Output::kTone,      2, 0},
-    {"ModeMinus1IsSteady",           Request::kAudio, Carried::kStored,  Tone(48000, 1000, 0.25f, 2, -1),        0,              480,      0,        status::kDone,       Output::kTone,      2, 0},
-    {"Mode1Format0",                 Request::kAudio, Carried::kStored,  Ident(0, 2),                            0,              480,      0,        status::kDone,       Output::kBounded,   2, 0.125f},
-    {"FormatMinus1RendersNothing",   Request::kAudio, Carried::kStored,  Ident(-1, 2),                           0,              480,      0,        status::kDone,       Output::kUntouched, 0, 0},
-    {"Format4RendersNothing",        Request::kAudio, Carried::kStored,  Ident(4, 6),                            0,              480,      0,        status::kDone,       Output::kUntouched, 0, 0},
-    {"Format100RendersNothing",      Request::kAudio, Carried::kStored,  Ident(100, 2),                          0,              480,      0,        status::kDone,       Output::kUntouched, 0, 0},
+    // name                           request carried   settings                           start             count      peakRate status       output      written level
+    {"NoSettings",                    kAudio, kNone,    kStereo,                           0,                480,       0,       kNoSettings, kUntouched, 0,      0},
+    {"NoSettingsPeaks",               kPeaks, kNone,    kStereo,                           0,                48,        100,     kNoSettings, kUntouched, 0,      0},
+    {"PrivateCopyAlone",              kAudio, kPrivate, kStereo,                           0,                480,       0,       kDone,       kTone,      2,      0},
+    {"StoredDecidesOverPrivate",      kAudio, kBoth,    kStereo,                           0,                480,       0,       kDone,       kTone,      2,      0},
+    {"StoredDecidesOverPrivatePeaks", kPeaks, kBoth,    kStereo,                           0,                64,        100,     kDone,       kConstant,  2,      0.25f},
+    {"Version0",                      kAudio, kStored,  Tone(48000, 1000, 0.25f, 2, 0, 0), 0,                480,       0,       kDone,       kTone,      2,      0},
+    {"Version7",                      kAudio, kStored,  Tone(48000, 1000, 0.25f, 2, 0, 7), 0,                480,       0,       kDone,       kTone,      2,      0},
+    {"Mode2IsSteady",                 kAudio, kStored,  Tone(48000, 1000, 0.25f, 2, 2),    0,                480,       0,       kDone,       kTone,      2,      0},
+    {"ModeMinus1IsSteady",            kAudio, kStored,  Tone(48000, 1000, 0.25f, 2, -1),   0,                480,       0,       kDone,       kTone,      2,      0},
+    {"Mode1Format0",                  kAudio, kStored,  Ident(0, 2),                       0,                480,       0,       kDone,       kBounded,   2,      0.125f},
+    {"FormatMinus1RendersNothing",    kAudio, kStored,  Ident(-1, 2),                      0,                480,       0,       kDone,       kUntouched, 0,      0},
+    {"Format4RendersNothing",         kAudio, kStored,  Ident(4, 6),                       0,                480,       0,       kDone,       kUntouched, 0,      0},
+    {"Format100RendersNothing",       kAudio, kStored,  Ident(100, 2),                     0,                480,       0,       kDone,       kUntouched, 0,      0},
     // Unknown formats write no upper value; the lower values still mirror the upper ones.
-    {"Format4PeaksMirrorsHostBytes", Request::kPeaks, Carried::kStored,  Ident(4, 2),                            0,              48,       100,      status::kDone,       Output::kUntouched, 0, 0},
+    {"Format4PeaksMirrorsHostBytes",  kPeaks, kStored,  Ident(4, 2),                       0,                48,        100,     kDone,       kUntouched, 0,      0},
     // Steady tones write every channel the settings name.
-    {"SteadyMinus1Channels",         Request::kAudio, Carried::kStored,  Tone(48000, 1000, 0.25f, -1),           0,              480,      0,        status::kDone,       Output::kUntouched, 0, 0},
-    {"Steady0Channels",              Request::kAudio, Carried::kStored,  Tone(48000, 1000, 0.25f, 0),            0,              480,      0,        status::kDone,       Output::kUntouched, 0, 0},
-    {"Steady1Channel",               Request::kAudio, Carried::kStored,  Tone(48000, 1000, 0.25f, 1),            0,              480,      0,        status::kDone,       Output::kTone,      1, 0},
-    {"Steady5Channels",              Request::kAudio, Carried::kStored,  Tone(48000, 1000, 0.25f, 5),            0,              480,      0,        status::kDone,       Output::kTone,      5, 0},
-    {"Steady6Channels",              Request::kAudio, Carried::kStored,  Tone(48000, 1000, 0.25f, 6),            0,              480,      0,        status::kDone,       Output::kTone,      6, 0},
-    {"Steady8Channels",              Request::kAudio, Carried::kStored,  Tone(48000, 1000, 0.25f, 8),            0,              480,      0,        status::kDone,       Output::kTone,      8, 0},
-    {"Steady64Channels",             Request::kAudio, Carried::kStored,  Tone(48000, 1000, 0.25f, 64),           0,              480,      0,        status::kDone,       Output::kTone,     64, 0},
+    {"SteadyMinus1Channels",          kAudio, kStored,  Tone(48000, 1000, 0.25f, -1),      0,                480,       0,       kDone,       kUntouched, 0,      0},
+    {"Steady0Channels",               kAudio, kStored,  Tone(48000, 1000, 0.25f, 0),       0,                480,       0,       kDone,       kUntouched, 0,      0},
+    {"Steady1Channel",                kAudio, kStored,  Tone(48000, 1000, 0.25f, 1),       0,                480,       0,       kDone,       kTone,      1,      0},
+    {"Steady5Channels",               kAudio, kStored,  Tone(48000, 1000, 0.25f, 5),       0,                480,       0,       kDone,       kTone,      5,      0},
+    {"Steady6Channels",               kAudio, kStored,  Tone(48000, 1000, 0.25f, 6),       0,                480,       0,       kDone,       kTone,      6,      0},
+    {"Steady8Channels",               kAudio, kStored,  Tone(48000, 1000, 0.25f, 8),       0,                480,       0,       kDone,       kTone,      8,      0},
+    {"Steady64Channels",              kAudio, kStored,  Tone(48000, 1000, 0.25f, 64),      0,                480,       0,       kDone,       kTone,      64,     0},
     // The sequences write their own channels, never one the settings do not name.
-    {"Stereo1000Minus1Channels",     Request::kAudio, Carried::kStored,  Ident(0, -1),                           0,              480,      0,        status::kDone,       Output::kUntouched, 0, 0},
-    {"Stereo1000On0Channels",        Request::kAudio, Carried::kStored,  Ident(0, 0),                            0,              480,      0,        status::kDone,       Output::kUntouched, 0, 0},
-    {"Stereo1000On1Channel",         Request::kAudio, Carried::kStored,  Ident(0, 1),                            144000 - 4800,  9600,     0,        status::kDone,       Output::kSequence,  1, 0},
-    {"Stereo400On5Channels",         Request::kAudio, Carried::kStored,  Ident(1, 5),                            144000 - 4800,  9600,     0,        status::kDone,       Output::kSequence,  2, 0},
-    {"Stereo1000On64Channels",       Request::kAudio, Carried::kStored,  Ident(0, 64),                           0,              480,      0,        status::kDone,       Output::kSequence,  2, 0},
-    {"MultichannelOn1Channel",       Request::kAudio, Carried::kStored,  Ident(2, 1),                            160000,         16000,    0,        status::kDone,       Output::kSequence,  1, 0},
-    {"MultichannelOn2Channels",      Request::kAudio, Carried::kStored,  Ident(2, 2),                            160000,         16000,    0,        status::kDone,       Output::kSequence,  2, 0},
-    {"MultichannelOn5Channels",      Request::kAudio, Carried::kStored,  Ident(2, 5),                            200000,         30000,    0,        status::kDone,       Output::kSequence,  5, 0},
-    {"MultichannelOn8Channels",      Request::kAudio, Carried::kStored,  Ident(2, 8),                            200000,         30000,    0,        status::kDone,       Output::kSequence,  6, 0},
-    {"MultichannelOnMinus1Channels", Request::kAudio, Carried::kStored,  Ident(2, -1),                           0,              480,      0,        status::kDone,       Output::kUntouched, 0, 0},
-    {"BlitsOn1Channel",              Request::kAudio, Carried::kStored,  Ident(3, 1),                            110000,         10000,    0,        status::kDone,       Output::kSequence,  1, 0},
-    {"BlitsOn2Channels",             Request::kAudio, Carried::kStored,  Ident(3, 2),                            110000,         10000,    0,        status::kDone,       Output::kSequence,  2, 0},
-    {"BlitsOn5Channels",             Request::kAudio, Carried::kStored,  Ident(3, 5),                            110000,         10000,    0,        status::kDone,       Output::kSequence,  5, 0},
-    {"BlitsOn64Channels",            Request::kAudio, Carried::kStored,  Ident(3, 64),                           489000,         2000,     0,        status::kDone,       Output::kSequence,  6, 0},
-    {"BlitsOn0Channels",             Request::kAudio, Carried::kStored,  Ident(3, 0),                            0,              480,      0,        status::kDone,       Output::kUntouched, 0, 0},
-    {"BlitsPeaksOn1Channel",         Request::kPeaks, Carried::kStored,  Ident(3, 1),                            0,              200,      10,       status::kDone,       Output::kSequence,  1, 0},
+    {"Stereo1000Minus1Channels",      kAudio, kStored,  Ident(0, -1),                      0,                480,       0,       kDone,       kUntouched, 0,      0},
+    {"Stereo1000On0Channels",         kAudio, kStored,  Ident(0, 0),                       0,                480,       0,       kDone,       kUntouched, 0,      0},
+    {"Stereo1000On1Channel",          kAudio, kStored,  Ident(0, 1),                       144000 - 4800,    9600,      0,       kDone,       kSequence,  1,      0},
+    {"Stereo400On5Channels",          kAudio, kStored,  Ident(1, 5),                       144000 - 4800,    9600,      0,       kDone,       kSequence,  2,      0},
+    {"Stereo1000On64Channels",        kAudio, kStored,  Ident(0, 64),                      0,                480,       0,       kDone,       kSequence,  2,      0},
+    {"MultichannelOn1Channel",        kAudio, kStored,  Ident(2, 1),                       160000,           16000,     0,       kDone,       kSequence,  1,      0},
+    {"MultichannelOn2Channels",       kAudio, kStored,  Ident(2, 2),                       160000,           16000,     0,       kDone,       kSequence,  2,      0},
+    {"MultichannelOn5Channels",       kAudio, kStored,  Ident(2, 5),                       200000,           30000,     0,       kDone,       kSequence,  5,      0},
+    {"MultichannelOn8Channels",       kAudio, kStored,  Ident(2, 8),                       200000,           30000,     0,       kDone,       kSequence,  6,      0},
+    {"MultichannelOnMinus1Channels",  kAudio, kStored,  Ident(2, -1),                      0,                480,       0,       kDone,       kUntouched, 0,      0},
+    {"BlitsOn1Channel",               kAudio, kStored,  Ident(3, 1),                       110000,           10000,     0,       kDone,       kSequence,  1,      0},
+    {"BlitsOn2Channels",              kAudio, kStored,  Ident(3, 2),                       110000,           10000,     0,       kDone,       kSequence,  2,      0},
+    {"BlitsOn5Channels",              kAudio, kStored,  Ident(3, 5),                       110000,           10000,     0,       kDone,       kSequence,  5,      0},
+    {"BlitsOn64Channels",             kAudio, kStored,  Ident(3, 64),                      489000,           2000,      0,       kDone,       kSequence,  6,      0},
+    {"BlitsOn0Channels",              kAudio, kStored,  Ident(3, 0),                       0,                480,       0,       kDone,       kUntouched, 0,      0},
+    {"BlitsPeaksOn1Channel",          kPeaks, kStored,  Ident(3, 1),                       0,                200,       10,      kDone,       kSequence,  1,      0},
     // Sample rates without a sample period give silence on the channels that would sound.
-    {"RateNaN",                      Request::kAudio, Carried::kStored,  Tone(kNaN, 1000, 0.25f),                0,              480,      0,        status::kDone,       Output::kZero,      2, 0},
-    {"RatePlusInf",                  Request::kAudio, Carried::kStored,  Tone(kInf, 1000, 0.25f),                0,              480,      0,        status::kDone,       Output::kZero,      2, 0},
-    {"RateMinusInf",                 Request::kAudio, Carried::kStored,  Tone(-kInf, 1000, 0.25f),               0,              480,      0,        status::kDone,       Output::kZero,      2, 0},
-    {"Rate0",                        Request::kAudio, Carried::kStored,  Tone(0, 1000, 0.25f),                   0,              480,      0,        status::kDone,       Output::kZero,      2, 0},
-    {"RateMinus48000",               Request::kAudio, Carried::kStored,  Tone(-48000, 1000, 0.25f),              0,              480,      0,        status::kDone,       Output::kZero,      2, 0},
-    {"Rate1eMinus30",                Request::kAudio, Carried::kStored,  Tone(1e-30f, 1000, 0.25f),              0,              480,      0,        status::kDone,       Output::kZero,      2, 0},
-    {"Rate1e30",                     Request::kAudio, Carried::kStored,  Tone(1e30f, 1000, 0.25f),               0,              480,      0,        status::kDone,       Output::kZero,      2, 0},
-    {"Rate8000",                     Request::kAudio, Carried::kStored,  Tone(8000, 1000, 0.25f),                0,              480,      0,        status::kDone,       Output::kTone,      2, 0},
-    {"Rate192000",                   Request::kAudio, Carried::kStored,  Tone(192000, 1000, 0.25f),              0,              480,      0,        status::kDone,       Output::kTone,      2, 0},
-    {"BlitsRateNaN",                 Request::kAudio, Carried::kStored,  Ident(3, 6, kNaN),                      0,              480,      0,        status::kDone,       Output::kZero,      6, 0},
-    {"StereoRate0On6Channels",       Request::kAudio, Carried::kStored,  Ident(0, 6, 0),                         0,              480,      0,        status::kDone,       Output::kZero,      2, 0},
+    {"RateNaN",                       kAudio, kStored,  Tone(kNaN, 1000, 0.25f),           0,                480,       0,       kDone,       kZero,      2,      0},
+    {"RatePlusInf",                   kAudio, kStored,  Tone(kInf, 1000, 0.25f),           0,                480,       0,       kDone,       kZero,      2,      0},
+    {"RateMinusInf",                  kAudio, kStored,  Tone(-kInf, 1000, 0.25f),          0,                480,       0,       kDone,       kZero,      2,      0},
+    {"Rate0",                         kAudio, kStored,  Tone(0, 1000, 0.25f),              0,                480,       0,       kDone,       kZero,      2,      0},
+    {"RateMinus48000",                kAudio, kStored,  Tone(-48000, 1000, 0.25f),         0,                480,       0,       kDone,       kZero,      2,      0},
+    {"Rate1eMinus30",                 kAudio, kStored,  Tone(1e-30f, 1000, 0.25f),         0,                480,       0,       kDone,       kZero,      2,      0},
+    {"Rate1e30",                      kAudio, kStored,  Tone(1e30f, 1000, 0.25f),          0,                480,       0,       kDone,       kZero,      2,      0},
+    {"Rate8000",                      kAudio, kStored,  Tone(8000, 1000, 0.25f),           0,                480,       0,       kDone,       kTone,      2,      0},
+    {"Rate192000",                    kAudio, kStored,  Tone(192000, 1000, 0.25f),         0,                480,       0,       kDone,       kTone,      2,      0},
+    {"BlitsRateNaN",                  kAudio, kStored,  Ident(3, 6, kNaN),                 0,                480,       0,       kDone,       kZero,      6,      0},
+    {"StereoRate0On6Channels",        kAudio, kStored,  Ident(0, 6, 0),                    0,                480,       0,       kDone,       kZero,      2,      0},
     // An identification clip whose rate places nothing: the lower values still mirror every channel.
-    {"StereoRateNaNPeaksOn6Channels",Request::kPeaks, Carried::kStored,  Ident(0, 6, kNaN),                      0,              48,       100,      status::kDone,       Output::kZero,      2, 0},
+    {"StereoRateNaNPeaksOn6Channels", kPeaks, kStored,  Ident(0, 6, kNaN),                 0,                48,        100,     kDone,       kZero,      2,      0},
     // Frequencies and amplitudes.
-    {"FrequencyNaN",                 Request::kAudio, Carried::kStored,  Tone(48000, kNaN, 0.25f),               0,              480,      0,        status::kDone,       Output::kZero,      2, 0},
-    {"FrequencyPlusInf",             Request::kAudio, Carried::kStored,  Tone(48000, kInf, 0.25f),               0,              480,      0,        status::kDone,       Output::kZero,      2, 0},
-    {"FrequencyMinusInf",            Request::kAudio, Carried::kStored,  Tone(48000, -kInf, 0.25f),              0,              480,      0,        status::kDone,       Output::kZero,      2, 0},
-    {"Frequency0",                   Request::kAudio, Carried::kStored,  Tone(48000, 0, 0.25f),                  0,              480,      0,        status::kDone,       Output::kTone,      2, 0},
-    {"FrequencyNegative",            Request::kAudio, Carried::kStored,  Tone(48000, -1000, 0.25f),              100,            480,      0,        status::kDone,       Output::kTone,      2, 0},
-    {"FrequencyAboveHalfTheRate",    Request::kAudio, Carried::kStored,  Tone(48000, 30000, 0.25f),              100,            480,      0,        status::kDone,       Output::kTone,      2, 0},
-    {"Frequency1e30",                Request::kAudio, Carried::kStored,  Tone(48000, 1e30f, 0.25f),              100,            480,      0,        status::kDone,       Output::kTone,      2, 0},
-    {"AmplitudeNaN",                 Request::kAudio, Carried::kStored,  Tone(48000, 1000, kNaN),                0,              480,      0,        status::kDone,       Output::kZero,      2, 0},
-    {"AmplitudePlusInf",             Request::kAudio, Carried::kStored,  Tone(48000, 1000, kInf),                0,              480,      0,        status::kDone,       Output::kZero,      2, 0},
-    {"AmplitudeMinusInf",            Request::kAudio, Carried::kStored,  Tone(48000, 1000, -kInf),               0,              480,      0,        status::kDone,       Output::kZero,      2, 0},
-    {"Amplitude0",                   Request::kAudio, Carried::kStored,  Tone(48000, 1000, 0),                   0,              480,      0,        status::kDone,       Output::kTone,      2, 0},
-    {"AmplitudeNegative",            Request::kAudio, Carried::kStored,  Tone(48000, 1000, -0.5f),               7,              480,      0,        status::kDone,       Output::kTone,      2, 0},
-    {"PeaksFrequencyNaN",            Request::kPeaks, Carried::kStored,  Tone(48000, kNaN, 0.25f),               0,              48,       100,      status::kDone,       Output::kZero,      2, 0},
-    {"PeaksAmplitudeNegative",       Request::kPeaks, Carried::kStored,  Tone(48000, 1000, -0.5f),               0,              48,       100,      status::kDone,       Output::kConstant,  2, -0.5f},
+    {"FrequencyNaN",                  kAudio, kStored,  Tone(48000, kNaN, 0.25f),          0,                480,       0,       kDone,       kZero,      2,      0},
+    {"FrequencyPlusInf",              kAudio, kStored,  Tone(48000, kInf, 0.25f),          0,                480,       0,       kDone,       kZero,      2,      0},
+    {"FrequencyMinusInf",             kAudio, kStored,  Tone(48000, -kInf, 0.25f),         0,                480,       0,       kDone,       kZero,      2,      0},
+    {"Frequency0",                    kAudio, kStored,  Tone(48000, 0, 0.25f),             0,                480,       0,       kDone,       kTone,      2,      0},
+    {"FrequencyNegative",             kAudio, kStored,  Tone(48000, -1000, 0.25f),         100,              480,       0,       kDone,       kTone,      2,      0},
+    {"FrequencyAboveHalfTheRate",     kAudio, kStored,  Tone(48000, 30000, 0.25f),         100,              480,       0,       kDone,       kTone,      2,      0},
+    // The definition converts the cycle count to int64, which this frequency overflows.
+    {"Frequency1e30",                 kAudio, kStored,  Tone(48000, 1e30f, 0.25f),         100,              480,       0,       kDone,       kBounded,   2,      0.25f},
+    {"AmplitudeNaN",                  kAudio, kStored,  Tone(48000, 1000, kNaN),           0,                480,       0,       kDone,       kZero,      2,      0},
+    {"AmplitudePlusInf",              kAudio, kStored,  Tone(48000, 1000, kInf),           0,                480,       0,       kDone,       kZero,      2,      0},
+    {"AmplitudeMinusInf",             kAudio, kStored,  Tone(48000, 1000, -kInf),          0,                480,       0,       kDone,       kZero,      2,      0},
+    {"Amplitude0",                    kAudio, kStored,  Tone(48000, 1000, 0),              0,                480,       0,       kDone,       kTone,      2,      0},
+    {"AmplitudeNegative",             kAudio, kStored,  Tone(48000, 1000, -0.5f),          7,                480,       0,       kDone,       kTone,      2,      0},
+    {"PeaksFrequencyNaN",             kPeaks, kStored,  Tone(48000, kNaN, 0.25f),          0,                48,        100,     kDone,       kZero,      2,      0},
+    {"PeaksAmplitudeNegative",        kPeaks, kStored,  Tone(48000, 1000, -0.5f),          0,                48,        100,     kDone,       kConstant,  2,      -0.5f},
     // Start positions.
-    {"StartMinus1",                  Request::kAudio, Carried::kStored,  kStereo,                                -1,             480,      0,        status::kDone,       Output::kTone,      2, 0},
-    {"StartHuge",                    Request::kAudio, Carried::kStored,  kStereo,                                int64_t{1} << 40, 480,    0,        status::kDone,       Output::kTone,      2, 0},
-    {"StartInt64Max",                Request::kAudio, Carried::kStored,  kStereo,                                kInt64Max,      480,      0,        status::kDone,       Output::kBounded,   2, 0.25f},
-    {"StartInt64Min",                Request::kAudio, Carried::kStored,  kStereo,                                kInt64Min,      480,      0,        status::kDone,       Output::kBounded,   2, 0.25f},
-    {"BlitsStartMinus1",             Request::kAudio, Carried::kStored,  Ident(3, 6),                            -1,             4800,     0,        status::kDone,       Output::kBounded,   6, 0.125f},
-    {"BlitsStartInt64Max",           Request::kAudio, Carried::kStored,  Ident(3, 6),                            kInt64Max,      4800,     0,        status::kDone,       Output::kBounded,   6, 0.125f},
-    {"MultichannelStartInt64Min",    Request::kAudio, Carried::kStored,  Ident(2, 6),                            kInt64Min,      4800,     0,        status::kDone,       Output::kBounded,   6, 0.125f},
-    {"StereoStartInt64Min",          Request::kAudio, Carried::kStored,  Ident(0, 2),                            kInt64Min,      4800,     0,        status::kDone,       Output::kBounded,   2, 0.125f},
-    {"PeaksStartInt64Max",           Request::kPeaks, Carried::kStored,  Tone(48000, 50, 0.25f),                 kInt64Max,      64,       100,      status::kDone,       Output::kBounded,   2, 0.25f},
+    {"StartMinus1",                   kAudio, kStored,  kStereo,                           -1,               480,       0,       kDone,       kTone,      2,      0},
+    {"StartHuge",                     kAudio, kStored,  kStereo,                           int64_t{1} << 40, 480,       0,       kDone,       kTone,      2,      0},
+    {"StartInt64Max",                 kAudio, kStored,  kStereo,                           kInt64Max,        480,       0,       kDone,       kBounded,   2,      0.25f},
+    {"StartInt64Min",                 kAudio, kStored,  kStereo,                           kInt64Min,        480,       0,       kDone,       kBounded,   2,      0.25f},
+    {"BlitsStartMinus1",              kAudio, kStored,  Ident(3, 6),                       -1,               4800,      0,       kDone,       kBounded,   6,      0.125f},
+    {"BlitsStartInt64Max",            kAudio, kStored,  Ident(3, 6),                       kInt64Max,        4800,      0,       kDone,       kBounded,   6,      0.125f},
+    {"MultichannelStartInt64Min",     kAudio, kStored,  Ident(2, 6),                       kInt64Min,        4800,      0,       kDone,       kBounded,   6,      0.125f},
+    {"StereoStartInt64Min",           kAudio, kStored,  Ident(0, 2),                       kInt64Min,        4800,      0,       kDone,       kBounded,   2,      0.125f},
+    {"PeaksStartInt64Max",            kPeaks, kStored,  Tone(48000, 50, 0.25f),            kInt64Max,        64,        100,     kDone,       kBounded,   2,      0.25f},
     // Counts.
-    {"Count0",                       Request::kAudio, Carried::kStored,  kStereo,                                0,              0,        0,        status::kDone,       Output::kUntouched, 0, 0},
-    {"Count1",                       Request::kAudio, Carried::kStored,  kStereo,                                5,              1,        0,        status::kDone,       Output::kTone,      2, 0},
-    {"CountLarge",                   Request::kAudio, Carried::kStored,  kStereo,                                0,              1 << 20,  0,        status::kDone,       Output::kTone,      2, 0},
-    {"BlitsCountLarge",              Request::kAudio, Carried::kStored,  Ident(3, 5),                            0,              700000,   0,        status::kDone,       Output::kSequence,  5, 0},
-    {"PeakCount0",                   Request::kPeaks, Carried::kStored,  kStereo,                                0,              0,        100,      status::kDone,       Output::kUntouched, 0, 0},
-    {"PeakCountMinus1",              Request::kPeaks, Carried::kStored,  kStereo,                                0,              -1,       100,      status::kDone,       Output::kUntouched, 0, 0},
-    {"PeakCountInt32Min",            Request::kPeaks, Carried::kStored,  Ident(3, 6),                            0,              kInt32Min, 100,     status::kDone,       Output::kUntouched, 0, 0},
-    {"PeakCount1",                   Request::kPeaks, Carried::kStored,  Tone(48000, 50, 0.25f),                 480,            1,        100,      status::kDone,       Output::kTone,      2, 0},
-    {"PeakCountLarge",               Request::kPeaks, Carried::kStored,  Tone(48000, 50, 0.25f, 6),              0,              1 << 18,  100,      status::kDone,       Output::kTone,      6, 0},
+    {"Count0",                        kAudio, kStored,  kStereo,                           0,                0,         0,       kDone,       kUntouched, 0,      0},
+    {"Count1",                        kAudio, kStored,  kStereo,                           5,                1,         0,       kDone,       kTone,      2,      0},
+    {"CountLarge",                    kAudio, kStored,  kStereo,                           0,                1 << 20,   0,       kDone,       kTone,      2,      0},
+    {"BlitsCountLarge",               kAudio, kStored,  Ident(3, 5),                       0,                700000,    0,       kDone,       kSequence,  5,      0},
+    {"PeakCount0",                    kPeaks, kStored,  kStereo,                           0,                0,         100,     kDone,       kUntouched, 0,      0},
+    {"PeakCountMinus1",               kPeaks, kStored,  kStereo,                           0,                -1,        100,     kDone,       kUntouched, 0,      0},
+    {"PeakCountInt32Min",             kPeaks, kStored,  Ident(3, 6),                       0,                kInt32Min, 100,     kDone,       kUntouched, 0,      0},
+    {"PeakCount1",                    kPeaks, kStored,  Tone(48000, 50, 0.25f),            480,              1,         100,     kDone,       kTone,      2,      0},
+    {"PeakCountLarge",                kPeaks, kStored,  Tone(48000, 50, 0.25f, 6),         0,                1 << 18,   100,     kDone,       kTone,      6,      0},
     // Peak rates: one that places no points counts as 0 Hz, where every tone is its envelope.
-    {"PeakRate0",                    Request::kPeaks, Carried::kStored,  kStereo,                                0,              48,       0,        status::kDone,       Output::kConstant,  2, 0.25f},
-    {"PeakRateNaN",                  Request::kPeaks, Carried::kStored,  kStereo,                                0,              48,       kNaN,     status::kDone,       Output::kConstant,  2, 0.25f},
-    {"PeakRateNegative",             Request::kPeaks, Carried::kStored,  kStereo,                                0,              48,       -100,     status::kDone,       Output::kConstant,  2, 0.25f},
-    {"PeakRatePlusInf",              Request::kPeaks, Carried::kStored,  kStereo,                                0,              48,       kInf,     status::kDone,       Output::kConstant,  2, 0.25f},
-    {"PeakRateEqualToFrequency",     Request::kPeaks, Carried::kStored,  kStereo,                                0,              48,       1000,     status::kDone,       Output::kConstant,  2, 0.25f},
-    {"PeakRateAboveTheSampleRate",   Request::kPeaks, Carried::kStored,  kStereo,                                30,             480,      96000,    status::kDone,       Output::kTone,      2, 0},
-    {"PeakRateNaNIdentification",    Request::kPeaks, Carried::kStored,  Ident(2, 6),                            0,              48,       kNaN,     status::kDone,       Output::kZero,      6, 0},
-    {"PeakRate0Identification",      Request::kPeaks, Carried::kStored,  Ident(0, 2),                            0,              48,       0,        status::kDone,       Output::kZero,      2, 0},
+    {"PeakRate0",                     kPeaks, kStored,  kStereo,                           0,                48,        0,       kDone,       kConstant,  2,      0.25f},
+    {"PeakRateNaN",                   kPeaks, kStored,  kStereo,                           0,                48,        kNaN,    kDone,       kConstant,  2,      0.25f},
+    {"PeakRateNegative",              kPeaks, kStored,  kStereo,                           0,                48,        -100,    kDone,       kConstant,  2,      0.25f},
+    {"PeakRatePlusInf",               kPeaks, kStored,  kStereo,                           0,                48,        kInf,    kDone,       kConstant,  2,      0.25f},
+    {"PeakRateEqualToFrequency",      kPeaks, kStored,  kStereo,                           0,                48,        1000,    kDone,       kConstant,  2,      0.25f},
+    {"PeakRateAboveTheSampleRate",    kPeaks, kStored,  kStereo,                           30,               480,       96000,   kDone,       kTone,      2,      0},
+    {"PeakRateNaNIdentification",     kPeaks, kStored,  Ident(2, 6),                       0,                48,        kNaN,    kDone,       kZero,      6,      0},
+    {"PeakRate0Identification",       kPeaks, kStored,  Ident(0, 2),                       0,                48,        0,       kDone,       kZero,      2,      0},
 };
 // clang-format on
+
+// A row's name and which side of its blocks the guard page is on.
+template <class Case>
+std::string NameWithEdge(const testing::TestParamInfo<std::tuple<Case, Edge>>& info) {
+    const auto& [c, edge] = info.param;
+    return std::string(c.name) + (edge == Edge::kEnd ? "_GuardAfter" : "_GuardBefore");
+}
 
 // ---- Running a case --------------------------------------------------------
 
@@ -248,27 +262,16 @@ int64_t TicksPerSample(float hz) {
     return static_cast<int64_t>(static_cast<double>(kTicksPerSecond) / static_cast<double>(hz));
 }
 
-// The steady sine as the tone is defined: its phase from the absolute index of
-// the first point at the output rate, 2pi rounded to single precision, the
-// angle advanced by repeated addition.
+// The steady sine as the tone is defined, from the absolute index of the first
+// point at the output rate.
 std::vector<float> SteadySine(const HostileCase& c) {
     const int64_t clipTicks = TicksPerSample(c.settings.sampleRate);
     const int64_t outputTicks =
         c.request == Request::kAudio ? clipTicks : TicksPerSample(c.peakRate);
-    const int64_t startTicks = c.startSample * clipTicks;
-    const auto firstIndex = static_cast<double>(startTicks / outputTicks);
-    const double increment =
-        static_cast<double>(c.settings.frequency) /
-        (static_cast<double>(kTicksPerSecond) / static_cast<double>(outputTicks));
-    const double twoPi = 6.2831854820251465;
-    const double x = firstIndex * increment;
-    double angle = (x - std::trunc(x)) * twoPi;
-    std::vector<float> samples(BufferLength(c));
-    for (float& sample : samples) {
-        sample = static_cast<float>(std::sin(angle) * static_cast<double>(c.settings.amplitude));
-        angle += increment * twoPi;
-    }
-    return samples;
+    const double outputHz = static_cast<double>(kTicksPerSecond) / static_cast<double>(outputTicks);
+    return audiotest::ReferenceTone(c.startSample * clipTicks / outputTicks, outputHz,
+                                    c.settings.frequency, c.settings.amplitude,
+                                    static_cast<int64_t>(BufferLength(c)));
 }
 
 uint32_t Bits(float value) {
@@ -360,15 +363,10 @@ TEST_P(HostileRecords, GiveTheirDefinedAnswerWithinTheBuffers) {
     if (c.request == Request::kPeaks) ExpectLowerValues(c, outcome);
 }
 
-std::string CaseName(const testing::TestParamInfo<std::tuple<HostileCase, Edge>>& info) {
-    const auto& [c, edge] = info.param;
-    return std::string(c.name) + (edge == Edge::kEnd ? "_GuardAfter" : "_GuardBefore");
-}
-
 INSTANTIATE_TEST_SUITE_P(Table, HostileRecords,
                          testing::Combine(testing::ValuesIn(kCases),
                                           testing::Values(Edge::kEnd, Edge::kStart)),
-                         CaseName);
+                         NameWithEdge<HostileCase>);
 
 // ---- Frames ----------------------------------------------------------------
 
@@ -473,14 +471,86 @@ TEST_P(HostileFrames, AreDrawnExactlyWithinTheFrame) {
     EXPECT_EQ(frame.UndrawnPixels(), c.drawn ? 0 : frame.PixelCount());
 }
 
-std::string FrameCaseName(const testing::TestParamInfo<std::tuple<FrameCase, Edge>>& info) {
-    const auto& [c, edge] = info.param;
-    return std::string(c.name) + (edge == Edge::kEnd ? "_GuardAfter" : "_GuardBefore");
-}
-
 INSTANTIATE_TEST_SUITE_P(Table, HostileFrames,
                          testing::Combine(testing::ValuesIn(kFrameCases),
                                           testing::Values(Edge::kEnd, Edge::kStart)),
-                         FrameCaseName);
+                         NameWithEdge<FrameCase>);
+
+// ---- Settings requests -----------------------------------------------------
+
+enum class Edit { kSizeQuery, kSkipDialog, kDialog };
+
+struct SettingsCase {
+    const char* name;
+    Edit edit;
+    ToneSettings stored;  // what the storage holds before the call
+    float hostSampleRate;
+};
+
+// No user answers a dialog here: the window closes at once and the storage
+// comes back with the bytes it held, whatever they are.
+// clang-format off
+constexpr SettingsCase kSettingsCases[] = {
+    // name                     edit                 stored                                                  hostSampleRate
+    {"SizeQuery",               Edit::kSizeQuery,    kStereo,                                                0},
+    {"SkipDialogRateNaN",       Edit::kSkipDialog,   kStereo,                                                kNaN},
+    {"SkipDialogRateMinusInf",  Edit::kSkipDialog,   kStereo,                                                -kInf},
+    {"SkipDialogRate0",         Edit::kSkipDialog,   kStereo,                                                0},
+    {"SkipDialogRateNegative",  Edit::kSkipDialog,   kStereo,                                                -48000},
+    {"SkipDialogRate1e30",      Edit::kSkipDialog,   Ident(100, 64),                                         1e30f},
+    {"DialogVersion0",          Edit::kDialog,       Tone(48000, 1000, 0.25f, 2, 0, 0),                      0},
+    {"DialogVersion7",          Edit::kDialog,       Tone(48000, 1000, 0.25f, 2, 0, 7),                      0},
+    {"DialogModeMinus1",        Edit::kDialog,       Tone(48000, 1000, 0.25f, 2, -1),                        0},
+    {"DialogMode2",             Edit::kDialog,       Tone(48000, 1000, 0.25f, 2, 2),                         0},
+    {"DialogFormatMinus1",      Edit::kDialog,       Ident(-1, 2),                                           0},
+    {"DialogFormat4",           Edit::kDialog,       Ident(4, 2),                                            0},
+    {"DialogFormat100",         Edit::kDialog,       Ident(100, 2),                                          0},
+    {"Dialog51WithStereoFormat",Edit::kDialog,       {1, 48000, 3, 6, 1, 1000, 0.25f, 0},                    0},
+    {"DialogStereoWithBlits",   Edit::kDialog,       {1, 48000, 2, 2, 1, 1000, 0.25f, 3},                    0},
+    {"DialogChannelsMinus1",    Edit::kDialog,       {1, 48000, 2, -1, 0, 1000, 0.25f, 0},                   0},
+    {"DialogChannels64",        Edit::kDialog,       {1, 48000, 3, 64, 0, 1000, 0.25f, 0},                   0},
+    {"DialogOtherLayout",       Edit::kDialog,       {1, 48000, 1, 8, 1, 1000, 0.25f, 2},                    0},
+    {"DialogRateNaN",           Edit::kDialog,       Tone(kNaN, 1000, 0.25f),                                0},
+    {"DialogFrequencyNaN",      Edit::kDialog,       Tone(48000, kNaN, 0.25f),                               0},
+    {"DialogFrequencyInf",      Edit::kDialog,       Tone(48000, kInf, 0.25f),                               0},
+    {"DialogAmplitudeNegative", Edit::kDialog,       Tone(48000, 1000, -0.5f),                               0},
+    {"DialogAmplitudeNaN",      Edit::kDialog,       Tone(48000, 1000, kNaN),                                0},
+};
+// clang-format on
+
+class HostileSettings : public testing::TestWithParam<std::tuple<SettingsCase, Edge>> {};
+
+TEST_P(HostileSettings, AreAnsweredWithinTheStorage) {
+    const auto& [c, edge] = GetParam();
+    const GuardedRecord<ToneSettings> storage(c.stored, edge);
+    SettingsRequest initial = testsupport::Patterned<SettingsRequest>();
+    initial.settingsBuffer = c.edit == Edit::kSizeQuery ? nullptr : storage.Get();
+    initial.skipDialog = c.edit == Edit::kSkipDialog ? 1 : 0;
+    initial.hostSampleRate = c.hostSampleRate;
+    const GuardedRecord<SettingsRequest> request(initial, edge);
+    EXPECT_EQ(TheModule().EditSettings(*request.Get()), status::kDone);
+    const SettingsRequest after = request.Value();
+    if (c.edit == Edit::kSizeQuery) {
+        EXPECT_EQ(testsupport::ByValue(after.settingsSize), 32);
+        testsupport::ExpectUntouchedOutside(initial, after,
+                                            {
+                                                {8, 4}
+        });
+        testsupport::ExpectUntouched(c.stored, storage.Value());
+        return;
+    }
+    testsupport::ExpectUntouched(initial, after);
+    ToneSettings expected = c.stored;
+    if (c.edit == Edit::kSkipDialog) {
+        expected = kDefaultToneSettings;
+        expected.sampleRate = c.hostSampleRate;
+    }
+    testsupport::ExpectUntouched(expected, storage.Value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileSettings,
+                         testing::Combine(testing::ValuesIn(kSettingsCases),
+                                          testing::Values(Edge::kEnd, Edge::kStart)),
+                         NameWithEdge<SettingsCase>);
 
 }  // namespace

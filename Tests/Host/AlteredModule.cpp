@@ -1,7 +1,7 @@
-// A module that behaves as the built module does, except that it raises an
-// exception when asked for a frame: what a host meets when a module fails
-// after the audio has been written. It forwards every other request to the
-// built module beside it.
+// A module that behaves as the built module beside it does, to which it
+// forwards every request, except for one selector: with THROWN_SELECTOR it
+// raises an exception there (what a host meets when a module fails midway),
+// with REFUSED_SELECTOR it answers "unsupported" (a module that lacks it).
 
 #include <dlfcn.h>
 
@@ -35,6 +35,11 @@ extern "C" __attribute__((visibility("default"))) int32_t xImportEntry(int32_t s
                                                                        void* standardParams,
                                                                        intptr_t param1,
                                                                        intptr_t param2) {
-    if (selector == kRenderFrame) throw std::runtime_error("the frame store caught fire");
+#ifdef THROWN_SELECTOR
+    if (selector == THROWN_SELECTOR) throw std::runtime_error("the frame store caught fire");
+#endif
+#ifdef REFUSED_SELECTOR
+    if (selector == REFUSED_SELECTOR) return status::kUnsupported;
+#endif
     return RealEntry()(selector, standardParams, param1, param2);
 }

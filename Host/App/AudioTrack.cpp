@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Interruption.h"
 #include "ModuleStatus.h"
 #include "ProgressLine.h"
 
@@ -24,6 +25,7 @@ void RenderAudioTrack(const hostkit::Importer& importer, const Clip& clip, int64
         request.channelBuffers = bufferTable.data();
         request.privateSettings = clip.PrivateCopy();
         request.storedSettings = clip.Stored();
+        StopIfInterrupted();
         RequireDone("RenderAudio", importer.RenderAudio(request));
         sink(buffers, count);
         progress.Update(static_cast<double>(start + count) / static_cast<double>(totalSamples));

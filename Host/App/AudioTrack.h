@@ -18,7 +18,7 @@ using AudioBlockSink =
 // Requests `totalSamples` samples of the clip's audio from the module, from
 // sample 0, in requests of `blockSize` samples (the last may be shorter), as a
 // host does while playing, and hands each block on. Raises HostError when the
-// module refuses a request.
+// module refuses a request or the user interrupts.
 void RenderAudioTrack(const hostkit::Importer& importer, const Clip& clip, int64_t totalSamples,
                       uint32_t blockSize, const AudioBlockSink& sink);
 

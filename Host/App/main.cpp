@@ -11,6 +11,7 @@
 #include "CommandLine.h"
 #include "HostErrors.h"
 #include "InfoCommand.h"
+#include "Interruption.h"
 #include "RenderCommand.h"
 #include "Usage.h"
 
@@ -46,6 +47,7 @@ int Report(const char* what, int exitCode) {
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     try {
+        CatchInterruptions();
         Run(ParseCommandLine(arguments));
         return kExitSuccess;
     } catch (const UsageError& error) {

@@ -516,6 +516,20 @@ TEST_F(HostProgram, AModuleWithoutSettingsGivesItsDescribedDefaults) {
     ExpectBitIdentical(samples, expected);
 }
 
+TEST_F(HostProgram, AnInterruptedRenderLeavesNothing) {
+    // An hour of audio a sample a request is still under way when the
+    // interruption comes two seconds in.
+    const fs::path dir = mRoot / "new" / "clip";
+    const std::string command =
+        "timeout --preserve-status -s INT 2 " + ShellQuoted(BARSANDTONE_PROGRAM) +
+        " render --duration 3600 --block-size 1 " + ShellQuoted(dir.string()) + " 2>" +
+        ShellQuoted((mRoot / "stderr.txt").string());
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(ReadFile(mRoot / "stderr.txt").find("interrupted"), std::string::npos);
+    EXPECT_FALSE(fs::exists(mRoot / "new"));
+}
+
 TEST_F(HostProgram, AnOutputThatCannotBeWrittenIsReported) {
     std::ofstream(mRoot / "file") << "x";
     const Outcome outcome = Run({"render", (mRoot / "file" / "clip").string()});

@@ -1,0 +1,30 @@
+#include "Interruption.h"
+
+#include <csignal>
+
+#include "HostErrors.h"
+
+namespace barsandtone {
+namespace {
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+extern "C" void OnInterruption(int) {
+    gInterrupted = 1;
+}
+
+}  // namespace
+
+void CatchInterruptions() {
+    struct sigaction action {};
+    action.sa_handler = OnInterruption;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void StopIfInterrupted() {
+    if (gInterrupted != 0) throw HostError("interrupted; no file was written");
+}
+
+}  // namespace barsandtone

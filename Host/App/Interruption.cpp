@@ -18,6 +18,8 @@ extern "C" void OnInterruption(int) {
 void CatchInterruptions() {
     struct sigaction action {};
     action.sa_handler = OnInterruption;
+    // Writes under way finish; the render stops at its next request.
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);

@@ -57,8 +57,8 @@ std::string TerminatedString(const Property& property);
 
 // What a host shows of a module from its property list.
 struct ModuleDescription {
-    std::string nameKey;      // the localisation key of the display name
-    std::string displayName;  // its default text, after "="
+    std::string nameKey;      // the display name as a localisation key, "$$$/...=text"
+    std::string displayName;  // the key's default text, after "="
     std::string matchName;
     std::string category;
 };

@@ -75,22 +75,17 @@ TEST(PropertyList, EveryCutShortListIsRejected) {
 }
 
 TEST(PropertyList, MalformedListsAreRejected) {
-    const std::string kind = Property("kind", "TPMI");
-    const struct {
-        const char* what;
-        std::string bytes;
-    } cases[] = {
-        {  "stray bytes after the last property", kTwoProperties + "\0\0\0\0"s},
-        { "more properties counted than present", List(3,                                              kind)},
-        { "a huge count", List(0xFFFFFFFF,                                               kind)},
-        { "fewer properties counted than present", List(1,            kind + kind)},
-        { "a length not a multiple of 4", List(1, Property("name", "\x02hi"s))},
-        { "a length past the end", List(1,          Property("name", "abcd", 8))},
-        { "a length near the 32-bit limit", List(1,    Property("name", "abcd", 0xFFFFFFFC))},
+    const auto expectRejected = [](const char* what, const std::string& bytes) {
+        EXPECT_THROW(Parse(bytes), PropertyListError) << what;
     };
-    for (const auto& c : cases) {
-        EXPECT_THROW(Parse(c.bytes), PropertyListError) << c.what;
-    }
+    const std::string kind = Property("kind", "TPMI");
+    expectRejected("stray bytes after the last property", kTwoProperties + "\0\0\0\0"s);
+    expectRejected("more properties counted than present", List(3, kind));
+    expectRejected("a huge count", List(0xFFFFFFFF, kind));
+    expectRejected("fewer properties counted than present", List(1, kind + kind));
+    expectRejected("a length not a multiple of 4", List(1, Property("name", "\x02hi"s)));
+    expectRejected("a length past the end", List(1, Property("name", "abcd", 8)));
+    expectRejected("a length near the 32-bit limit", List(1, Property("name", "abcd", 0xFFFFFFFC)));
 }
 
 TEST(PropertyList, StringsMustEndInAZeroByteInsideTheData) {

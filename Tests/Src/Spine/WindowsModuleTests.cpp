@@ -72,6 +72,12 @@ TEST(ModuleEntry, ThreadNotificationsCreateNoFurtherModuleObject) {
     EXPECT_EQ(ORV::host::LiveModuleCount(), liveBefore);
 }
 
+TEST(ModuleLibrary, ReportsFilesItCannotUse) {
+    EXPECT_THROW(hostkit::ModuleLibrary("/nonexistent/BarsAndTone.dll"), hostkit::ModuleLoadError);
+    const hostkit::ModuleLibrary library(MODULE_WITHOUT_ENTRY);
+    EXPECT_THROW(library.ResolveEntry(), hostkit::ModuleLoadError);
+}
+
 // Compiled into this program, the lookup finds the program's own module.
 TEST(ModuleHandle, IsTheModuleHoldingTheCode) {
     EXPECT_EQ(ThisModuleHandle(), GetModuleHandleW(nullptr));

@@ -68,7 +68,10 @@ void DrawLumaRamp(PPixHand frame, int32_t frameHeight, const PixelRect& rect) {
     // 1/w would be infinite for a ramp of width 0, and its one column NaN.
     const float step = w > 0 ? static_cast<float>(1.0 / w) : 0.0f;
     if (wf < 0.0f) return;
-    for (float i = 0.0f; i <= wf; i += 1.0f) {
+    // The columns are counted in integers: a float count stops growing at 2^24,
+    // and a ramp that wide would never end. Below that the two count alike.
+    for (int64_t column = 0; column <= w; ++column) {
+        const auto i = static_cast<float>(column);
         const auto x = static_cast<int32_t>(static_cast<float>(rect.x0) + i);
         const float pixel[4] = {0.0f, 0.0f, i * step, 1.0f};  // Cr, Cb, Y, alpha
         const int32_t rowBytes = ppixGetRowbytes(frame);

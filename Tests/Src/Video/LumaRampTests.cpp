@@ -61,4 +61,14 @@ TEST(LumaRamp, StepsByTheSinglePrecisionReciprocalOfTheWidth) {
     ExpectRamp(frame, rect, {0.0f, step, 2.0f * step, 3.0f * step});
 }
 
+// A ramp wider than a float counts in whole steps (2^24 columns, a frame some
+// 31 million pixels wide) still ends; without lines it writes nothing.
+TEST(LumaRamp, WiderThanAFloatCountsStillEnds) {
+    const SentinelFrame frame = FloatFrame(2, 2);
+    const PixelRect rect = {0, 1, (1 << 24) + 1, 1};
+    DrawLumaRamp(frame.Handle(), 2, rect);
+    EXPECT_TRUE(frame.AllSentinel());
+    EXPECT_EQ(opalith::host::FirstDamagedGuardByte(frame.Handle()), -1);
+}
+
 }  // namespace

@@ -28,13 +28,13 @@ enum class ValueType {
     kState,      // 'checked' or 'unchecked'
 };
 
-struct AttributeSpec {
+struct AttributeRule {
     std::string_view name;
     ValueType type;
 };
 
 // What every widget takes; kept as layout hints on the node.
-constexpr std::array<AttributeSpec, 8> kCommonAttributes = {
+constexpr std::array<AttributeRule, 8> kCommonAttributes = {
     {
      {"identifier", ValueType::kIdentifier},
      {"spacing", ValueType::kNumber},
@@ -83,7 +83,7 @@ bool Fits(const Value& value, ValueType type) {
 // A widget's attributes, checked against what the widget takes.
 class Attributes {
   public:
-    Attributes(const Widget& widget, std::initializer_list<AttributeSpec> own) : mWidget(widget) {
+    Attributes(const Widget& widget, std::initializer_list<AttributeRule> own) : mWidget(widget) {
         for (const Attribute& attribute : widget.attributes) Check(attribute, own);
     }
 
@@ -116,22 +116,22 @@ class Attributes {
     }
 
   private:
-    void Check(const Attribute& attribute, std::initializer_list<AttributeSpec> own) const {
-        const AttributeSpec* spec = nullptr;
-        for (const AttributeSpec& candidate : kCommonAttributes) {
-            if (candidate.name == attribute.name) spec = &candidate;
+    void Check(const Attribute& attribute, std::initializer_list<AttributeRule> own) const {
+        const AttributeRule* rule = nullptr;
+        for (const AttributeRule& candidate : kCommonAttributes) {
+            if (candidate.name == attribute.name) rule = &candidate;
         }
-        for (const AttributeSpec& candidate : own) {
-            if (candidate.name == attribute.name) spec = &candidate;
+        for (const AttributeRule& candidate : own) {
+            if (candidate.name == attribute.name) rule = &candidate;
         }
-        if (spec == nullptr) {
+        if (rule == nullptr) {
             throw ScriptError(attribute.position,
                               mWidget.name + " has no attribute '" + attribute.name + "'");
         }
-        if (!Fits(attribute.value, spec->type)) {
+        if (!Fits(attribute.value, rule->type)) {
             throw ScriptError(attribute.value.position, "attribute '" + attribute.name + "' of " +
                                                             mWidget.name + " takes " +
-                                                            std::string(TypeName(spec->type)));
+                                                            std::string(TypeName(rule->type)));
         }
     }
 

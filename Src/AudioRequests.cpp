@@ -31,14 +31,14 @@ struct IdentGeneratorRow {
     IdentGenerator render;
     int32_t channels;
 };
-constexpr std::array<IdentGeneratorRow, 4> kIdentGenerators{
-    {
-     {RenderEbuStereo1000, 2}, // kEbuStereo1000   "EBU Stereo (1000 Hz)"
- {RenderEbuStereo400, 2}, // kEbuStereo400    "EBU Stereo (400 Hz)"
- {RenderEbuMultichannelIdent, 6},                 // kEbuMultichannel "EBU Multichannel (5.1)"
-                 {RenderBlitsIdent, 6}, // kBlits           "BLITS (5.1)"
-    }
-};
+// clang-format off
+constexpr std::array<IdentGeneratorRow, 4> kIdentGenerators{{
+    {RenderEbuStereo1000,        2},  // kEbuStereo1000   "EBU Stereo (1000 Hz)"
+    {RenderEbuStereo400,         2},  // kEbuStereo400    "EBU Stereo (400 Hz)"
+    {RenderEbuMultichannelIdent, 6},  // kEbuMultichannel "EBU Multichannel (5.1)"
+    {RenderBlitsIdent,           6},  // kBlits           "BLITS (5.1)"
+}};
+// clang-format on
 
 // Null for a format that names no sequence: nothing is rendered.
 const IdentGeneratorRow* IdentGeneratorFor(int32_t identifierFormat) {

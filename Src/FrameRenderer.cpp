@@ -64,10 +64,9 @@ PixelRect ToPixelRect(const BarRect& rect, int32_t frameWidth, int32_t frameHeig
 void DrawLumaRamp(PPixHand frame, int32_t frameHeight, const PixelRect& rect) {
     const int32_t w = rect.x1 - rect.x0;
     const int32_t h = rect.y1 - rect.y0;
-    const auto wf = static_cast<float>(w);
     // 1/w would be infinite for a ramp of width 0, and its one column NaN.
     const float step = w > 0 ? static_cast<float>(1.0 / w) : 0.0f;
-    if (wf < 0.0f) return;
+    if (w < 0) return;
     // The columns are counted in integers: a float count stops growing at 2^24,
     // and a ramp that wide would never end. Below that the two count alike.
     for (int64_t column = 0; column <= w; ++column) {

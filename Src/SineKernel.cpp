@@ -75,9 +75,8 @@ void RenderToneOnChannels(FrameRate rate, const ChannelList& channels, TickTime 
                           float frequency, float amplitude, float* const* buffers, int64_t offset,
                           int64_t count, bool fillConstant) {
     if (channels.empty()) return;
-    const float* rendered = buffers[channels.front()] + offset;
-    RenderTone(rate, time, frequency, amplitude, buffers[channels.front()] + offset, count,
-               fillConstant);
+    float* const rendered = buffers[channels.front()] + offset;
+    RenderTone(rate, time, frequency, amplitude, rendered, count, fillConstant);
     for (auto channel = channels.begin() + 1; channel != channels.end(); ++channel)
         CopySamples(rendered, buffers[*channel] + offset, count);
 }
@@ -85,8 +84,8 @@ void RenderToneOnChannels(FrameRate rate, const ChannelList& channels, TickTime 
 void SilenceChannels(const ChannelList& channels, float* const* buffers, int64_t offset,
                      int64_t count) {
     if (buffers == nullptr || channels.empty()) return;
-    const float* cleared = buffers[channels.front()] + offset;
-    ZeroSamples(buffers[channels.front()] + offset, count);
+    float* const cleared = buffers[channels.front()] + offset;
+    ZeroSamples(cleared, count);
     for (auto channel = channels.begin() + 1; channel != channels.end(); ++channel)
         CopySamples(cleared, buffers[*channel] + offset, count);
 }

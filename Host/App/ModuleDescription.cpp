@@ -11,12 +11,6 @@
 namespace barsandtone {
 namespace {
 
-uint32_t LittleEndianWord(const hostkit::Property& property) {
-    uint32_t value = 0;
-    for (std::size_t i = 4; i-- > 0;) value = value << 8 | static_cast<uint8_t>(property.data[i]);
-    return value;
-}
-
 ModuleDescription Describe(const hostkit::PropertyList& list) {
     const hostkit::ModuleDescription named = hostkit::DescribeModule(list);
     ModuleDescription description;
@@ -28,7 +22,7 @@ ModuleDescription Describe(const hostkit::PropertyList& list) {
     description.category = named.category;
     const hostkit::Property* kind = list.Find(hostkit::FourCharCode("kind"));
     if (kind != nullptr && kind->data.size() == 4) {
-        description.kind = FourCharacterCode(LittleEndianWord(*kind));
+        description.kind = FourCharacterCode(hostkit::Word(*kind));
     }
     if (const hostkit::Property* code = list.Find(hostkit::FourCharCode("8664"))) {
         description.entryPoint = hostkit::TerminatedString(*code);
@@ -36,7 +30,7 @@ ModuleDescription Describe(const hostkit::PropertyList& list) {
     for (const char* key : {"ePVR", "eSVR", "eVER"}) {
         const hostkit::Property* version = list.Find(hostkit::FourCharCode(key));
         if (version != nullptr && version->data.size() == 4) {
-            description.versions.push_back({key, LittleEndianWord(*version)});
+            description.versions.push_back({key, hostkit::Word(*version)});
         }
     }
     return description;

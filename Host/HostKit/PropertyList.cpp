@@ -98,6 +98,11 @@ std::string TerminatedString(const Property& property) {
     return ZeroEnded(property, 0, static_cast<std::size_t>(zero - property.data.begin()));
 }
 
+uint32_t Word(const Property& property) {
+    if (property.data.size() != 4) throw PropertyListError(Named(property) + " is not one word");
+    return ReadLittleEndian<uint32_t>(property.data, 0);
+}
+
 ModuleDescription DescribeModule(const PropertyList& list) {
     ModuleDescription description;
     description.nameKey = LengthPrefixedString(Required(list, "name"));

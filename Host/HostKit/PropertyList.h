@@ -55,6 +55,10 @@ PropertyList ParsePropertyList(std::span<const char> bytes);
 std::string LengthPrefixedString(const Property& property);
 std::string TerminatedString(const Property& property);
 
+// A property's data read as one little-endian 32-bit word; raises
+// PropertyListError unless the data is exactly four bytes.
+uint32_t Word(const Property& property);
+
 // What a host shows of a module from its property list.
 struct ModuleDescription {
     std::string nameKey;      // the display name as a localisation key, "$$$/...=text"

@@ -15,15 +15,15 @@ struct ActionName {
     std::string_view name;
     bool takesIdentifier;
 };
-constexpr std::array<ActionName, 5> kActionNames = {
-    {
-     {Action::kType, "type", true},
-     {Action::kSelect, "select", true},
-     {Action::kPick, "pick", true},
-     {Action::kPress, "press", true},
-     {Action::kClose, "close", false},
-     }
-};
+// clang-format off
+constexpr std::array<ActionName, 5> kActionNames = {{
+    {Action::kType,   "type",   true},
+    {Action::kSelect, "select", true},
+    {Action::kPick,   "pick",   true},
+    {Action::kPress,  "press",  true},
+    {Action::kClose,  "close",  false},
+}};
+// clang-format on
 
 std::string_view TrimSpaces(std::string_view text) {
     const auto first = text.find_first_not_of(' ');

@@ -34,18 +34,18 @@ struct AttributeRule {
 };
 
 // What every widget takes; kept as layout hints on the node.
-constexpr std::array<AttributeRule, 8> kCommonAttributes = {
-    {
-     {"identifier", ValueType::kIdentifier},
-     {"spacing", ValueType::kNumber},
-     {"horizontalSpacing", ValueType::kNumber},
-     {"verticalSpacing", ValueType::kNumber},
-     {"minWidth", ValueType::kNumber},
-     {"minHeight", ValueType::kNumber},
-     {"horizontal", ValueType::kAlignment},
-     {"vertical", ValueType::kAlignment},
-     }
-};
+// clang-format off
+constexpr std::array<AttributeRule, 8> kCommonAttributes = {{
+    {"identifier",        ValueType::kIdentifier},
+    {"spacing",           ValueType::kNumber},
+    {"horizontalSpacing", ValueType::kNumber},
+    {"verticalSpacing",   ValueType::kNumber},
+    {"minWidth",          ValueType::kNumber},
+    {"minHeight",         ValueType::kNumber},
+    {"horizontal",        ValueType::kAlignment},
+    {"vertical",          ValueType::kAlignment},
+}};
+// clang-format on
 
 constexpr std::array<std::string_view, 6> kAlignments = {
     "align_fill", "align_left", "align_right", "align_center", "align_top", "align_bottom"};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+}
+
+namespace barsandtone::media {
+
+// One owner for each FFmpeg object; each frees it with FFmpeg's own function.
+struct CodecContextFree {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+// An output format context; closes its file first when it has one open.
+struct OutputContextFree {
+    void operator()(AVFormatContext* context) const;
+};
+
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using OutputContextPtr = std::unique_ptr<AVFormatContext, OutputContextFree>;
+
+// Raises MediaError("`what`: FFmpeg's message") when `result` is a negative
+// FFmpeg error code; returns it otherwise.
+int Checked(int result, const std::string& what);
+
+// New objects; raise MediaError when FFmpeg cannot allocate them.
+FramePtr NewFrame();
+PacketPtr NewPacket();
+
+}  // namespace barsandtone::media

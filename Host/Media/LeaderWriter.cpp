@@ -1,0 +1,284 @@
+#include "LeaderWriter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "FFmpegHandles.h"
+#include "MediaError.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+namespace barsandtone::media {
+namespace {
+
+struct ColourTags {
+    AVColorPrimaries primaries;
+    AVColorTransferCharacteristic transfer;
+    AVColorSpace matrix;
+};
+
+ColourTags TagsOf(ColourStandard standard) {
+    switch (standard) {
+        case ColourStandard::kBt709: return {AVCOL_PRI_BT709, AVCOL_TRC_BT709, AVCOL_SPC_BT709};
+        case ColourStandard::kBt601Lines525:
+            return {AVCOL_PRI_SMPTE170M, AVCOL_TRC_BT709, AVCOL_SPC_SMPTE170M};
+        case ColourStandard::kBt601Lines625:
+            return {AVCOL_PRI_BT470BG, AVCOL_TRC_BT709, AVCOL_SPC_BT470BG};
+    }
+    throw MediaError("unknown colour standard");
+}
+
+void TagColour(const ColourTags& tags, AVCodecContext& context) {
+    context.color_primaries = tags.primaries;
+    context.color_trc = tags.transfer;
+    context.colorspace = tags.matrix;
+    context.color_range = AVCOL_RANGE_MPEG;
+}
+
+// Some encoders (ProRes) write the frame's tags into every frame.
+void TagColour(const ColourTags& tags, AVFrame& frame) {
+    frame.color_primaries = tags.primaries;
+    frame.color_trc = tags.transfer;
+    frame.colorspace = tags.matrix;
+    frame.color_range = AVCOL_RANGE_MPEG;
+}
+
+void ChooseProfile(VideoCodec codec, AVCodecContext& context) {
+    switch (codec) {
+        case VideoCodec::kProResHq:
+            Checked(av_opt_set(context.priv_data, "profile", "hq", 0), "ProRes profile");
+            // The muxers (MXF) read the profile from the stream parameters.
+            context.profile = FF_PROFILE_PRORES_HQ;
+            break;
+        case VideoCodec::kDnxhrHqx:
+            Checked(av_opt_set(context.priv_data, "profile", "dnxhr_hqx", 0), "DNxHR profile");
+            context.profile = FF_PROFILE_DNXHR_HQX;
+            break;
+        case VideoCodec::kFfv1:
+            context.level = 3;
+            // The only coder for more than 8 bits; naming it keeps FFmpeg from saying so.
+            Checked(av_opt_set(context.priv_data, "coder", "range_def", 0), "FFV1 coder");
+            break;
+        case VideoCodec::kV210: break;
+    }
+}
+
+AVChannelLayout LayoutOf(int32_t channelCount) {
+    AVChannelLayout layout{};
+    switch (channelCount) {
+        case 1: av_channel_layout_from_mask(&layout, AV_CH_LAYOUT_MONO); break;
+        case 2: av_channel_layout_from_mask(&layout, AV_CH_LAYOUT_STEREO); break;
+        // L R C LFE Ls Rs, the surround pair as WAV's 0x3F mask names it.
+        case 6: av_channel_layout_from_mask(&layout, AV_CH_LAYOUT_5POINT1_BACK); break;
+        default:
+            layout.order = AV_CHANNEL_ORDER_UNSPEC;
+            layout.nb_channels = channelCount;
+            break;
+    }
+    return layout;
+}
+
+const AVCodec& EncoderNamed(std::string_view name) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(std::string(name).c_str());
+    if (codec == nullptr) throw MediaError("this FFmpeg has no " + std::string(name) + " encoder");
+    return *codec;
+}
+
+void CopyPlane(const std::vector<uint16_t>& plane, int32_t samplesPerLine, int32_t lines,
+               AVFrame& frame, int index) {
+    const std::size_t lineBytes = static_cast<std::size_t>(samplesPerLine) * sizeof(uint16_t);
+    for (int32_t line = 0; line < lines; ++line) {
+        std::memcpy(frame.data[index] + static_cast<std::ptrdiff_t>(line) * frame.linesize[index],
+                    plane.data() + static_cast<std::size_t>(line) * samplesPerLine, lineBytes);
+    }
+}
+
+}  // namespace
+
+struct LeaderWriter::Streams {
+    LeaderStreams layout;
+    OutputContextPtr output;
+    CodecContextPtr video;
+    CodecContextPtr audio;
+    AVStream* videoStream = nullptr;
+    AVStream* audioStream = nullptr;
+    PacketPtr packet = NewPacket();
+    // The last picture, and the frame that holds it for the encoder.
+    std::optional<Picture422> picture;
+    FramePtr pictureFrame;
+    int64_t frames = 0;
+    int64_t samples = 0;
+
+    AVStream& NewStream(AVCodecContext& context) {
+        AVStream* stream = avformat_new_stream(output.get(), nullptr);
+        if (stream == nullptr) throw MediaError("out of memory for a stream");
+        Checked(avcodec_parameters_from_context(stream->codecpar, &context), "stream parameters");
+        stream->time_base = context.time_base;
+        return *stream;
+    }
+
+    CodecContextPtr OpenEncoder(const AVCodec& codec, AVCodecContext* context) {
+        CodecContextPtr owner(context);
+        if (output->oformat->flags & AVFMT_GLOBALHEADER) {
+            context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        }
+        Checked(avcodec_open2(context, &codec, nullptr),
+                std::string("cannot encode with ") + codec.name);
+        return owner;
+    }
+
+    void OpenVideo() {
+        const VideoCodecFormat& format = FormatOf(layout.codec);
+        const AVCodec& codec = EncoderNamed(format.encoder);
+        AVCodecContext* context = avcodec_alloc_context3(&codec);
+        if (context == nullptr) throw MediaError("out of memory for an encoder");
+        video.reset(context);
+        context->width = layout.width;
+        context->height = layout.height;
+        context->pix_fmt = AV_PIX_FMT_YUV422P10LE;
+        context->time_base = {layout.rateDenominator, layout.rateNumerator};
+        context->framerate = {layout.rateNumerator, layout.rateDenominator};
+        context->field_order = AV_FIELD_PROGRESSIVE;
+        context->thread_count = 0;  // as many as the machine has cores
+        context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        TagColour(TagsOf(layout.colour), *context);
+        ChooseProfile(layout.codec, *context);
+        video = OpenEncoder(codec, video.release());
+        videoStream = &NewStream(*context);
+        videoStream->avg_frame_rate = context->framerate;
+    }
+
+    void OpenAudio() {
+        const AVCodec& codec = EncoderNamed("pcm_s24le");
+        AVCodecContext* context = avcodec_alloc_context3(&codec);
+        if (context == nullptr) throw MediaError("out of memory for an encoder");
+        audio.reset(context);
+        // The encoder keeps the upper 24 bits of each 32-bit sample.
+        context->sample_fmt = AV_SAMPLE_FMT_S32;
+        context->sample_rate = layout.sampleRate;
+        context->time_base = {1, layout.sampleRate};
+        const AVChannelLayout channels = LayoutOf(layout.channelCount);
+        Checked(av_channel_layout_copy(&context->ch_layout, &channels), "channel layout");
+        audio = OpenEncoder(codec, audio.release());
+        audioStream = &NewStream(*context);
+    }
+
+    void Open(const std::filesystem::path& file) {
+        const ContainerFormat& container = FormatOf(layout.container);
+        if (!Carries(container, layout.codec)) {
+            throw MediaError(std::string(container.description) + " cannot carry " +
+                             std::string(FormatOf(layout.codec).description));
+        }
+        if (container.onlySampleRate != 0 && layout.sampleRate != container.onlySampleRate) {
+            throw MediaError(std::string(container.description) + " carries sound at " +
+                             std::to_string(container.onlySampleRate) + " Hz only");
+        }
+        if (layout.channelCount < 1) throw MediaError("a leader needs at least one channel");
+        AVFormatContext* context = nullptr;
+        Checked(avformat_alloc_output_context2(&context, nullptr,
+                                               std::string(container.muxer).c_str(), nullptr),
+                "cannot write " + std::string(container.description));
+        output.reset(context);
+        OpenVideo();
+        OpenAudio();
+        Checked(av_dict_set(&output->metadata, "timecode", layout.timecode.c_str(), 0), "timecode");
+        // "file:" keeps a colon in a folder name from reading as a protocol.
+        Checked(avio_open(&output->pb, ("file:" + file.string()).c_str(), AVIO_FLAG_WRITE),
+                "cannot create the file");
+        Checked(avformat_write_header(output.get(), nullptr), "cannot start the file");
+    }
+
+    // Hands every packet the encoder has ready to the muxer.
+    void Drain(AVCodecContext& context, AVStream& stream) {
+        for (;;) {
+            const int result = avcodec_receive_packet(&context, packet.get());
+            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
+            Checked(result, "encoding failed");
+            av_packet_rescale_ts(packet.get(), context.time_base, stream.time_base);
+            packet->stream_index = stream.index;
+            Checked(av_interleaved_write_frame(output.get(), packet.get()), "writing failed");
+        }
+    }
+
+    void KeepPicture(const Picture422& next) {
+        FramePtr frame = NewFrame();
+        frame->format = AV_PIX_FMT_YUV422P10LE;
+        frame->width = next.width;
+        frame->height = next.height;
+        Checked(av_frame_get_buffer(frame.get(), 0), "out of memory for a picture");
+        CopyPlane(next.y, next.width, next.height, *frame, 0);
+        CopyPlane(next.cb, next.width / 2, next.height, *frame, 1);
+        CopyPlane(next.cr, next.width / 2, next.height, *frame, 2);
+        TagColour(TagsOf(layout.colour), *frame);
+        pictureFrame = std::move(frame);
+        picture = next;
+    }
+
+    void EncodePicture(const Picture422& next) {
+        if (next.width != layout.width || next.height != layout.height) {
+            throw MediaError("a picture of " + std::to_string(next.width) + "x" +
+                             std::to_string(next.height) + " in a leader of " +
+                             std::to_string(layout.width) + "x" + std::to_string(layout.height));
+        }
+        if (!picture || *picture != next) KeepPicture(next);
+        // A new reference to the same pixels: the encoder may hold on to it.
+        FramePtr frame = NewFrame();
+        Checked(av_frame_ref(frame.get(), pictureFrame.get()), "out of memory for a frame");
+        frame->pts = frames++;
+        Checked(avcodec_send_frame(video.get(), frame.get()), "encoding failed");
+        Drain(*video, *videoStream);
+    }
+
+    void EncodeAudio(std::span<const int32_t> codes) {
+        const auto channels = static_cast<std::size_t>(layout.channelCount);
+        if (codes.size() % channels != 0) {
+            throw MediaError("an audio block that is not a whole number of sample frames");
+        }
+        if (codes.empty()) return;
+        FramePtr frame = NewFrame();
+        frame->format = AV_SAMPLE_FMT_S32;
+        frame->sample_rate = layout.sampleRate;
+        frame->nb_samples = static_cast<int>(codes.size() / channels);
+        Checked(av_channel_layout_copy(&frame->ch_layout, &audio->ch_layout), "channel layout");
+        Checked(av_frame_get_buffer(frame.get(), 0), "out of memory for audio");
+        auto* samples32 = reinterpret_cast<int32_t*>(frame->data[0]);
+        std::transform(codes.begin(), codes.end(), samples32,
+                       [](int32_t code) { return std::clamp(code, -8388608, 8388607) * 256; });
+        frame->pts = samples;
+        samples += frame->nb_samples;
+        Checked(avcodec_send_frame(audio.get(), frame.get()), "encoding failed");
+        Drain(*audio, *audioStream);
+    }
+
+    void Finish() {
+        Checked(avcodec_send_frame(video.get(), nullptr), "encoding failed");
+        Drain(*video, *videoStream);
+        Checked(avcodec_send_frame(audio.get(), nullptr), "encoding failed");
+        Drain(*audio, *audioStream);
+        Checked(av_write_trailer(output.get()), "writing failed");
+        Checked(avio_closep(&output->pb), "writing failed");
+    }
+};
+
+LeaderWriter::LeaderWriter(const std::filesystem::path& file, const LeaderStreams& streams)
+    : mStreams(std::make_unique<Streams>()) {
+    mStreams->layout = streams;
+    mStreams->Open(file);
+}
+
+LeaderWriter::~LeaderWriter() = default;
+
+void LeaderWriter::WriteFrame(const Picture422& picture, std::span<const int32_t> audio) {
+    mStreams->EncodePicture(picture);
+    mStreams->EncodeAudio(audio);
+}
+
+void LeaderWriter::Finish() {
+    mStreams->Finish();
+}
+
+}  // namespace barsandtone::media

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "LeaderFormats.h"
+#include "Picture422.h"
+
+namespace barsandtone::media {
+
+// The colour standard a picture is coded and tagged in: BT.709 for HD and
+// UHD, BT.601 for the two SD rasters (tagged smpte170m for 525 lines,
+// bt470bg for 625; both with BT.709's transfer curve, which BT.601 shares).
+enum class ColourStandard { kBt709, kBt601Lines525, kBt601Lines625 };
+
+// What a leader file holds: one progressive 10-bit 4:2:2 video stream and one
+// 24-bit PCM sound stream.
+struct LeaderStreams {
+    Container container = Container::kQuickTime;
+    VideoCodec codec = VideoCodec::kProResHq;
+    int32_t width = 1920;
+    int32_t height = 1080;
+    // Frames per second as an exact fraction: 30000/1001 for 29.97.
+    int32_t rateNumerator = 25;
+    int32_t rateDenominator = 1;
+    ColourStandard colour = ColourStandard::kBt709;
+    int32_t sampleRate = 48000;
+    // 1 mono, 2 stereo, 6 5.1 (in the order L R C LFE Ls Rs, labelled with the
+    // container's 5.1 layout); other counts carry no layout.
+    int32_t channelCount = 2;
+    // The first frame's timecode, HH:MM:SS:FF (';' before the frames for
+    // drop-frame), written as the container's timecode.
+    std::string timecode = "00:00:00:00";
+};
+
+// Writes a leader file through FFmpeg's libraries, frame by frame: each
+// picture with the audio that plays during it. The encoders use FFmpeg's own
+// slice and frame threads; the calls come from one thread. A writer destroyed
+// before Finish leaves an incomplete file for the caller to remove. [one thread]
+class LeaderWriter {
+  public:
+    // Creates `file` and writes its header. Raises MediaError when the
+    // container cannot carry the streams, an encoder refuses them (with
+    // FFmpeg's message) or the file cannot be written.
+    LeaderWriter(const std::filesystem::path& file, const LeaderStreams& streams);
+    ~LeaderWriter();
+    LeaderWriter(const LeaderWriter&) = delete;
+    LeaderWriter& operator=(const LeaderWriter&) = delete;
+
+    // Appends one frame and its audio: 24-bit PCM codes (-8388608 to 8388607),
+    // one int32 each, interleaved in file channel order; a whole number of
+    // sample frames, possibly none. A picture equal to the one before is not
+    // copied again. Raises MediaError.
+    void WriteFrame(const Picture422& picture, std::span<const int32_t> audio);
+    // Drains the encoders, writes the trailer and closes the file. Raises
+    // MediaError; the file is complete only when this returns.
+    void Finish();
+
+  private:
+    struct Streams;
+    std::unique_ptr<Streams> mStreams;
+};
+
+}  // namespace barsandtone::media

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace hosttests {
+
+// The text in single quotes for the shell.
+inline std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted.push_back(c);
+        }
+    }
+    quoted.push_back('\'');
+    return quoted;
+}
+
+// The standard output of a shell command that must succeed.
+inline std::string ToolOutput(const std::string& command) {
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "cannot run " << command;
+        return {};
+    }
+    std::string output;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    return output;
+}
+
+inline std::string Trimmed(std::string text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    return text;
+}
+
+// What ffprobe tells of one stream (`stream` as "v:0" or "a:0") of a file:
+// each entry of `entries` ("stream=codec_name,profile:stream_tags=timecode")
+// by its name, tags as "TAG:name".
+inline std::map<std::string, std::string> ProbeStream(const std::string& file,
+                                                      const std::string& stream,
+                                                      const std::string& entries) {
+    std::istringstream lines(ToolOutput("ffprobe -v error -select_streams " + stream +
+                                        " -show_entries " + ShellQuoted(entries) +
+                                        " -of default=noprint_wrappers=1 " + ShellQuoted(file)));
+    std::map<std::string, std::string> facts;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos) facts[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return facts;
+}
+
+// The first video stream decoded by ffmpeg as raw yuv422p10le frames, or the
+// first audio stream as interleaved s32le samples.
+inline std::string DecodedVideo(const std::string& file) {
+    return ToolOutput("ffmpeg -v error -i " + ShellQuoted(file) +
+                      " -map 0:v:0 -f rawvideo -pix_fmt yuv422p10le -");
+}
+inline std::string DecodedAudio(const std::string& file) {
+    return ToolOutput("ffmpeg -v error -i " + ShellQuoted(file) + " -map 0:a:0 -f s32le -");
+}
+
+}  // namespace hosttests

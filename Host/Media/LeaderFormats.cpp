@@ -8,14 +8,15 @@
 namespace barsandtone::media {
 namespace {
 
-constexpr std::array<VideoCodecFormat, 4> kVideoCodecs = {
-    {
-     {VideoCodec::kProResHq, "prores-hq", "ProRes 422 HQ", "prores_ks"},
-     {VideoCodec::kDnxhrHqx, "dnxhr-hqx", "DNxHR HQX", "dnxhd"},
-     {VideoCodec::kV210, "v210", "uncompressed 10-bit 4:2:2 (v210)", "v210"},
-     {VideoCodec::kFfv1, "ffv1", "FFV1 version 3, lossless", "ffv1"},
-     }
-};
+// clang-format off
+constexpr std::array<VideoCodecFormat, 4> kVideoCodecs = {{
+    //  codec               name        description                         encoder     smallest
+    {VideoCodec::kProResHq, "prores-hq", "ProRes 422 HQ",                    "prores_ks",   2,   2},
+    {VideoCodec::kDnxhrHqx, "dnxhr-hqx", "DNxHR HQX",                        "dnxhd",     256, 120},
+    {VideoCodec::kV210,     "v210",      "uncompressed 10-bit 4:2:2 (v210)", "v210",        2,   2},
+    {VideoCodec::kFfv1,     "ffv1",      "FFV1 version 3, lossless",         "ffv1",        4,   2},
+}};
+// clang-format on
 
 constexpr std::array kQuickTimeCodecs = {VideoCodec::kProResHq, VideoCodec::kDnxhrHqx,
                                          VideoCodec::kV210};
@@ -23,13 +24,14 @@ constexpr std::array kMxfCodecs = {VideoCodec::kDnxhrHqx, VideoCodec::kProResHq}
 constexpr std::array kMatroskaCodecs = {VideoCodec::kFfv1, VideoCodec::kProResHq};
 
 // FFmpeg's MXF muxer writes 48 kHz sound only.
-constexpr std::array<ContainerFormat, 3> kContainers = {
-    {
-     {Container::kQuickTime, ".mov", "QuickTime", "mov", kQuickTimeCodecs, 0},
-     {Container::kMxf, ".mxf", "MXF OP1a", "mxf", kMxfCodecs, 48000},
-     {Container::kMatroska, ".mkv", "Matroska", "matroska", kMatroskaCodecs, 0},
-     }
-};
+// clang-format off
+constexpr std::array<ContainerFormat, 3> kContainers = {{
+    //  container            extension  description   muxer       codecs           only rate
+    {Container::kQuickTime, ".mov",    "QuickTime",  "mov",      kQuickTimeCodecs,     0},
+    {Container::kMxf,       ".mxf",    "MXF OP1a",   "mxf",      kMxfCodecs,       48000},
+    {Container::kMatroska,  ".mkv",    "Matroska",   "matroska", kMatroskaCodecs,      0},
+}};
+// clang-format on
 
 std::string LowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),

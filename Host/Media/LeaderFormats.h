@@ -14,6 +14,9 @@ struct VideoCodecFormat {
     std::string_view name;         // as the command line names it: "prores-hq"
     std::string_view description;  // "ProRes 422 HQ"
     std::string_view encoder;      // FFmpeg's encoder
+    // The smallest frame FFmpeg's encoder takes.
+    int32_t minWidth;
+    int32_t minHeight;
 };
 
 // The file formats a leader is written in.

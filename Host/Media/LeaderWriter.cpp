@@ -99,6 +99,33 @@ void CopyPlane(const std::vector<uint16_t>& plane, int32_t samplesPerLine, int32
 
 }  // namespace
 
+std::string WhyNotWritable(const LeaderStreams& streams) {
+    const ContainerFormat& container = FormatOf(streams.container);
+    const VideoCodecFormat& codec = FormatOf(streams.codec);
+    if (!Carries(container, streams.codec)) {
+        std::string carried;
+        for (const VideoCodec other : container.codecs) {
+            carried += (carried.empty() ? "" : ", ") + std::string(FormatOf(other).name);
+        }
+        return std::string(container.description) + " cannot carry " +
+               std::string(codec.description) + "; it carries " + carried;
+    }
+    if (container.onlySampleRate != 0 && streams.sampleRate != container.onlySampleRate) {
+        return std::string(container.description) + " carries sound at " +
+               std::to_string(container.onlySampleRate) + " Hz only";
+    }
+    if (streams.width % 2 != 0 || streams.height % 2 != 0) {
+        return "a 4:2:2 frame needs even sides, not " + std::to_string(streams.width) + "x" +
+               std::to_string(streams.height);
+    }
+    if (streams.width < codec.minWidth || streams.height < codec.minHeight) {
+        return std::string(codec.description) + " needs a frame of at least " +
+               std::to_string(codec.minWidth) + "x" + std::to_string(codec.minHeight);
+    }
+    if (streams.channelCount < 1) return "a leader needs at least one audio channel";
+    return "";
+}
+
 struct LeaderWriter::Streams {
     LeaderStreams layout;
     OutputContextPtr output;
@@ -168,16 +195,9 @@ struct LeaderWriter::Streams {
     }
 
     void Open(const std::filesystem::path& file) {
+        const std::string refusal = WhyNotWritable(layout);
+        if (!refusal.empty()) throw MediaError(refusal);
         const ContainerFormat& container = FormatOf(layout.container);
-        if (!Carries(container, layout.codec)) {
-            throw MediaError(std::string(container.description) + " cannot carry " +
-                             std::string(FormatOf(layout.codec).description));
-        }
-        if (container.onlySampleRate != 0 && layout.sampleRate != container.onlySampleRate) {
-            throw MediaError(std::string(container.description) + " carries sound at " +
-                             std::to_string(container.onlySampleRate) + " Hz only");
-        }
-        if (layout.channelCount < 1) throw MediaError("a leader needs at least one channel");
         AVFormatContext* context = nullptr;
         Checked(avformat_alloc_output_context2(&context, nullptr,
                                                std::string(container.muxer).c_str(), nullptr),

@@ -36,15 +36,22 @@ struct LeaderStreams {
     std::string timecode = "00:00:00:00";
 };
 
+// Why a leader of these streams cannot be written: the container does not
+// carry the codec (the message lists those it does) or the sample rate, the
+// frame is smaller than the encoder takes or not of even sides, or there is no
+// channel. Empty when it can be written.
+std::string WhyNotWritable(const LeaderStreams& streams);
+
 // Writes a leader file through FFmpeg's libraries, frame by frame: each
 // picture with the audio that plays during it. The encoders use FFmpeg's own
 // slice and frame threads; the calls come from one thread. A writer destroyed
 // before Finish leaves an incomplete file for the caller to remove. [one thread]
 class LeaderWriter {
   public:
-    // Creates `file` and writes its header. Raises MediaError when the
-    // container cannot carry the streams, an encoder refuses them (with
-    // FFmpeg's message) or the file cannot be written.
+    // Creates `file` and writes its header. Raises MediaError, before
+    // anything is written, for what WhyNotWritable names and when an encoder
+    // refuses the streams (with FFmpeg's message); afterwards when the file
+    // cannot be written.
     LeaderWriter(const std::filesystem::path& file, const LeaderStreams& streams);
     ~LeaderWriter();
     LeaderWriter(const LeaderWriter&) = delete;

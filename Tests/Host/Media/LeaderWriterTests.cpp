@@ -310,26 +310,38 @@ TEST_F(LeaderWriterChoices, MonoAndStereoAreLabelledOtherCountsAreNot) {
     }
 }
 
-TEST_F(LeaderWriterChoices, WhatAContainerCannotCarryIsRefusedBeforeAnythingIsWritten) {
+TEST_F(LeaderWriterChoices, WhatCannotBeWrittenIsRefusedBeforeAnythingIsWritten) {
     struct Case {
         Container container;
         VideoCodec codec;
-        int32_t sampleRate;
+        int32_t width, height, sampleRate;
         const char* message;
     };
-    constexpr Case kCases[] = {
-        {Container::kQuickTime,     VideoCodec::kFfv1, 48000,
-         "QuickTime cannot carry FFV1 version 3, lossless"                                             },
-        {      Container::kMxf,     VideoCodec::kV210, 48000,
-         "MXF OP1a cannot carry uncompressed 10-bit 4:2:2 (v210)"                                      },
-        { Container::kMatroska, VideoCodec::kDnxhrHqx, 48000,         "Matroska cannot carry DNxHR HQX"},
-        {      Container::kMxf, VideoCodec::kDnxhrHqx, 44100, "MXF OP1a carries sound at 48000 Hz only"},
+    const Case kCases[] = {
+        {Container::kQuickTime,     VideoCodec::kFfv1, 128,  72, 48000,
+         "QuickTime cannot carry FFV1 version 3, lossless; it carries prores-hq, dnxhr-hqx, v210"},
+        {      Container::kMxf,     VideoCodec::kV210, 128,  72, 48000,
+         "MXF OP1a cannot carry uncompressed 10-bit 4:2:2 (v210); it carries dnxhr-hqx, "
+         "prores-hq"                                                                             },
+        { Container::kMatroska, VideoCodec::kDnxhrHqx, 128,  72, 48000,
+         "Matroska cannot carry DNxHR HQX; it carries ffv1, prores-hq"                           },
+        {      Container::kMxf, VideoCodec::kProResHq, 128,  72, 44100,
+         "MXF OP1a carries sound at 48000 Hz only"                                               },
+        {      Container::kMxf, VideoCodec::kDnxhrHqx, 254, 120, 48000,
+         "DNxHR HQX needs a frame of at least 256x120"                                           },
+        { Container::kMatroska,     VideoCodec::kFfv1,   2,   2, 48000,
+         "FFV1 version 3, lossless needs a frame of at least 4x2"                                },
+        {Container::kQuickTime, VideoCodec::kProResHq, 130,  71, 48000,
+         "a 4:2:2 frame needs even sides, not 130x71"                                            },
     };
     for (const Case& c : kCases) {
         LeaderStreams streams = Small();
         streams.container = c.container;
         streams.codec = c.codec;
+        streams.width = c.width;
+        streams.height = c.height;
         streams.sampleRate = c.sampleRate;
+        EXPECT_EQ(WhyNotWritable(streams), c.message);
         const fs::path file = mFolder / "refused";
         try {
             LeaderWriter writer(file, streams);

@@ -8,6 +8,17 @@
 
 namespace barsandtone {
 
+void RequestAudio(const hostkit::Importer& importer, const Clip& clip, int64_t start,
+                  uint32_t count, std::span<float*> buffers) {
+    AudioRequest request{};
+    request.startSample = start;
+    request.sampleCount = count;
+    request.channelBuffers = buffers.data();
+    request.privateSettings = clip.PrivateCopy();
+    request.storedSettings = clip.Stored();
+    RequireDone("RenderAudio", importer.RenderAudio(request));
+}
+
 void RenderAudioTrack(const hostkit::Importer& importer, const Clip& clip, int64_t totalSamples,
                       uint32_t blockSize, const AudioBlockSink& sink) {
     const auto channels = static_cast<std::size_t>(clip.ChannelCount());
@@ -19,14 +30,8 @@ void RenderAudioTrack(const hostkit::Importer& importer, const Clip& clip, int64
     for (int64_t start = 0; start < totalSamples; start += blockSize) {
         const auto count =
             static_cast<uint32_t>(std::min<int64_t>(blockSize, totalSamples - start));
-        AudioRequest request{};
-        request.startSample = start;
-        request.sampleCount = count;
-        request.channelBuffers = bufferTable.data();
-        request.privateSettings = clip.PrivateCopy();
-        request.storedSettings = clip.Stored();
         StopIfInterrupted();
-        RequireDone("RenderAudio", importer.RenderAudio(request));
+        RequestAudio(importer, clip, start, count, bufferTable);
         sink(buffers, count);
         progress.Update(static_cast<double>(start + count) / static_cast<double>(totalSamples));
     }

@@ -15,6 +15,12 @@ namespace barsandtone {
 using AudioBlockSink =
     std::function<void(std::span<const std::vector<float>> channels, std::size_t frames)>;
 
+// One audio request: `count` samples of every channel from sample `start`
+// into `buffers`, one buffer of at least `count` floats per module channel.
+// Raises HostError when the module refuses it.
+void RequestAudio(const hostkit::Importer& importer, const Clip& clip, int64_t start,
+                  uint32_t count, std::span<float*> buffers);
+
 // Requests `totalSamples` samples of the clip's audio from the module, from
 // sample 0, in requests of `blockSize` samples (the last may be shorter), as a
 // host does while playing, and hands each block on. Raises HostError when the

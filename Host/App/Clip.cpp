@@ -32,4 +32,13 @@ Clip::~Clip() {
     mImporter.ReleaseSettingsCopy(mPrivateCopy);
 }
 
+void RequireClipAsAsked(const Clip& clip, float sampleRate, int32_t channelCount) {
+    if (clip.SampleRate() != sampleRate || clip.ChannelCount() != channelCount) {
+        throw HostError("the module describes a clip of " + std::to_string(clip.ChannelCount()) +
+                        " channels at " + ShortestText(clip.SampleRate()) + " Hz, not the " +
+                        std::to_string(channelCount) + " channels at " + ShortestText(sampleRate) +
+                        " Hz that the host set");
+    }
+}
+
 }  // namespace barsandtone

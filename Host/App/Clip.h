@@ -37,4 +37,8 @@ class Clip {
     int64_t mDurationSamples = 0;
 };
 
+// Raises HostError unless the module describes the clip with the sample rate
+// and channel count that the host set in its settings.
+void RequireClipAsAsked(const Clip& clip, float sampleRate, int32_t channelCount);
+
 }  // namespace barsandtone

@@ -1,5 +1,8 @@
 #include "ClipSettings.h"
 
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "DialogDriver.h"
@@ -60,6 +63,23 @@ ClipSettings CreateClipSettings(const hostkit::Importer& importer, float sampleR
     settings.record.channelType = ChannelTypeForCount(channelCount);
     if (choices.Any()) EditInDialog(importer, settings.record, choices);
     return settings;
+}
+
+std::string AudioContent(const ToneSettings& settings) {
+    constexpr std::array<const char*, 4> kFormatNames = {
+        "EBU Stereo (1000 Hz)", "EBU Stereo (400 Hz)", "EBU Multichannel (5.1)", "BLITS (5.1)"};
+    const int32_t format = settings.identifierFormat;
+    if (settings.mode == kModeIdentifyChannels) {
+        if (format < 0 || format >= static_cast<int32_t>(kFormatNames.size())) {
+            return "channel identification format " + std::to_string(format);
+        }
+        return std::string("channel identification, ") + kFormatNames[format];
+    }
+    std::array<char, 96> text{};
+    std::snprintf(text.data(), text.size(), "steady tone, %g Hz at %.2f dBFS",
+                  static_cast<double>(settings.frequency),
+                  20.0 * std::log10(static_cast<double>(settings.amplitude)));
+    return text.data();
 }
 
 }  // namespace barsandtone

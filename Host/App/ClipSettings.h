@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "CommandLine.h"
 #include "HostKit/Importer.h"
@@ -24,5 +25,9 @@ struct ClipSettings {
 // UsageError when the dialog does not offer a choice.
 ClipSettings CreateClipSettings(const hostkit::Importer& importer, float sampleRate,
                                 int32_t channelCount, const DialogChoices& choices);
+
+// What the audio of a clip with these settings carries, in the words of the
+// dialog: "steady tone, 1000 Hz at -12.04 dBFS".
+std::string AudioContent(const ToneSettings& settings);
 
 }  // namespace barsandtone

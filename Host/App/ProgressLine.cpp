@@ -17,14 +17,19 @@ ProgressLine::~ProgressLine() {
     if (mShown) std::fputs("\r\033[K", stderr);
 }
 
-void ProgressLine::Update(double fraction) {
+void ProgressLine::Update(double fraction, const std::string& detail) {
     if (!mEnabled) return;
     const Clock::time_point now = Clock::now();
     if (now - mStart < kQuietStart || now - mLastDrawn < kRedrawInterval) return;
     mLastDrawn = now;
     mShown = true;
-    std::fprintf(stderr, "\r%s %3d%%", mLabel.c_str(), static_cast<int>(fraction * 100.0));
+    std::fprintf(stderr, "\r%s %3d%%%s%s\033[K", mLabel.c_str(), static_cast<int>(fraction * 100.0),
+                 detail.empty() ? "" : "  ", detail.c_str());
     std::fflush(stderr);
+}
+
+double ProgressLine::Elapsed() const {
+    return std::chrono::duration<double>(Clock::now() - mStart).count();
 }
 
 }  // namespace barsandtone

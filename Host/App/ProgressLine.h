@@ -15,8 +15,11 @@ class ProgressLine {
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
-    // Reports the fraction done, 0.0 to 1.0; redraws at most ten times a second.
-    void Update(double fraction);
+    // Reports the fraction done, 0.0 to 1.0, and what `detail` adds ("120 of
+    // 2250 frames"); redraws at most ten times a second.
+    void Update(double fraction, const std::string& detail = {});
+    // The seconds since the work began.
+    double Elapsed() const;
 
   private:
     using Clock = std::chrono::steady_clock;

@@ -1,6 +1,5 @@
 #include "RenderCommand.h"
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -27,24 +26,6 @@ constexpr const char* kAudioFile = "audio.wav";
 constexpr const char* kFrameFile = "frame.png";
 constexpr const char* kWaveformFile = "waveform.png";
 
-// What the audio carries, in the words of the dialog.
-std::string AudioContent(const ToneSettings& settings) {
-    constexpr std::array<const char*, 4> kFormatNames = {
-        "EBU Stereo (1000 Hz)", "EBU Stereo (400 Hz)", "EBU Multichannel (5.1)", "BLITS (5.1)"};
-    const int32_t format = settings.identifierFormat;
-    if (settings.mode == kModeIdentifyChannels) {
-        if (format < 0 || format >= static_cast<int32_t>(kFormatNames.size())) {
-            return "channel identification format " + std::to_string(format);
-        }
-        return std::string("channel identification, ") + kFormatNames[format];
-    }
-    std::array<char, 96> text{};
-    std::snprintf(text.data(), text.size(), "steady tone, %g Hz at %.2f dBFS",
-                  static_cast<double>(settings.frequency),
-                  20.0 * std::log10(static_cast<double>(settings.amplitude)));
-    return text.data();
-}
-
 int64_t AudioLength(const RenderOptions& options, const Clip& clip) {
     if (!options.durationSeconds) return clip.DurationSamples();
     return std::llround(*options.durationSeconds * clip.SampleRate());
@@ -58,15 +39,6 @@ void RequireWavFits(int64_t samples, int32_t channels) {
         throw UsageError(
             "the audio would be larger than a WAV file can hold (4 GiB); "
             "ask for a shorter --duration");
-    }
-}
-
-void RequireClipAsAsked(const RenderOptions& options, const Clip& clip) {
-    if (clip.SampleRate() != options.sampleRate || clip.ChannelCount() != options.channelCount) {
-        throw HostError("the module describes a clip of " + std::to_string(clip.ChannelCount()) +
-                        " channels at " + ShortestText(clip.SampleRate()) + " Hz, not the " +
-                        std::to_string(options.channelCount) + " channels at " +
-                        ShortestText(options.sampleRate) + " Hz that the host set");
     }
 }
 
@@ -95,7 +67,7 @@ void RunRender(const RenderOptions& options) {
     const ClipSettings settings =
         CreateClipSettings(importer, options.sampleRate, options.channelCount, options.dialog);
     const Clip clip(importer, settings.record);
-    RequireClipAsAsked(options, clip);
+    RequireClipAsAsked(clip, options.sampleRate, options.channelCount);
     const int64_t samples = AudioLength(options, clip);
     if (samples < 1) throw UsageError("--duration is shorter than one sample");
     RequireWavFits(samples, clip.ChannelCount());

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "CommandLine.h"
+#include "ClipOptions.h"
 #include "HostKit/Importer.h"
 #include "ToneSettings.h"
 

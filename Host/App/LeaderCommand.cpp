@@ -103,7 +103,7 @@ int64_t FramesOf(const char* option, double seconds, const VideoFrameRate& rate)
 
 LeaderPlan PlanLeader(const LeaderOptions& options) {
     const media::ContainerFormat& container = ContainerFor(options.file);
-    const VideoFrameRate& rate = VideoFrameRateNamed(options.rate);
+    const VideoFrameRate& rate = options.rate;
     const Timecode start =
         Timecode::Parse(options.timecode, TimecodeFormatFor(rate, options.nonDrop));
     const Raster* sd = StandardDefinitionRaster(options.frameWidth, options.frameHeight);
@@ -273,7 +273,7 @@ void PrintSummary(const LeaderPlan& plan, const ClipSettings& settings,
                 static_cast<int>(streams.width), static_cast<int>(streams.height),
                 std::string(plan.rate.name).c_str(), colour,
                 static_cast<long long>(plan.barsFrames), static_cast<long long>(plan.blackFrames));
-    std::printf("  audio: %s; %d channels at %d Hz, 24-bit PCM; then silence\n",
+    std::printf("  audio: %s; %d channels at %d Hz, 24-bit PCM\n",
                 AudioContent(settings.record).c_str(), static_cast<int>(streams.channelCount),
                 static_cast<int>(streams.sampleRate));
     std::printf("  timecode: %s to %s; the next frame is %s\n", plan.start.Text().c_str(),

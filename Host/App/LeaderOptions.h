@@ -1,32 +1,37 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
-#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
-#include "CommandLine.h"
+#include "ClipOptions.h"
+#include "Timecode.h"
 
 namespace barsandtone {
 
-// What `leader` is asked to write.
-struct LeaderOptions {
-    std::filesystem::path file;        // its extension picks the container
-    std::filesystem::path moduleFile;  // empty: the module installed beside the program
-    // What the host decides for the clip.
-    float sampleRate = 48000.0f;
-    int32_t channelCount = 2;
-    DialogChoices dialog;
-    // The leader's video.
-    std::string codec;  // empty: the container's default
-    int32_t frameWidth = 1920;
-    int32_t frameHeight = 1080;
-    std::optional<uint32_t> pixelFormat;  // empty: by raster (ycbcr8 for SD, else ycbcr32f)
-    std::string rate = "25";
+// `leader FILE`: the clip's options and the leader's container, codec, rate,
+// sections and timecode. A command of the command line (CommandLine.h). An
+// empty pixel format here means: by raster, ycbcr8 for 720x486 and 720x576
+// (the SD bars), ycbcr32f for the rest.
+struct LeaderOptions : ClipOptions {
+    static constexpr std::string_view kName = "leader";
+    static constexpr std::string_view kSynopsis = "leader [OPTIONS] FILE";
+    static constexpr std::string_view kSummary =
+        "write a line-up leader video: bars and tone, then black";
+    static const std::string_view kUsage;
+
+    std::filesystem::path file;  // its extension picks the container
+    std::string codec;           // empty: the container's default
+    VideoFrameRate rate = VideoFrameRateNamed("25");
     double barsSeconds = 60.0;
     double blackSeconds = 30.0;
-    std::string timecode = "00:58:30:00";
+    std::string timecode = "00:58:30:00";  // of the first frame
     bool nonDrop = false;
+
+    void Register(CLI::App& command);
+    // surplus: the operands after FILE. Raises UsageError.
+    void Finish(std::span<const std::string> surplus) const;
 };
 
 }  // namespace barsandtone

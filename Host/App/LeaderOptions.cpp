@@ -30,8 +30,10 @@ The leader:
   --black-seconds N      black and silence, 0 to 3600 seconds (default 30);
                          both are rounded to whole frames, and said so
   --timecode HH:MM:SS:FF the first frame's timecode (default 00:58:30:00, so
-                         that the default leader ends at 01:00:00:00); at 29.97
-                         and 59.94 it counts drop-frame, written with ';'
+                         that the default leader at 25 fps ends at 01:00:00:00);
+                         at 29.97 and 59.94 it counts drop-frame, written with
+                         ';' (90 s of clock time are then 2697 or 5394 frames,
+                         a frame or two short of 90 s of drop-frame timecode)
   --non-drop             count 29.97 and 59.94 timecode without dropping frames
   --frame-size WxH       even sides, up to 8192x8192 (default 1920x1080)
   --pixel-format NAME    ycbcr32f or ycbcr8: the module's format to ask for

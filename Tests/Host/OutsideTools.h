@@ -5,9 +5,14 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace hosttests {
 
@@ -40,6 +45,35 @@ inline std::string ToolOutput(const std::string& command) {
     const int status = pclose(pipe);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     return output;
+}
+
+inline std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// How a program run ended and what it printed.
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs `program` with the arguments; its output passes through files in
+// `scratch`, which are removed again.
+inline Outcome RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::filesystem::path& scratch) {
+    std::string command = ShellQuoted(program);
+    for (const std::string& argument : arguments) command.append(" ").append(ShellQuoted(argument));
+    const std::filesystem::path out = scratch / "stdout.txt";
+    const std::filesystem::path err = scratch / "stderr.txt";
+    command.append(" >").append(ShellQuoted(out.string()));
+    command.append(" 2>").append(ShellQuoted(err.string()));
+    const int status = std::system(command.c_str());
+    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return outcome;
 }
 
 inline std::string Trimmed(std::string text) {

@@ -1,0 +1,586 @@
+// `barsandtone leader` end to end: the files read back with ffprobe and
+// decoded with ffmpeg, the pictures compared with the module's bars and the
+// sound with the module's samples.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "FrameToPicture422.h"
+#include "HostRecords.h"
+#include "Opalith/FrameHost.h"
+#include "OutsideTools.h"
+#include "ScratchFolder.h"
+#include "TheModule.h"
+#include "ToneSettings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hosttests::Outcome;
+using hosttests::ProbeStream;
+
+class LeaderProgram : public testing::Test {
+  protected:
+    void SetUp() override {
+        fs::remove_all(mRoot);
+        fs::create_directories(mRoot);
+    }
+    void TearDown() override { fs::remove_all(mRoot); }
+
+    Outcome Run(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), "leader");
+        return hosttests::RunProgram(BARSANDTONE_PROGRAM, arguments, mRoot);
+    }
+
+    // Writes a leader into the test's folder; the run must succeed.
+    fs::path Leader(const std::string& name, std::vector<std::string> options) const {
+        const fs::path file = mRoot / name;
+        options.push_back(file.string());
+        const Outcome outcome = Run(options);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        return file;
+    }
+
+    fs::path mRoot = hosttests::ScratchFolder();
+};
+
+std::vector<uint16_t> Words(const std::string& raw) {
+    std::vector<uint16_t> words(raw.size() / 2);
+    std::memcpy(words.data(), raw.data(), words.size() * 2);
+    return words;
+}
+
+std::vector<int32_t> Samples(const std::string& raw) {
+    std::vector<int32_t> samples(raw.size() / 4);
+    std::memcpy(samples.data(), raw.data(), samples.size() * 4);
+    return samples;
+}
+
+struct Rate {
+    const char* option;
+    int32_t numerator, denominator;
+    const char* ffprobeRate;
+};
+constexpr Rate kRate25 = {"25", 25, 1, "25/1"};
+constexpr Rate kRate2997 = {"29.97", 30000, 1001, "30000/1001"};
+
+// The samples before frame n at 48 kHz: n × 48000 / rate, rounded to nearest.
+int64_t SamplesBefore(int64_t frame, const Rate& rate) {
+    return (2 * frame * 48000 * rate.denominator + rate.numerator) / (2 * rate.numerator);
+}
+
+// ---------------------------------------------------------------------------
+// Every container with each codec it carries, at 25 and 29.97.
+
+struct Combination {
+    const char* extension;
+    const char* codec;  // --codec; empty: the container's default
+    const char* codecName;
+    const char* profile;
+    const char* colourRange;  // v210 in QuickTime has no range tag
+    const char* layout51;     // FFmpeg's MXF and Matroska muxers label no PCM layout
+};
+
+constexpr Combination kCombinations[] = {
+    {".mov",          "", "prores",        "HQ",      "tv",     "5.1"},
+    {".mov", "dnxhr-hqx",  "dnxhd", "DNXHR HQX",      "tv",     "5.1"},
+    {".mov",      "v210",   "v210",   "unknown", "unknown",     "5.1"},
+    {".mxf",          "",  "dnxhd", "DNXHR HQX",      "tv", "unknown"},
+    {".mxf", "prores-hq", "prores",        "HQ",      "tv", "unknown"},
+    {".mkv",          "",   "ffv1",   "unknown",      "tv", "unknown"},
+    {".mkv", "prores-hq", "prores",        "HQ",      "tv", "unknown"},
+};
+
+struct FormatCase {
+    Combination combination;
+    Rate rate;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << c.combination.codec << c.combination.extension << " at " << c.rate.option;
+}
+
+class LeaderFormat : public LeaderProgram, public testing::WithParamInterface<FormatCase> {};
+
+TEST_P(LeaderFormat, ReadsBackAsWrittenWithBlackAndSilenceAfterTheBars) {
+    const auto& [combination, rate] = GetParam();
+    constexpr int32_t kWidth = 320, kHeight = 180, kChannels = 6;
+    std::vector<std::string> options = {
+        "--frame-size",    "320x180", "--rate",     rate.option, "--bars-seconds", "1",
+        "--black-seconds", "1",       "--channels", "5.1",       "--timecode",     "10:00:00:00"};
+    if (*combination.codec != '\0') options.insert(options.end(), {"--codec", combination.codec});
+    const fs::path file = mRoot / (std::string("leader") + combination.extension);
+    options.push_back(file.string());
+    const Outcome outcome = Run(options);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    // One second is a whole number of frames at 25, not at 29.97: the command says so.
+    const bool rounds = rate.denominator != 1;
+    EXPECT_EQ(outcome.err.find("rounded to 30 frames") != std::string::npos, rounds) << outcome.err;
+    const int64_t barsFrames = rounds ? 30 : 25;
+    const int64_t frames = 2 * barsFrames;
+    const char* timecode = rounds ? "10:00:00;00" : "10:00:00:00";
+
+    auto video = ProbeStream(file.string(), "v:0",
+                             "stream=codec_name,profile,pix_fmt,width,height,color_range,"
+                             "color_space,color_transfer,color_primaries,r_frame_rate");
+    EXPECT_EQ(video["codec_name"], combination.codecName);
+    EXPECT_EQ(video["profile"], combination.profile);
+    EXPECT_EQ(video["pix_fmt"], "yuv422p10le");
+    EXPECT_EQ(video["color_range"], combination.colourRange);
+    EXPECT_EQ(video["color_space"], "bt709");
+    EXPECT_EQ(video["color_transfer"], "bt709");
+    EXPECT_EQ(video["color_primaries"], "bt709");
+    EXPECT_EQ(video["r_frame_rate"], rate.ffprobeRate);
+    std::string written;
+    for (const char* entries : {"format_tags=timecode", "stream_tags=timecode"}) {
+        for (const auto& [key, value] : ProbeStream(file.string(), "v:0", entries)) {
+            if (key == "TAG:timecode" || key == "TAG:TIMECODE") written = value;
+        }
+    }
+    EXPECT_EQ(written, timecode);
+    auto audio =
+        ProbeStream(file.string(), "a:0", "stream=codec_name,sample_rate,channels,channel_layout");
+    EXPECT_EQ(audio["codec_name"], "pcm_s24le");
+    EXPECT_EQ(audio["sample_rate"], "48000");
+    EXPECT_EQ(audio["channels"], "6");
+    EXPECT_EQ(audio["channel_layout"], combination.layout51);
+
+    const std::vector<uint16_t> pictures = Words(hosttests::DecodedVideo(file.string()));
+    const std::size_t frameWords = static_cast<std::size_t>(kWidth) * kHeight * 2;
+    ASSERT_EQ(pictures.size(), frames * frameWords);
+    const std::size_t lumaWords = frameWords / 2;
+    for (int64_t frame = barsFrames; frame < frames; ++frame) {
+        const auto first = pictures.begin() + static_cast<std::ptrdiff_t>(frame * frameWords);
+        EXPECT_TRUE(std::all_of(first, first + lumaWords, [](uint16_t y) { return y == 64; }))
+            << "frame " << frame;
+        EXPECT_TRUE(
+            std::all_of(first + lumaWords, first + frameWords, [](uint16_t c) { return c == 512; }))
+            << "frame " << frame;
+    }
+    // The sound ends with the pictures, to the sample; the black is silent.
+    const std::vector<int32_t> sound = Samples(hosttests::DecodedAudio(file.string()));
+    ASSERT_EQ(sound.size(), SamplesBefore(frames, rate) * kChannels);
+    const auto blackStart =
+        static_cast<std::ptrdiff_t>(SamplesBefore(barsFrames, rate) * kChannels);
+    EXPECT_TRUE(
+        std::all_of(sound.begin() + blackStart, sound.end(), [](int32_t s) { return s == 0; }));
+    EXPECT_FALSE(
+        std::all_of(sound.begin(), sound.begin() + blackStart, [](int32_t s) { return s == 0; }));
+}
+
+std::vector<FormatCase> AllFormats() {
+    std::vector<FormatCase> cases;
+    for (const Combination& combination : kCombinations) {
+        for (const Rate& rate : {kRate25, kRate2997}) cases.push_back({combination, rate});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, LeaderFormat, testing::ValuesIn(AllFormats()));
+
+// ---------------------------------------------------------------------------
+// The pictures: lossless codecs give back exactly what the host made of the
+// module's frame; the others keep each bar patch within a few codes.
+
+std::vector<uint16_t> HostPicture(int32_t width, int32_t height, uint32_t pixelFormat,
+                                  barsandtone::media::YCbCrMatrix matrix) {
+    const opalith::host::Frame frame(width, height, pixelFormat);
+    FrameRequest request{};
+    request.frameWidth = width;
+    request.frameHeight = height;
+    request.pixelFormat = pixelFormat;
+    request.frameHandle = frame.Handle();
+    EXPECT_EQ(testsupport::TheModule().RenderFrame(request), 0);
+    const PPixDescription& description = frame.Description();
+    const barsandtone::media::Picture422 picture =
+        barsandtone::Picture422FromFrame({reinterpret_cast<const std::byte*>(frame.MemoryLine(0)),
+                                          description.rowBytes, width, height, pixelFormat},
+                                         matrix);
+    std::vector<uint16_t> words = picture.y;
+    words.insert(words.end(), picture.cb.begin(), picture.cb.end());
+    words.insert(words.end(), picture.cr.begin(), picture.cr.end());
+    return words;
+}
+
+struct LosslessCase {
+    const char* file;
+    const char* size;
+    int32_t width, height;
+    const char* pixelFormatOption;  // empty: the leader's choice by raster
+    uint32_t pixelFormat;
+    barsandtone::media::YCbCrMatrix matrix;
+};
+
+TEST_F(LeaderProgram, LosslessCodecsGiveBackTheHostsTenBitPictureExactly) {
+    using barsandtone::media::YCbCrMatrix;
+    const LosslessCase kCases[] = {
+        {     "hd.mkv", "320x180", 320, 180,       "", PixelFormatYCbCr32f, YCbCrMatrix::kBt709},
+        {     "sd.mkv", "720x486", 720, 486,       "",   PixelFormatYCbCr8, YCbCrMatrix::kBt601},
+        {"sd-bars.mkv", "320x180", 320, 180, "ycbcr8",   PixelFormatYCbCr8, YCbCrMatrix::kBt709},
+        {    "pal.mov", "720x576", 720, 576,       "",   PixelFormatYCbCr8, YCbCrMatrix::kBt601},
+    };
+    for (const LosslessCase& c : kCases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> options = {"--frame-size",    c.size, "--bars-seconds", "0.12",
+                                            "--black-seconds", "0"};
+        if (*c.pixelFormatOption != '\0') {
+            options.insert(options.end(), {"--pixel-format", c.pixelFormatOption});
+        }
+        if (fs::path(c.file).extension() == ".mov")
+            options.insert(options.end(), {"--codec", "v210"});
+        const fs::path file = Leader(c.file, options);
+        const std::vector<uint16_t> expected =
+            HostPicture(c.width, c.height, c.pixelFormat, c.matrix);
+        const std::vector<uint16_t> decoded = Words(hosttests::DecodedVideo(file.string()));
+        ASSERT_EQ(decoded.size(), 3 * expected.size());
+        for (std::size_t frame = 0; frame < 3; ++frame) {
+            EXPECT_TRUE(
+                std::equal(expected.begin(), expected.end(),
+                           decoded.begin() + static_cast<std::ptrdiff_t>(frame * expected.size())))
+                << "frame " << frame;
+        }
+    }
+}
+
+// A flat patch of a bar table: its edges as fractions of the frame and its
+// BT.601 8-bit codes.
+struct Patch {
+    double left, top, right, bottom;
+    int y, cb, cr;
+};
+
+// The HD bars, every flat patch (the ramp left out).
+constexpr Patch kHdPatches[] = {
+    {   0.0,    0.0,  0.125, 0.5833, 104, 128, 128}, // 40% grey
+    { 0.125,    0.0, 0.2318, 0.5833, 180, 128, 128}, // 75% white
+    {0.2318,    0.0, 0.3391, 0.5833, 161,  44, 142}, // 75% yellow
+    {0.3391,    0.0, 0.4464, 0.5833, 131, 156,  44}, // 75% cyan
+    {0.4464,    0.0, 0.5536, 0.5833, 112,  72,  58}, // 75% green
+    {0.5536,    0.0, 0.6609, 0.5833,  84, 184, 198}, // 75% magenta
+    {0.6609,    0.0, 0.7682, 0.5833,  65, 100, 212}, // 75% red
+    {0.7682,    0.0,  0.875, 0.5833,  35, 212, 114}, // 75% blue
+    { 0.875,    0.0,    1.0, 0.5833, 104, 128, 128}, // 40% grey
+    {   0.0, 0.5833,  0.125, 0.6667, 169, 166,  16}, // 100% cyan
+    { 0.125, 0.5833, 0.2318, 0.6667,  58, 156,  98}, // -I
+    {0.2318, 0.5833,  0.875, 0.6667, 180, 128, 128}, // 75% white
+    { 0.875, 0.5833,    1.0, 0.6667,  41, 240, 110}, // 100% blue
+    {   0.0, 0.6667,  0.125,   0.75, 210,  16, 146}, // 100% yellow
+    { 0.125, 0.6667, 0.2318,   0.75,  44, 171, 148}, // +Q
+    {0.7677, 0.6667,  0.875,   0.75, 235, 128, 128}, // 100% white
+    { 0.875, 0.6667,    1.0,   0.75,  82,  90, 240}, // 100% red
+    {   0.0,   0.75,  0.125,    1.0,  49, 128, 128}, // 15% grey
+    { 0.125,   0.75, 0.2859,    1.0,  16, 128, 128}, // black
+    {0.2859,   0.75,    0.5,    1.0, 235, 128, 128}, // 100% white
+    {   0.5,   0.75, 0.5891,    1.0,  16, 128, 128}, // black
+    {0.5891,   0.75,  0.625,    1.0,  12, 128, 128}, // below black
+    { 0.625,   0.75, 0.6604,    1.0,  16, 128, 128}, // black
+    {0.6604,   0.75, 0.6964,    1.0,  20, 128, 128}, // above black
+    {0.6964,   0.75, 0.7318,    1.0,  16, 128, 128}, // black
+    {0.7318,   0.75, 0.7677,    1.0,  25, 128, 128}, // above black (+4%)
+    {0.7677,   0.75,  0.875,    1.0,  16, 128, 128}, // black
+    { 0.875,   0.75,    1.0,    1.0,  49, 128, 128}, // 15% grey
+};
+
+// The SD bars: the seven bars and the bottom row with the PLUGE.
+constexpr Patch kSdPatches[] = {
+    {   0.0,  0.0, 0.1428, 0.66, 180, 128, 128}, // 75% white
+    {0.1428,  0.0, 0.2857, 0.66, 161,  44, 142}, // 75% yellow
+    {0.2857,  0.0, 0.4286, 0.66, 131, 156,  44}, // 75% cyan
+    {0.4286,  0.0, 0.5714, 0.66, 112,  72,  58}, // 75% green
+    {0.5714,  0.0, 0.7143, 0.66,  84, 184, 198}, // 75% magenta
+    {0.7143,  0.0, 0.8571, 0.66,  65, 100, 212}, // 75% red
+    {0.8571,  0.0,    1.0, 0.66,  35, 212, 114}, // 75% blue
+    {   0.0, 0.75, 0.1786,  1.0,  58, 156,  97}, // -I
+    {0.1786, 0.75, 0.3571,  1.0, 235, 128, 128}, // 100% white
+    {0.3571, 0.75, 0.5358,  1.0,  44, 171, 148}, // +Q
+    {0.5358, 0.75, 0.7144,  1.0,  16, 128, 128}, // black
+    {0.7144, 0.75, 0.7626,  1.0,   7, 128, 128}, // below black
+    {0.7626, 0.75, 0.8095,  1.0,  16, 128, 128}, // black
+    {0.8095, 0.75, 0.8571,  1.0,  25, 128, 128}, // above black
+    {0.8571, 0.75,    1.0,  1.0,  16, 128, 128}, // black
+};
+
+struct Codes {
+    int y, cb, cr;
+};
+
+// The 10-bit codes of a BT.601 8-bit colour: the same codes for SD, the
+// BT.709 codes of the same R′G′B′ for HD.
+Codes ExpectedCodes(const Patch& patch, bool bt709) {
+    if (!bt709) return {4 * patch.y, 4 * patch.cb, 4 * patch.cr};
+    const double y = (patch.y - 16) / 219.0, cb = (patch.cb - 128) / 224.0,
+                 cr = (patch.cr - 128) / 224.0;
+    const double r = y + 1.402 * cr, b = y + 1.772 * cb;
+    const double g = (y - 0.299 * r - 0.114 * b) / 0.587;
+    const double y709 = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    return {static_cast<int>(std::lround(64 + 876 * y709)),
+            static_cast<int>(std::lround(512 + 896 * (b - y709) / 1.8556)),
+            static_cast<int>(std::lround(512 + 896 * (r - y709) / 1.5748))};
+}
+
+struct LossyCase {
+    const char* file;
+    const char* codec;
+    int32_t width, height;
+    bool hd;
+};
+
+TEST_F(LeaderProgram, LossyCodecsKeepEveryBarPatchWithinFourCodes) {
+    constexpr LossyCase kCases[] = {
+        {  "hd.mov", "prores-hq", 640, 360,  true},
+        {  "hd.mxf", "dnxhr-hqx", 640, 360,  true},
+        {"ntsc.mov", "prores-hq", 720, 486, false},
+        { "pal.mxf", "dnxhr-hqx", 720, 576, false},
+    };
+    for (const LossyCase& c : kCases) {
+        SCOPED_TRACE(c.file);
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const fs::path file = Leader(c.file, {"--frame-size", size, "--codec", c.codec,
+                                              "--bars-seconds", "0.04", "--black-seconds", "0"});
+        const std::vector<uint16_t> decoded = Words(hosttests::DecodedVideo(file.string()));
+        const std::size_t pixels = static_cast<std::size_t>(c.width) * c.height;
+        ASSERT_EQ(decoded.size(), 2 * pixels);
+        for (const Patch& patch :
+             c.hd ? std::span<const Patch>(kHdPatches) : std::span<const Patch>(kSdPatches)) {
+            const auto x = static_cast<std::size_t>(c.width * (patch.left + patch.right) / 2);
+            const auto line = static_cast<std::size_t>(c.height * (patch.top + patch.bottom) / 2);
+            const std::size_t chroma = line * (c.width / 2) + x / 2;
+            const Codes expected = ExpectedCodes(patch, c.hd);
+            EXPECT_NEAR(decoded[line * c.width + x], expected.y, 4)
+                << "patch at " << x << "," << line;
+            EXPECT_NEAR(decoded[pixels + chroma], expected.cb, 4)
+                << "patch at " << x << "," << line;
+            EXPECT_NEAR(decoded[pixels + pixels / 2 + chroma], expected.cr, 4)
+                << "patch at " << x << "," << line;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The sound: the module's samples, requested frame by frame, rounded to 24 bits.
+
+struct SoundCase {
+    const char* name;
+    std::vector<std::string> options;
+    ToneSettings settings;
+    std::vector<int> fileOrder;  // the module channel of each file channel
+    Rate rate;
+};
+
+ToneSettings Settings(int32_t channels, int32_t mode, int32_t format, float frequency) {
+    ToneSettings settings = kDefaultToneSettings;
+    settings.channelCount = channels;
+    settings.channelType = ChannelTypeForCount(channels);
+    settings.mode = mode;
+    settings.identifierFormat = format;
+    settings.frequency = frequency;
+    return settings;
+}
+
+// What the module gives for the first `frames` frames, asked for frame by
+// frame, as interleaved 24-bit codes in FFmpeg's 32-bit words.
+std::vector<int32_t> ModuleSound(const SoundCase& c, int64_t frames) {
+    std::vector<int32_t> codes;
+    const std::size_t channels = c.fileOrder.size();
+    for (int64_t frame = 0; frame < frames; ++frame) {
+        const int64_t start = SamplesBefore(frame, c.rate);
+        const auto count = static_cast<uint32_t>(SamplesBefore(frame + 1, c.rate) - start);
+        std::vector<std::vector<float>> buffers(channels, std::vector<float>(count));
+        std::vector<float*> table;
+        for (std::vector<float>& buffer : buffers) table.push_back(buffer.data());
+        AudioRequest request{};
+        request.startSample = start;
+        request.sampleCount = count;
+        request.channelBuffers = table.data();
+        request.storedSettings = &c.settings;
+        EXPECT_EQ(testsupport::TheModule().RenderAudio(request), 0);
+        for (uint32_t s = 0; s < count; ++s) {
+            for (const int channel : c.fileOrder) {
+                const double scaled = std::clamp(
+                    static_cast<double>(buffers[channel][s]) * 8388608.0, -8388608.0, 8388607.0);
+                codes.push_back(static_cast<int32_t>(std::lrint(scaled)) * 256);
+            }
+        }
+    }
+    return codes;
+}
+
+void PrintTo(const SoundCase& c, std::ostream* out) {
+    *out << c.name << " at " << c.rate.option;
+}
+
+class LeaderSound : public LeaderProgram, public testing::WithParamInterface<SoundCase> {};
+
+TEST_P(LeaderSound, IsTheModulesSoundSampleForSampleThenSilence) {
+    const SoundCase& c = GetParam();
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--rate", c.rate.option, "--frame-size", "16x16",
+                                   "--bars-seconds", "2", "--black-seconds", "0.5"});
+    const fs::path file = Leader("sound.mkv", options);
+    const int64_t barsFrames = c.rate.denominator == 1 ? 50 : 60;
+    const int64_t blackFrames = c.rate.denominator == 1 ? 13 : 15;  // 12.5 and 14.985 rounded
+    std::vector<int32_t> expected = ModuleSound(c, barsFrames);
+    expected.resize(static_cast<std::size_t>(SamplesBefore(barsFrames + blackFrames, c.rate)) *
+                        c.fileOrder.size(),
+                    0);
+    const std::vector<int32_t> decoded = Samples(hosttests::DecodedAudio(file.string()));
+    ASSERT_EQ(decoded.size(), expected.size());
+    const auto mismatch = std::mismatch(decoded.begin(), decoded.end(), expected.begin());
+    EXPECT_EQ(mismatch.first, decoded.end())
+        << "first difference at sample " << (mismatch.first - decoded.begin()) / c.fileOrder.size();
+}
+
+std::vector<SoundCase> AllSounds() {
+    const std::vector<int> stereo = {0, 1}, surround = {0, 1, 4, 5, 2, 3};
+    std::vector<SoundCase> cases;
+    for (const Rate& rate : {kRate25, kRate2997}) {
+        cases.push_back({
+            "EBU stereo",
+            {"--identify", "EBU Stereo (1000 Hz)"},
+            Settings(2, kModeIdentifyChannels, 0, 1000.0f),
+            stereo,
+            rate
+        });
+        cases.push_back({
+            "BLITS",
+            {"--channels", "5.1", "--identify", "BLITS (5.1)"},
+            Settings(6, kModeIdentifyChannels, 3, 1000.0f),
+            surround,
+            rate
+        });
+        cases.push_back({
+            "steady 997 Hz",
+            {"--frequency", "997"},
+            Settings(2, kModeSteadyTone, 0, 997.0f),
+            stereo,
+            rate
+        });
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, LeaderSound, testing::ValuesIn(AllSounds()));
+
+// ---------------------------------------------------------------------------
+// The defaults, the timecode of the whole leader, refusals and interruptions.
+
+// At 25 fps the default leader ends at the programme start. At 29.97 and
+// 59.94 its 90 s of clock time are 2697 and 5394 frames, while drop-frame
+// timecode counts 2698 and 5396 from 00:58:30;00 to 01:00:00;00.
+TEST_F(LeaderProgram, TheDefaultLeaderRunsNinetySecondsFromItsTimecode) {
+    struct Case {
+        const char* rate;
+        const char* first;
+        const char* last;
+        const char* next;
+        const char* frames;
+    };
+    constexpr Case kCases[] = {
+        {   "25", "00:58:30:00", "00:59:59:24", "01:00:00:00", "2250"},
+        {"29.97", "00:58:30;00", "00:59:59;28", "00:59:59;29", "2697"},
+        {"59.94", "00:58:30;00", "00:59:59;57", "00:59:59;58", "5394"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.rate);
+        const Outcome outcome =
+            Run({"--frame-size", "8x8", "--rate", c.rate, (mRoot / "l.mov").string()});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        const std::string line =
+            std::string("timecode: ") + c.first + " to " + c.last + "; the next frame is " + c.next;
+        EXPECT_NE(outcome.out.find(line), std::string::npos) << outcome.out;
+        auto video =
+            ProbeStream((mRoot / "l.mov").string(), "v:0", "stream=nb_frames:stream_tags=timecode");
+        EXPECT_EQ(video["TAG:timecode"], c.first);
+        EXPECT_EQ(video["nb_frames"], c.frames);
+    }
+}
+
+struct Refusal {
+    std::vector<std::string> options;
+    const char* file;
+    const char* messagePart;
+};
+
+class LeaderRefusal : public LeaderProgram, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(LeaderRefusal, SaysWhyBeforeWritingAnything) {
+    const Refusal& refusal = GetParam();
+    std::vector<std::string> options = refusal.options;
+    options.push_back((mRoot / "new" / refusal.file).string());
+    const Outcome outcome = Run(options);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.err.rfind("barsandtone: ", 0), 0u) << outcome.err;
+    EXPECT_NE(outcome.err.find(refusal.messagePart), std::string::npos) << outcome.err;
+    EXPECT_FALSE(fs::exists(mRoot / "new"));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(BadInput, LeaderRefusal, testing::Values(
+    Refusal{{}, "leader.mp4", "extension must be one of .mov (QuickTime), .mxf (MXF OP1a), .mkv (Matroska)"},
+    Refusal{{"--codec", "ffv1"}, "leader.mov", "QuickTime cannot carry FFV1 version 3, lossless; it carries prores-hq, dnxhr-hqx, v210"},
+    Refusal{{"--codec", "v210"}, "leader.mkv", "Matroska cannot carry uncompressed 10-bit 4:2:2 (v210); it carries ffv1, prores-hq"},
+    Refusal{{"--codec", "h264"}, "leader.mov", "unknown --codec \"h264\"; the codecs are prores-hq, dnxhr-hqx, v210, ffv1"},
+    Refusal{{"--sample-rate", "44100"}, "leader.mxf", "MXF OP1a carries sound at 48000 Hz only"},
+    Refusal{{"--rate", "29.976"}, "leader.mov", "unknown frame rate \"29.976\""},
+    Refusal{{"--timecode", "24:00:00:00"}, "leader.mov", "not a time of day"},
+    Refusal{{"--timecode", "00:00:00:25"}, "leader.mov", "the frames run from 00 to 24"},
+    Refusal{{"--rate", "29.97", "--timecode", "00:01:00;01"}, "leader.mov", "drop-frame timecode skips frames 00 to 01"},
+    Refusal{{"--rate", "29.97", "--non-drop", "--timecode", "01:00:00;00"}, "leader.mov", "counted without dropping frames"},
+    Refusal{{"--frame-size", "721x486"}, "leader.mov", "a 4:2:2 frame needs even sides, not 721x486"},
+    Refusal{{"--frame-size", "128x72"}, "leader.mxf", "DNxHR HQX needs a frame of at least 256x120"},
+    Refusal{{"--bars-seconds", "0", "--black-seconds", "0"}, "leader.mov", "shorter than one frame"},
+    Refusal{{"--bars-seconds", "-1"}, "leader.mov", "outside 0 to 3600 seconds"},
+    Refusal{{"--identify", "BLITS (5.1)"}, "leader.mov", "BLITS"}));
+// clang-format on
+
+TEST_F(LeaderProgram, NeedsExactlyOneFile) {
+    for (const std::vector<std::string>& operands : {
+             std::vector<std::string>{      },
+             { "a.mov","b.mov"}
+    }) {
+        const Outcome outcome = Run(operands);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_NE(outcome.err.find("leader needs exactly one output file"), std::string::npos)
+            << outcome.err;
+    }
+}
+
+TEST_F(LeaderProgram, AnInterruptedLeaderLeavesNothing) {
+    const fs::path file = mRoot / "new" / "leader.mov";
+    const std::string command =
+        "timeout --preserve-status -s INT 2 " + hosttests::ShellQuoted(BARSANDTONE_PROGRAM) +
+        " leader --bars-seconds 3600 " + hosttests::ShellQuoted(file.string()) + " 2>" +
+        hosttests::ShellQuoted((mRoot / "stderr.txt").string());
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+    EXPECT_NE(hosttests::ReadFile(mRoot / "stderr.txt").find("interrupted"), std::string::npos);
+    EXPECT_FALSE(fs::exists(mRoot / "new"));
+}
+
+TEST_F(LeaderProgram, ItsHelpNamesEveryOptionAndItsDefault) {
+    const Outcome outcome = Run({"--help"});
+    ASSERT_EQ(outcome.exitCode, 0);
+    for (const char* part : {"--codec NAME",         "--rate FPS",
+                             "(default 25)",         "--bars-seconds N",
+                             "(default 60)",         "--black-seconds N",
+                             "(default 30)",         "--timecode HH:MM:SS:FF",
+                             "(default 00:58:30:00", "--non-drop",
+                             "--frame-size WxH",     "(default 1920x1080)",
+                             "--pixel-format NAME",  "--sample-rate HZ",
+                             "(default 48000)",      "--channels LAYOUT",
+                             "(default stereo)",     "--frequency HZ",
+                             "--level DBFS",         "--identify FORMAT",
+                             "--module FILE",        "averaging each horizontal pair"}) {
+        EXPECT_NE(outcome.out.find(part), std::string::npos) << part;
+    }
+}
+
+}  // namespace

@@ -130,7 +130,8 @@ TEST_P(LeaderFormat, ReadsBackAsWrittenWithBlackAndSilenceAfterTheBars) {
 
     auto video = ProbeStream(file.string(), "v:0",
                              "stream=codec_name,profile,pix_fmt,width,height,color_range,"
-                             "color_space,color_transfer,color_primaries,r_frame_rate");
+                             "color_space,color_transfer,color_primaries,r_frame_rate"
+                             ":stream_tags=timecode:format_tags=timecode");
     EXPECT_EQ(video["codec_name"], combination.codecName);
     EXPECT_EQ(video["profile"], combination.profile);
     EXPECT_EQ(video["pix_fmt"], "yuv422p10le");
@@ -139,13 +140,7 @@ TEST_P(LeaderFormat, ReadsBackAsWrittenWithBlackAndSilenceAfterTheBars) {
     EXPECT_EQ(video["color_transfer"], "bt709");
     EXPECT_EQ(video["color_primaries"], "bt709");
     EXPECT_EQ(video["r_frame_rate"], rate.ffprobeRate);
-    std::string written;
-    for (const char* entries : {"format_tags=timecode", "stream_tags=timecode"}) {
-        for (const auto& [key, value] : ProbeStream(file.string(), "v:0", entries)) {
-            if (key == "TAG:timecode" || key == "TAG:TIMECODE") written = value;
-        }
-    }
-    EXPECT_EQ(written, timecode);
+    EXPECT_EQ(hosttests::TimecodeTag(video), timecode);
     auto audio =
         ProbeStream(file.string(), "a:0", "stream=codec_name,sample_rate,channels,channel_layout");
     EXPECT_EQ(audio["codec_name"], "pcm_s24le");

@@ -98,6 +98,16 @@ inline std::map<std::string, std::string> ProbeStream(const std::string& file,
     return facts;
 }
 
+// The timecode among the facts of ProbeStream when its entries held
+// "stream_tags=timecode:format_tags=timecode": a stream tag (QuickTime) or a
+// format tag (MXF, and Matroska in capitals).
+inline std::string TimecodeTag(const std::map<std::string, std::string>& facts) {
+    for (const char* key : {"TAG:timecode", "TAG:TIMECODE"}) {
+        if (const auto found = facts.find(key); found != facts.end()) return found->second;
+    }
+    return "";
+}
+
 // The first video stream decoded by ffmpeg as raw yuv422p10le frames, or the
 // first audio stream as interleaved s32le samples.
 inline std::string DecodedVideo(const std::string& file) {

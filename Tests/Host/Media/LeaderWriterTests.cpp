@@ -50,10 +50,9 @@ struct Rate {
     const char* text;
     const char* timecode;
 };
-constexpr Rate kRates[] = {
-    {   25,    1,       "25/1", "00:58:30:00"},
-    {30000, 1001, "30000/1001", "00:58:30;00"}
-};
+// The writer alone at 29.97, where the frames' sound spans differ and the
+// timecode drops frames; the program's tests write 25 as well.
+constexpr Rate kNtsc = {30000, 1001, "30000/1001", "00:58:30;00"};
 
 // The samples before frame n at 48 kHz, rounded to nearest.
 int64_t SamplesBefore(int64_t frame, const Rate& rate) {
@@ -111,15 +110,6 @@ int32_t AudioCode(int64_t sample, int channel) {
     return static_cast<int32_t>((sample * 7919 + channel * 1000003) % (1 << 24)) - (1 << 23);
 }
 
-std::string TimecodeIn(const fs::path& file) {
-    for (const char* entries : {"format_tags=timecode", "stream_tags=timecode"}) {
-        for (const auto& [key, value] : ProbeStream(file.string(), "v:0", entries)) {
-            if (key == "TAG:timecode" || key == "TAG:TIMECODE") return value;
-        }
-    }
-    return "";
-}
-
 struct WriterCase {
     Combination combination;
     Rate rate;
@@ -174,7 +164,8 @@ TEST_P(LeaderWriterFile, ReadsBackWithItsCodecTagsTimecodeAndEverySample) {
 
     auto video = ProbeStream(file.string(), "v:0",
                              "stream=codec_name,profile,pix_fmt,width,height,color_range,"
-                             "color_space,color_transfer,color_primaries,r_frame_rate");
+                             "color_space,color_transfer,color_primaries,r_frame_rate"
+                             ":stream_tags=timecode:format_tags=timecode");
     EXPECT_EQ(video["codec_name"], combination.codecName);
     EXPECT_EQ(video["profile"], combination.profile);
     EXPECT_EQ(video["pix_fmt"], "yuv422p10le");
@@ -185,7 +176,7 @@ TEST_P(LeaderWriterFile, ReadsBackWithItsCodecTagsTimecodeAndEverySample) {
     EXPECT_EQ(video["color_transfer"], "bt709");
     EXPECT_EQ(video["color_primaries"], "bt709");
     EXPECT_EQ(video["r_frame_rate"], rate.text);
-    EXPECT_EQ(TimecodeIn(file), rate.timecode);
+    EXPECT_EQ(hosttests::TimecodeTag(video), rate.timecode);
     auto audio =
         ProbeStream(file.string(), "a:0", "stream=codec_name,sample_rate,channels,channel_layout");
     EXPECT_EQ(audio["codec_name"], "pcm_s24le");
@@ -235,7 +226,7 @@ TEST_P(LeaderWriterFile, ReadsBackWithItsCodecTagsTimecodeAndEverySample) {
 std::vector<WriterCase> AllCases() {
     std::vector<WriterCase> cases;
     for (const Combination& combination : kCombinations) {
-        for (const Rate& rate : kRates) cases.push_back({combination, rate});
+        cases.push_back({combination, kNtsc});
     }
     return cases;
 }

@@ -17,6 +17,7 @@
 #include "HostRecords.h"
 #include "Interruption.h"
 #include "Media/LeaderWriter.h"
+#include "Media/LibraryMessages.h"
 #include "Media/MediaError.h"
 #include "ModuleFile.h"
 #include "ModuleStatus.h"
@@ -283,6 +284,7 @@ void PrintSummary(const LeaderPlan& plan, const ClipSettings& settings,
 }  // namespace
 
 void RunLeader(const LeaderOptions& options) {
+    media::ShowLibraryErrorsOnly();
     const LeaderPlan plan = PlanLeader(options);
     const hostkit::Importer importer(ModuleFileToLoad(options.moduleFile));
     const ClipSettings settings =

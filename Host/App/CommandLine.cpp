@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "AudioTrack.h"
 #include "HostErrors.h"
 #include "HostRecords.h"
 #include "NumberText.h"
@@ -104,7 +105,7 @@ void SetDuration(RenderOptions& o, std::string_view v) {
     o.durationSeconds = ParseInRange("--duration", v, 0.0, 3600.0, "seconds");
 }
 void SetBlockSize(RenderOptions& o, std::string_view v) {
-    o.blockSize = static_cast<uint32_t>(ParseWhole("--block-size", v, 1, 1 << 20));
+    o.blockSize = static_cast<uint32_t>(ParseWhole("--block-size", v, 1, kLongestAudioRequest));
 }
 void SetFrameSize(RenderOptions& o, std::string_view v) {
     std::tie(o.frameWidth, o.frameHeight) = ParseSize("--frame-size", v);

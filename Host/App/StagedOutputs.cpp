@@ -171,8 +171,8 @@ std::string StagedOutputs::LinkUnderHiddenName(const Entry& entry) const {
     const std::string source = DescriptorPath(entry.descriptor);
     for (int attempt = 1;; ++attempt) {
         const std::string name = HiddenName(entry.fileName);
-        int result = linkat(AT_FDCWD, source.c_str(), mFolderDescriptor, name.c_str(),
-                            AT_SYMLINK_FOLLOW);
+        int result =
+            linkat(AT_FDCWD, source.c_str(), mFolderDescriptor, name.c_str(), AT_SYMLINK_FOLLOW);
         // Without /proc, through the descriptor itself, which only some users may do.
         if (result != 0 && errno == ENOENT) {
             result = linkat(entry.descriptor, "", mFolderDescriptor, name.c_str(), AT_EMPTY_PATH);

@@ -48,7 +48,7 @@ What the host decides:
   --sample-rate HZ       whole hertz, 1000 to 768000 (default 48000)
   --channels LAYOUT      stereo, 5.1, or a channel count 1 to 32 (default stereo)
   --duration SECONDS     audio length (default: the clip's, five seconds)
-  --block-size SAMPLES   samples per audio request, 1 to 1048576 (default 1024)
+  --block-size SAMPLES   samples per audio request, 1 to 16384 (default 1024)
   --frame-size WxH       frame size in pixels, up to 8192x8192 (default 1920x1080)
   --pixel-format NAME    ycbcr32f or ycbcr8 (default: the first the module offers)
   --waveform-size WxH    waveform picture size, up to 8192x8192 (default 1920x480)

@@ -12,7 +12,8 @@ std::string ReadModuleFileBytes(const fs::path& file) {
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
     if (error) throw std::runtime_error(file.string() + ": " + error.message());
-    if (!fs::is_regular_file(status)) throw std::runtime_error(file.string() + ": not a regular file");
+    if (!fs::is_regular_file(status))
+        throw std::runtime_error(file.string() + ": not a regular file");
     const std::uintmax_t size = fs::file_size(file, error);
     if (error) throw std::runtime_error(file.string() + ": " + error.message());
     if (size > kLargestModuleFile) {

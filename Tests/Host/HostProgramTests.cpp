@@ -863,7 +863,7 @@ TEST_F(HostProgram, AFolderThatAnotherCommandHoldsIsRefusedAndKept) {
               std::string::npos)
         << refused.err;
     EXPECT_EQ(Names(dir), std::vector<std::string>{"audio.wav"});
-    EXPECT_EQ(ReadFile(dir / "audio.wav"), "an older file");
+    EXPECT_TRUE(ReadFile(dir / "audio.wav") == "an older file") << "audio.wav was replaced";
     Render("clip", {"--duration", "0.1"});
 }
 
@@ -939,7 +939,7 @@ TEST_F(HostProgram, AFileThatCouldNotBePlacedStopsTheRenderBeforeAnyIsReplaced) 
         outcome.err.find("cannot replace " + (dir / "frame.png").string() + ": it is a folder"),
         std::string::npos)
         << outcome.err;
-    EXPECT_EQ(ReadFile(dir / "audio.wav"), "an older file");
+    EXPECT_TRUE(ReadFile(dir / "audio.wav") == "an older file") << "audio.wav was replaced";
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"audio.wav", "frame.png"}));
 }
 

@@ -454,13 +454,35 @@ TEST_F(HostProgram, InfoNamesTheModuleAndWhatItAnswers) {
 }
 
 TEST_F(HostProgram, EachCommandHasItsHelp) {
-    for (const char* command : {"render", "info"}) {
-        const Outcome outcome = Run({command, "--help"});
-        EXPECT_EQ(outcome.exitCode, 0);
-        EXPECT_EQ(outcome.out.rfind(std::string("Usage: barsandtone ") + command, 0), 0u)
-            << outcome.out;
+    for (const char* command : {"render", "info", "help"}) {
+        for (const std::vector<std::string>& line : {
+                 std::vector<std::string>{command, "--help"},
+                 { "help",  command}
+        }) {
+            const Outcome outcome = Run(line);
+            EXPECT_EQ(outcome.exitCode, 0);
+            EXPECT_EQ(outcome.out.rfind(std::string("Usage: barsandtone ") + command, 0), 0u)
+                << outcome.out;
+        }
     }
     EXPECT_EQ(Run({"--help"}).out.rfind("Usage: barsandtone COMMAND", 0), 0u);
+    const Outcome unknown = Run({"help", "rendr"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_NE(unknown.err.find("unknown command \"rendr\"; did you mean render?"),
+              std::string::npos)
+        << unknown.err;
+}
+
+TEST_F(HostProgram, VersionNamesTheProgramsAndTheModuleFilesVersions) {
+    const Outcome outcome = Run({"--version"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out.rfind("barsandtone 1.0.0\n", 0), 0u) << outcome.out;
+    // The module's property list carries ePVR 02 00 01 00, eSVR 3, eVER 00 00 30 00.
+    EXPECT_NE(outcome.out.find("HD Bars and Tone, version fields ePVR 0x00010002, eSVR "
+                               "0x00000003, eVER 0x00300000\n"),
+              std::string::npos)
+        << outcome.out;
 }
 
 // A bad request: its arguments before the output folder, the exit code and a
@@ -474,6 +496,7 @@ struct BadRequest {
 // clang-format off
 const BadRequest kBadRequests[] = {
     {{"--loud"}, 2, "unknown option \"--loud\""},
+    {{"--chanels", "5.1"}, 2, "unknown option \"--chanels\" for render; did you mean --channels?"},
     {{"--frequency", "0.5"}, 2, "outside 1 Hz to 24000 Hz"},
     {{"--frequency", "24001"}, 2, "outside 1 Hz to 24000 Hz"},
     {{"--level", "0.5"}, 2, "outside -300 to 0 dBFS"},
@@ -484,8 +507,8 @@ const BadRequest kBadRequests[] = {
     {{"--module", NO_SETTINGS_MODULE, "--level", "-6"}, 1, "the module offers no settings"},
     {{"--block-size", "16385"}, 2, "outside 1 to 16384"},
     {{"--module", "/dev/zero"}, 1, "/dev/zero: not a regular file"},
-    {{"--module", INTERRUPTED_FRAME_MODULE, "--duration", "0.1"}, 1, "interrupted"},
-    {{"--module", INTERRUPTED_PEAKS_MODULE, "--duration", "0.1"}, 1, "interrupted"},
+    {{"--module", INTERRUPTED_FRAME_MODULE, "--duration", "0.1"}, 130, "interrupted"},
+    {{"--module", INTERRUPTED_PEAKS_MODULE, "--duration", "0.1"}, 130, "interrupted"},
 };
 // clang-format on
 
@@ -529,19 +552,36 @@ TEST_F(HostProgram, AModuleWithoutSettingsGivesItsDescribedDefaults) {
     ExpectBitIdentical(samples, expected);
 }
 
-TEST_F(HostProgram, AnInterruptedRenderLeavesNothing) {
+// An interruption and the exit code the shells give it, 128 + the signal.
+struct Interruption {
+    const char* signal;
+    int exitCode;
+};
+
+class HostProgramInterrupted : public HostProgram,
+                               public testing::WithParamInterface<Interruption> {};
+
+TEST_P(HostProgramInterrupted, ExitsWithTheShellsCodeAndLeavesNothing) {
     // An hour of audio a sample a request is still under way when the
     // interruption comes two seconds in.
     const fs::path dir = mRoot / "new" / "clip";
     const std::string command =
-        "timeout --preserve-status -s INT 2 " + ShellQuoted(BARSANDTONE_PROGRAM) +
-        " render --duration 3600 --block-size 1 " + ShellQuoted(dir.string()) + " 2>" +
-        ShellQuoted((mRoot / "stderr.txt").string());
+        "timeout --preserve-status -s " + std::string(GetParam().signal) + " 2 " +
+        ShellQuoted(BARSANDTONE_PROGRAM) + " render --duration 3600 --block-size 1 " +
+        ShellQuoted(dir.string()) + " 2>" + ShellQuoted((mRoot / "stderr.txt").string());
     const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == GetParam().exitCode) << status;
     EXPECT_NE(ReadFile(mRoot / "stderr.txt").find("interrupted"), std::string::npos);
     EXPECT_FALSE(fs::exists(mRoot / "new"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, HostProgramInterrupted,
+                         testing::Values(Interruption{"INT", 130}, Interruption{"TERM", 143},
+                                         // the terminal closed; a reader went away
+                                         Interruption{"HUP", 129}, Interruption{"PIPE", 141}),
+                         [](const testing::TestParamInfo<Interruption>& info) {
+                             return std::string(info.param.signal);
+                         });
 
 TEST_F(HostProgram, AnOutputThatCannotBeWrittenIsReported) {
     std::ofstream(mRoot / "file") << "x";
@@ -770,37 +810,6 @@ TEST_F(HostProgram, AKilledRenderLeavesNothingInTheFolder) {
     FinishProgram(mRoot, pid);
     EXPECT_EQ(Names(dir), std::vector<std::string>{});
 }
-
-struct Interruption {
-    const char* name;
-    int signal;
-};
-
-constexpr Interruption kInterruptions[] = {
-    { "Interrupt",  SIGINT}, // Ctrl-C
-    { "Terminate", SIGTERM},
-    {    "HangUp",  SIGHUP}, // the terminal closed
-    {"BrokenPipe", SIGPIPE},
-};
-
-class HostProgramInterruption : public HostProgram,
-                                public testing::WithParamInterface<Interruption> {};
-
-TEST_P(HostProgramInterruption, EndsTheRenderAndLeavesNothing) {
-    const fs::path dir = mRoot / "new" / "clip";
-    const pid_t pid = StartProgram(mRoot, LongRender(dir));
-    EXPECT_TRUE(WaitUntilWritingInto(pid, dir));
-    kill(pid, GetParam().signal);
-    const Outcome outcome = FinishProgram(mRoot, pid);
-    EXPECT_GT(outcome.exitCode, 0) << outcome.err;
-    EXPECT_NE(outcome.err.find("interrupted"), std::string::npos) << outcome.err;
-    EXPECT_FALSE(fs::exists(mRoot / "new"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, HostProgramInterruption, testing::ValuesIn(kInterruptions),
-                         [](const testing::TestParamInfo<Interruption>& info) {
-                             return std::string(info.param.name);
-                         });
 
 // A file given as the module that is none: made under the test's root.
 struct HostileModuleFile {

@@ -238,8 +238,8 @@ std::string ProgressDetail(int64_t done, int64_t total, double seconds, double r
 }
 
 void WriteLeader(const hostkit::Importer& importer, const Clip& clip, const LeaderPlan& plan,
-                 const std::filesystem::path& file) {
-    media::LeaderWriter writer(file, plan.streams);
+                 const StagedFile& file) {
+    media::LeaderWriter writer(file.descriptor, plan.streams);
     BarsPictures bars(importer, plan);
     FrameAudio audio(importer, clip);
     const media::Picture422 black(plan.streams.width, plan.streams.height);
@@ -295,14 +295,14 @@ void RunLeader(const LeaderOptions& options) {
     const std::filesystem::path folder =
         options.file.has_parent_path() ? options.file.parent_path() : ".";
     StagedOutputs outputs(folder);
-    const std::string name = options.file.filename().string();
+    const StagedFile file = outputs.Stage(options.file.filename().string());
     try {
-        WriteLeader(importer, clip, plan, outputs.Stage(name));
+        WriteLeader(importer, clip, plan, file);
     } catch (const media::MediaError& error) {
-        throw HostError("cannot write " + outputs.FinalPath(name).string() + ": " + error.what());
+        throw HostError("cannot write " + file.finalPath.string() + ": " + error.what());
     }
     outputs.Commit();
-    PrintSummary(plan, settings, outputs.FinalPath(name));
+    PrintSummary(plan, settings, file.finalPath);
 }
 
 }  // namespace barsandtone

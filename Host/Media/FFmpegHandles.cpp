@@ -1,14 +1,62 @@
 #include "FFmpegHandles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
 #include "MediaError.h"
 
 namespace barsandtone::media {
+namespace {
 
-void OutputContextFree::operator()(AVFormatContext* context) const {
-    if (context->pb != nullptr && !(context->oformat->flags & AVFMT_NOFILE)) {
-        avio_closep(&context->pb);
+constexpr int kIoBufferBytes = 1 << 20;
+
+int DescriptorOf(void* opaque) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(opaque));
+}
+
+// Interrupted or partial writes go on until every byte is written.
+int WriteAll(void* opaque, uint8_t* bytes, int count) {
+    for (int done = 0; done < count;) {
+        const ssize_t written = write(DescriptorOf(opaque), bytes + done, count - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return AVERROR(errno);
+        done += static_cast<int>(written);
     }
-    avformat_free_context(context);
+    return count;
+}
+
+int64_t Seek(void* opaque, int64_t offset, int whence) {
+    const int descriptor = DescriptorOf(opaque);
+    if (whence == AVSEEK_SIZE) {
+        struct stat facts {};
+        return fstat(descriptor, &facts) == 0 ? facts.st_size : AVERROR(errno);
+    }
+    const off_t position = lseek(descriptor, offset, whence);
+    return position < 0 ? AVERROR(errno) : position;
+}
+
+}  // namespace
+
+void IoContextFree::operator()(AVIOContext* context) const {
+    av_freep(&context->buffer);
+    avio_context_free(&context);
+}
+
+IoContextPtr DescriptorOutput(int descriptor) {
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+    if (buffer == nullptr) throw MediaError("out of memory for the file's buffer");
+    AVIOContext* context = avio_alloc_context(
+        buffer, kIoBufferBytes, 1, reinterpret_cast<void*>(static_cast<intptr_t>(descriptor)),
+        nullptr, WriteAll, Seek);
+    if (context == nullptr) {
+        av_free(buffer);
+        throw MediaError("out of memory for the file's output");
+    }
+    return IoContextPtr(context);
 }
 
 int Checked(int result, const std::string& what) {

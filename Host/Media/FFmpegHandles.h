@@ -21,19 +21,27 @@ struct FrameFree {
 struct PacketFree {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
-// An output format context; closes its file first when it has one open.
 struct OutputContextFree {
-    void operator()(AVFormatContext* context) const;
+    void operator()(AVFormatContext* context) const { avformat_free_context(context); }
+};
+// An output context of DescriptorOutput, with its buffer.
+struct IoContextFree {
+    void operator()(AVIOContext* context) const;
 };
 
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using OutputContextPtr = std::unique_ptr<AVFormatContext, OutputContextFree>;
+using IoContextPtr = std::unique_ptr<AVIOContext, IoContextFree>;
 
 // Raises MediaError("`what`: FFmpeg's message") when `result` is a negative
 // FFmpeg error code; returns it otherwise.
 int Checked(int result, const std::string& what);
+
+// A seekable output that writes through `descriptor`, which stays the
+// caller's to close. Write errors reach FFmpeg as its error codes.
+IoContextPtr DescriptorOutput(int descriptor);
 
 // New objects; raise MediaError when FFmpeg cannot allocate them.
 FramePtr NewFrame();

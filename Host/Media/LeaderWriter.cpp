@@ -128,6 +128,7 @@ std::string WhyNotWritable(const LeaderStreams& streams) {
 
 struct LeaderWriter::Streams {
     LeaderStreams layout;
+    IoContextPtr io;  // outlives the muxer that writes through it
     OutputContextPtr output;
     CodecContextPtr video;
     CodecContextPtr audio;
@@ -194,7 +195,7 @@ struct LeaderWriter::Streams {
         audioStream = &NewStream(*context);
     }
 
-    void Open(const std::filesystem::path& file) {
+    void Open(int descriptor) {
         const std::string refusal = WhyNotWritable(layout);
         if (!refusal.empty()) throw MediaError(refusal);
         const ContainerFormat& container = FormatOf(layout.container);
@@ -206,9 +207,9 @@ struct LeaderWriter::Streams {
         OpenVideo();
         OpenAudio();
         Checked(av_dict_set(&output->metadata, "timecode", layout.timecode.c_str(), 0), "timecode");
-        // "file:" keeps a colon in a folder name from reading as a protocol.
-        Checked(avio_open(&output->pb, ("file:" + file.string()).c_str(), AVIO_FLAG_WRITE),
-                "cannot create the file");
+        io = DescriptorOutput(descriptor);
+        output->pb = io.get();
+        output->flags |= AVFMT_FLAG_CUSTOM_IO;
         Checked(avformat_write_header(output.get(), nullptr), "cannot start the file");
     }
 
@@ -280,14 +281,15 @@ struct LeaderWriter::Streams {
         Checked(avcodec_send_frame(audio.get(), nullptr), "encoding failed");
         Drain(*audio, *audioStream);
         Checked(av_write_trailer(output.get()), "writing failed");
-        Checked(avio_closep(&output->pb), "writing failed");
+        avio_flush(io.get());
+        Checked(io->error, "writing failed");
     }
 };
 
-LeaderWriter::LeaderWriter(const std::filesystem::path& file, const LeaderStreams& streams)
+LeaderWriter::LeaderWriter(int descriptor, const LeaderStreams& streams)
     : mStreams(std::make_unique<Streams>()) {
     mStreams->layout = streams;
-    mStreams->Open(file);
+    mStreams->Open(descriptor);
 }
 
 LeaderWriter::~LeaderWriter() = default;

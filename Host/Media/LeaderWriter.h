@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -44,15 +43,17 @@ std::string WhyNotWritable(const LeaderStreams& streams);
 
 // Writes a leader file through FFmpeg's libraries, frame by frame: each
 // picture with the audio that plays during it. The encoders use FFmpeg's own
-// slice and frame threads; the calls come from one thread. A writer destroyed
-// before Finish leaves an incomplete file for the caller to remove. [one thread]
+// slice and frame threads; the calls come from one thread. The file is the
+// caller's: the writer writes and seeks through its descriptor and never
+// closes it; a writer destroyed before Finish leaves an
+// incomplete file for the caller to remove. [one thread]
 class LeaderWriter {
   public:
-    // Creates `file` and writes its header. Raises MediaError, before
-    // anything is written, for what WhyNotWritable names and when an encoder
-    // refuses the streams (with FFmpeg's message); afterwards when the file
-    // cannot be written.
-    LeaderWriter(const std::filesystem::path& file, const LeaderStreams& streams);
+    // Writes the header into the empty file open for writing at `descriptor`.
+    // Raises MediaError, before anything is written, for what WhyNotWritable
+    // names and when an encoder refuses the streams (with FFmpeg's message);
+    // afterwards when the file cannot be written.
+    LeaderWriter(int descriptor, const LeaderStreams& streams);
     ~LeaderWriter();
     LeaderWriter(const LeaderWriter&) = delete;
     LeaderWriter& operator=(const LeaderWriter&) = delete;
@@ -62,8 +63,8 @@ class LeaderWriter {
     // sample frames, possibly none. A picture equal to the one before is not
     // copied again. Raises MediaError.
     void WriteFrame(const Picture422& picture, std::span<const int32_t> audio);
-    // Drains the encoders, writes the trailer and closes the file. Raises
-    // MediaError; the file is complete only when this returns.
+    // Drains the encoders, writes the trailer and flushes every byte to the
+    // descriptor. Raises MediaError; the file is complete only when this returns.
     void Finish();
 
   private:

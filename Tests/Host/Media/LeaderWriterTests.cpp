@@ -1,7 +1,9 @@
 // The leader writer alone: every container and codec it writes, read back
 // with ffprobe and decoded with ffmpeg.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +55,23 @@ struct Rate {
 // The writer alone at 29.97, where the frames' sound spans differ and the
 // timecode drops frames; the program's tests write 25 as well.
 constexpr Rate kNtsc = {30000, 1001, "30000/1001", "00:58:30;00"};
+
+// A file open for writing while the object lives, as the writer takes it.
+class OutputFile {
+  public:
+    explicit OutputFile(const fs::path& file)
+        : mDescriptor(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+        EXPECT_GE(mDescriptor, 0) << file;
+    }
+    ~OutputFile() { close(mDescriptor); }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    int Descriptor() const { return mDescriptor; }
+
+  private:
+    int mDescriptor;
+};
 
 // The samples before frame n at 48 kHz, rounded to nearest.
 int64_t SamplesBefore(int64_t frame, const Rate& rate) {
@@ -150,7 +169,8 @@ TEST_P(LeaderWriterFile, ReadsBackWithItsCodecTagsTimecodeAndEverySample) {
     };
     std::vector<int32_t> allAudio;
     {
-        LeaderWriter writer(file, streams);
+        const OutputFile output(file);
+        LeaderWriter writer(output.Descriptor(), streams);
         for (int frame = 0; frame < kFrames; ++frame) {
             std::vector<int32_t> audio;
             for (int64_t s = SamplesBefore(frame, rate); s < SamplesBefore(frame + 1, rate); ++s) {
@@ -241,7 +261,8 @@ class LeaderWriterChoices : public testing::Test {
     // A short stream of one black frame and its silence.
     fs::path WriteOneFrame(const LeaderStreams& streams, const char* name) {
         const fs::path file = mFolder / name;
-        LeaderWriter writer(file, streams);
+        const OutputFile output(file);
+        LeaderWriter writer(output.Descriptor(), streams);
         const std::vector<int32_t> silence(static_cast<std::size_t>(streams.channelCount) * 1920);
         writer.WriteFrame(Picture422(streams.width, streams.height), silence);
         writer.Finish();
@@ -334,19 +355,33 @@ TEST_F(LeaderWriterChoices, WhatCannotBeWrittenIsRefusedBeforeAnythingIsWritten)
         streams.sampleRate = c.sampleRate;
         EXPECT_EQ(WhyNotWritable(streams), c.message);
         const fs::path file = mFolder / "refused";
+        const OutputFile output(file);
         try {
-            LeaderWriter writer(file, streams);
+            LeaderWriter writer(output.Descriptor(), streams);
             ADD_FAILURE() << "accepted: " << c.message;
         } catch (const MediaError& error) {
             EXPECT_EQ(std::string(error.what()), c.message);
         }
-        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(fs::file_size(file), 0u);
     }
 }
 
-TEST_F(LeaderWriterChoices, FileErrorsAndMisshapenInputAreReported) {
-    EXPECT_THROW(LeaderWriter(mFolder / "missing" / "leader.mov", Small()), MediaError);
-    LeaderWriter writer(mFolder / "leader.mov", Small());
+TEST_F(LeaderWriterChoices, AFullDiskIsReportedAndNotTakenForAFile) {
+    const OutputFile full("/dev/full");
+    try {
+        LeaderWriter writer(full.Descriptor(), Small());
+        writer.WriteFrame(Picture422(128, 72), std::vector<int32_t>(2 * 1920));
+        writer.Finish();
+        ADD_FAILURE() << "a full disk went unnoticed";
+    } catch (const MediaError& error) {
+        EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos)
+            << error.what();
+    }
+}
+
+TEST_F(LeaderWriterChoices, MisshapenInputIsRefused) {
+    const OutputFile output(mFolder / "leader.mov");
+    LeaderWriter writer(output.Descriptor(), Small());
     EXPECT_THROW(writer.WriteFrame(Picture422(64, 72), {}), MediaError);
     const std::vector<int32_t> oneAndAHalfSampleFrames(3);
     EXPECT_THROW(writer.WriteFrame(Picture422(128, 72), oneAndAHalfSampleFrames), MediaError);

@@ -26,6 +26,7 @@
 
 #include "HostRecords.h"
 #include "ImportSelector.h"
+#include "OutsideTools.h"
 #include "ScratchFolder.h"
 #include "TheModule.h"
 #include "ToneSettings.h"
@@ -34,45 +35,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ShellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted.push_back(c);
-        }
-    }
-    quoted.push_back('\'');
-    return quoted;
-}
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The standard output of a shell command that must succeed.
-std::string ToolOutput(const std::string& command) {
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << "cannot run " << command;
-        return {};
-    }
-    std::string output;
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-    return output;
-}
-
-std::string Trimmed(std::string text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-    return text;
-}
+using hosttests::Outcome;
+using hosttests::ReadFile;
+using hosttests::ShellQuoted;
+using hosttests::ToolOutput;
+using hosttests::Trimmed;
 
 // What the outside readers tell about a WAV file.
 struct WavFacts {
@@ -194,12 +161,6 @@ Picture ReadPng(const fs::path& file) {
     return picture;
 }
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
 class HostProgram : public testing::Test {
   protected:
     void SetUp() override {
@@ -211,20 +172,7 @@ class HostProgram : public testing::Test {
 
   public:
     Outcome Run(const std::vector<std::string>& arguments) const {
-        std::string command = ShellQuoted(BARSANDTONE_PROGRAM);
-        for (const std::string& argument : arguments) {
-            command.push_back(' ');
-            command += ShellQuoted(argument);
-        }
-        const fs::path out = mRoot / "stdout.txt";
-        const fs::path err = mRoot / "stderr.txt";
-        command.append(" >").append(ShellQuoted(out.string()));
-        command.append(" 2>").append(ShellQuoted(err.string()));
-        const int status = std::system(command.c_str());
-        Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
-        fs::remove(out);
-        fs::remove(err);
-        return outcome;
+        return hosttests::RunProgram(BARSANDTONE_PROGRAM, arguments, mRoot);
     }
 
     const fs::path& Root() const { return mRoot; }
@@ -454,7 +402,7 @@ TEST_F(HostProgram, InfoNamesTheModuleAndWhatItAnswers) {
 }
 
 TEST_F(HostProgram, EachCommandHasItsHelp) {
-    for (const char* command : {"render", "info", "help"}) {
+    for (const char* command : {"render", "leader", "info", "help"}) {
         for (const std::vector<std::string>& line : {
                  std::vector<std::string>{command, "--help"},
                  { "help",  command}

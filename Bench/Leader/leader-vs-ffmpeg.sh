@@ -17,11 +17,12 @@ program="$build/bin/barsandtone"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Wall seconds and peak resident kilobytes of a command.
+# Wall seconds, processor seconds (user + system, all threads) and peak
+# resident kilobytes of a command.
 measure() {
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" ||
+  /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" ||
     { cat "$work/stderr" >&2; exit 1; }
-  cat "$work/time"
+  awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$work/time"
 }
 
 leader() {
@@ -38,19 +39,20 @@ ffmpeg_leader() {
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "60 s 1920x1080 25 fps ProRes 422 HQ, 5.1 PCM 24-bit; $repetitions runs each, alternating"
-echo "run  leader_s  ffmpeg_s  ratio"
-: >"$work/ratios"; : >"$work/ours"; : >"$work/theirs"
+echo "run  leader_wall_s leader_cpu_s  ffmpeg_wall_s ffmpeg_cpu_s  wall_ratio cpu_ratio"
+: >"$work/wall"; : >"$work/cpu"
 for run in $(seq "$repetitions"); do
-  read -r ours _ < <(leader 60)
-  read -r theirs _ < <(ffmpeg_leader 60)
-  ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')
-  echo "$run    $ours     $theirs     $ratio"
-  echo "$ours" >>"$work/ours"; echo "$theirs" >>"$work/theirs"; echo "$ratio" >>"$work/ratios"
+  read -r ours_wall ours_cpu _ < <(leader 60)
+  read -r theirs_wall theirs_cpu _ < <(ffmpeg_leader 60)
+  wall=$(awk -v a="$ours_wall" -v b="$theirs_wall" 'BEGIN { printf "%.2f", a / b }')
+  cpu=$(awk -v a="$ours_cpu" -v b="$theirs_cpu" 'BEGIN { printf "%.2f", a / b }')
+  echo "$run    $ours_wall $ours_cpu    $theirs_wall $theirs_cpu    $wall $cpu"
+  echo "$wall" >>"$work/wall"; echo "$cpu" >>"$work/cpu"
 done
-echo "median leader $(median <"$work/ours") s, ffmpeg $(median <"$work/theirs") s," \
-  "ratio $(median <"$work/ratios") (goal <= 1.0)"
+echo "median ratio leader / ffmpeg: wall $(median <"$work/wall"), processor $(median <"$work/cpu")" \
+  "(goal: wall <= 1.0)"
 
-read -r _ short < <(leader 10)
-read -r _ long < <(leader 600)
+read -r _ _ short < <(leader 10)
+read -r _ _ long < <(leader 600)
 echo "peak RSS: 10 s leader $short KB, 600 s leader $long KB," \
   "ratio $(awk -v a="$long" -v b="$short" 'BEGIN { printf "%.3f", a / b }') (goal <= 1.10)"

@@ -1,5 +1,6 @@
 #include "LeaderCommand.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -199,13 +200,17 @@ class FrameAudio {
           mModuleChannelAt(WavLayoutFor(clip.ChannelCount()).moduleChannelAt),
           mBuffers(mModuleChannelAt.size()) {}
 
+    // One request for the frame's span; more only where a frame at a very
+    // high sample rate holds more than the host asks for at once.
     std::span<const int32_t> Tone(int64_t start, uint32_t count) {
-        std::vector<float*> table;
-        for (std::vector<float>& buffer : mBuffers) {
-            buffer.resize(count);
-            table.push_back(buffer.data());
+        for (std::vector<float>& buffer : mBuffers) buffer.resize(count);
+        std::vector<float*> table(mBuffers.size());
+        for (uint32_t done = 0; done < count;) {
+            const uint32_t part = std::min(count - done, kLongestAudioRequest);
+            for (std::size_t c = 0; c < table.size(); ++c) table[c] = mBuffers[c].data() + done;
+            RequestAudio(mImporter, mClip, start + done, part, table);
+            done += part;
         }
-        RequestAudio(mImporter, mClip, start, count, table);
         mCodes.resize(static_cast<std::size_t>(count) * mBuffers.size());
         std::size_t at = 0;
         for (uint32_t s = 0; s < count; ++s) {

@@ -464,6 +464,26 @@ std::vector<SoundCase> AllSounds() {
 
 INSTANTIATE_TEST_SUITE_P(Clips, LeaderSound, testing::ValuesIn(AllSounds()));
 
+// At 768 kHz a 23.976 frame holds 32032 samples, more than the host asks for
+// at once: the frame's span is asked for in parts, and none is lost.
+TEST_F(LeaderProgram, FramesLongerThanOneRequestKeepEverySample) {
+    const fs::path file =
+        Leader("fast.mkv", {"--sample-rate", "768000", "--rate", "23.976", "--frame-size", "16x16",
+                            "--bars-seconds", "0.25", "--black-seconds", "0"});
+    auto audio = ProbeStream(file.string(), "a:0", "stream=sample_rate");
+    EXPECT_EQ(audio["sample_rate"], "768000");
+    // 6 frames (0.25 s is 5.994 frames) of 32032 samples, two channels.
+    const std::vector<int32_t> sound = Samples(hosttests::DecodedAudio(file.string()));
+    ASSERT_EQ(sound.size(), 6u * 32032 * 2);
+    // A steady tone has no silent stretch; a part left unwritten would be one.
+    std::size_t longestZeros = 0;
+    for (std::size_t i = 0, run = 0; i < sound.size(); i += 2) {
+        run = sound[i] == 0 ? run + 1 : 0;
+        longestZeros = std::max(longestZeros, run);
+    }
+    EXPECT_LT(longestZeros, 4u);
+}
+
 // ---------------------------------------------------------------------------
 // The defaults, the timecode of the whole leader, refusals and interruptions.
 

@@ -149,50 +149,51 @@ struct LeaderWriter::Streams {
         return *stream;
     }
 
-    CodecContextPtr OpenEncoder(const AVCodec& codec, AVCodecContext* context) {
-        CodecContextPtr owner(context);
+    static CodecContextPtr NewEncoder(const AVCodec& codec) {
+        CodecContextPtr context(avcodec_alloc_context3(&codec));
+        if (!context) throw MediaError("out of memory for an encoder");
+        return context;
+    }
+
+    void OpenEncoder(const AVCodec& codec, AVCodecContext& context) {
         if (output->oformat->flags & AVFMT_GLOBALHEADER) {
-            context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+            context.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
-        Checked(avcodec_open2(context, &codec, nullptr),
+        Checked(avcodec_open2(&context, &codec, nullptr),
                 std::string("cannot encode with ") + codec.name);
-        return owner;
     }
 
     void OpenVideo() {
-        const VideoCodecFormat& format = FormatOf(layout.codec);
-        const AVCodec& codec = EncoderNamed(format.encoder);
-        AVCodecContext* context = avcodec_alloc_context3(&codec);
-        if (context == nullptr) throw MediaError("out of memory for an encoder");
-        video.reset(context);
-        context->width = layout.width;
-        context->height = layout.height;
-        context->pix_fmt = AV_PIX_FMT_YUV422P10LE;
-        context->time_base = {layout.rateDenominator, layout.rateNumerator};
-        context->framerate = {layout.rateNumerator, layout.rateDenominator};
-        context->field_order = AV_FIELD_PROGRESSIVE;
-        context->thread_count = 0;  // as many as the machine has cores
-        context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-        TagColour(TagsOf(layout.colour), *context);
-        ChooseProfile(layout.codec, *context);
-        video = OpenEncoder(codec, video.release());
-        videoStream = &NewStream(*context);
-        videoStream->avg_frame_rate = context->framerate;
+        const AVCodec& codec = EncoderNamed(FormatOf(layout.codec).encoder);
+        video = NewEncoder(codec);
+        AVCodecContext& context = *video;
+        context.width = layout.width;
+        context.height = layout.height;
+        context.pix_fmt = AV_PIX_FMT_YUV422P10LE;
+        context.time_base = {layout.rateDenominator, layout.rateNumerator};
+        context.framerate = {layout.rateNumerator, layout.rateDenominator};
+        context.field_order = AV_FIELD_PROGRESSIVE;
+        context.thread_count = 0;  // as many as the machine has cores
+        context.thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        TagColour(TagsOf(layout.colour), context);
+        ChooseProfile(layout.codec, context);
+        OpenEncoder(codec, context);
+        videoStream = &NewStream(context);
+        videoStream->avg_frame_rate = context.framerate;
     }
 
     void OpenAudio() {
         const AVCodec& codec = EncoderNamed("pcm_s24le");
-        AVCodecContext* context = avcodec_alloc_context3(&codec);
-        if (context == nullptr) throw MediaError("out of memory for an encoder");
-        audio.reset(context);
+        audio = NewEncoder(codec);
+        AVCodecContext& context = *audio;
         // The encoder keeps the upper 24 bits of each 32-bit sample.
-        context->sample_fmt = AV_SAMPLE_FMT_S32;
-        context->sample_rate = layout.sampleRate;
-        context->time_base = {1, layout.sampleRate};
+        context.sample_fmt = AV_SAMPLE_FMT_S32;
+        context.sample_rate = layout.sampleRate;
+        context.time_base = {1, layout.sampleRate};
         const AVChannelLayout channels = LayoutOf(layout.channelCount);
-        Checked(av_channel_layout_copy(&context->ch_layout, &channels), "channel layout");
-        audio = OpenEncoder(codec, audio.release());
-        audioStream = &NewStream(*context);
+        Checked(av_channel_layout_copy(&context.ch_layout, &channels), "channel layout");
+        OpenEncoder(codec, context);
+        audioStream = &NewStream(context);
     }
 
     void Open(int descriptor) {

@@ -144,6 +144,8 @@ TEST(CommandLine, InfoTakesOneModule) {
     EXPECT_EQ(std::get<InfoOptions>(Parse({"info"})).moduleFile, "");
     EXPECT_EQ(std::get<InfoOptions>(Parse({"info", "m.so"})).moduleFile, "m.so");
     EXPECT_EQ(std::get<InfoOptions>(Parse({"info", "--module=m.so"})).moduleFile, "m.so");
+    EXPECT_FALSE(std::get<InfoOptions>(Parse({"info"})).verbose);
+    EXPECT_TRUE(std::get<InfoOptions>(Parse({"info", "--verbose", "m.so"})).verbose);
 }
 
 struct Refusal {

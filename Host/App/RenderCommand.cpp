@@ -102,11 +102,17 @@ std::string AudioFileText(const WavFormat& format, const RenderOptions& options)
 }
 
 void WriteWaveform(const hostkit::Importer& importer, const Clip& clip, int64_t samples,
-                   const RenderOptions& options, const std::filesystem::path& file) {
+                   const RenderOptions& options, const WavChannelLayout& layout,
+                   const std::filesystem::path& file) {
     const PeakData peaks = RenderClipPeaks(importer, clip, samples, options.waveformWidth);
     // The lanes follow the channels of the WAV file, as an editor shows the file.
-    const std::vector<int> lanes = WavLayoutFor(clip.ChannelCount()).moduleChannelAt;
-    WritePng(file, DrawWaveform(peaks, lanes, options.waveformHeight));
+    const std::vector<std::string> names = ChannelNames(layout);
+    std::vector<WaveformLane> lanes;
+    for (std::size_t channel = 0; channel < names.size(); ++channel) {
+        lanes.push_back({layout.moduleChannelAt[channel], names[channel]});
+    }
+    const double seconds = static_cast<double>(samples) / clip.SampleRate();
+    WritePng(file, DrawWaveform(peaks, lanes, seconds, options.waveformHeight));
 }
 
 }  // namespace
@@ -127,7 +133,8 @@ void RunRender(const RenderOptions& options) {
     WriteAudio(importer, clip, samples, options.blockSize, audioFormat, outputs.Stage(kAudioFile));
     WritePng(outputs.Stage(kFrameFile),
              CaptureFrame(importer, options.frameWidth, options.frameHeight, pixelFormat));
-    WriteWaveform(importer, clip, samples, options, outputs.Stage(kWaveformFile));
+    WriteWaveform(importer, clip, samples, options, audioFormat.layout,
+                  outputs.Stage(kWaveformFile));
     outputs.Commit();
 
     std::printf("Rendered HD Bars and Tone into %s:\n", outputs.Folder().c_str());

@@ -49,7 +49,8 @@ clip's description) and writes into DIR, creating it if needed:
                 5.1 is stored in the file order L R C LFE Ls Rs, mask 0x3F),
                 RF64 when its data passes 4 GiB
   frame.png     one frame of the bars, 8-bit RGB (BT.601 from video-range YCbCr)
-  waveform.png  the clip's peak data, one lane per channel
+  waveform.png  the clip's peak data, one labelled lane per channel, with a
+                level scale and a time ruler
 Each file is written under a temporary name and appears only when complete.
 
 What the dialog offers, chosen in the module's dialog as a user would (the

@@ -1,6 +1,7 @@
 #include "WavChannelLayout.h"
 
 #include <bit>
+#include <iterator>
 #include <numeric>
 
 namespace barsandtone {
@@ -39,6 +40,12 @@ constexpr Speaker kSevenPointOne[] = {
     {7, 0x400}, // Rss (side right)
 };
 
+// The short names of the mask's speaker bits, from bit 0 up.
+constexpr const char* kSpeakerNames[] = {
+    "L",   "R",   "C",  "LFE", "Ls",  "Rs",  "Lc",  "Rc",  "Cs",
+    "Lss", "Rss", "Tc", "Tfl", "Tfc", "Tfr", "Tbl", "Tbc", "Tbr",
+};
+
 template <std::size_t N>
 WavChannelLayout FromSpeakers(const Speaker (&speakers)[N]) {
     WavChannelLayout layout;
@@ -67,6 +74,18 @@ WavChannelLayout WavLayoutFor(int32_t channelCount) {
 
 int SpeakerCount(uint32_t speakerMask) {
     return std::popcount(speakerMask);
+}
+
+std::vector<std::string> ChannelNames(const WavChannelLayout& layout) {
+    std::vector<std::string> names;
+    int bit = 0;
+    for (std::size_t channel = 0; channel < layout.moduleChannelAt.size(); ++channel) {
+        while (bit < 32 && (layout.speakerMask & (1u << bit)) == 0) ++bit;
+        const bool named = bit < static_cast<int>(std::size(kSpeakerNames));
+        names.push_back(named ? kSpeakerNames[bit] : std::to_string(channel + 1));
+        ++bit;
+    }
+    return names;
 }
 
 }  // namespace barsandtone

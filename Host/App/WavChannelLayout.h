@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace barsandtone {
@@ -25,5 +26,10 @@ WavChannelLayout WavLayoutFor(int32_t channelCount);
 
 // The number of speakers a mask names.
 int SpeakerCount(uint32_t speakerMask);
+
+// What each file channel of a layout is called, in file order: its speaker's
+// short name (L R C LFE Ls Rs for 5.1, Lss Rss for the side surrounds) while
+// the mask names one, then its channel number counted from 1.
+std::vector<std::string> ChannelNames(const WavChannelLayout& layout);
 
 }  // namespace barsandtone

@@ -56,6 +56,19 @@ TEST(WavChannelLayout, EachCountHasItsMaskAndOtherCountsNone) {
     EXPECT_EQ(WavLayoutFor(32).speakerMask, 0u);
 }
 
+TEST(WavChannelLayout, ChannelNamesFollowTheMaskThenNumbers) {
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(ChannelNames(WavLayoutFor(6)), (Names{"L", "R", "C", "LFE", "Ls", "Rs"}));
+    EXPECT_EQ(ChannelNames(WavLayoutFor(2)), (Names{"L", "R"}));
+    EXPECT_EQ(ChannelNames(WavLayoutFor(8)),
+              (Names{"L", "R", "C", "LFE", "Ls", "Rs", "Lss", "Rss"}));
+    EXPECT_EQ(ChannelNames(WavLayoutFor(3)), (Names{"1", "2", "3"}));
+    // A chosen mask of fewer speakers than channels: the rest are numbered.
+    WavChannelLayout layout = WavLayoutFor(4);
+    layout.speakerMask = 0x204;
+    EXPECT_EQ(ChannelNames(layout), (Names{"C", "Lss", "3", "4"}));
+}
+
 struct BarColour {
     uint8_t y, cb, cr;
     uint8_t r, g, b;
@@ -135,7 +148,11 @@ TEST(WaveformPicture, LanesFollowTheGivenChannelOrder) {
         {std::vector<float>(4, 0.0f), std::vector<float>(4,  1.0f)},
         {std::vector<float>(4, 0.0f), std::vector<float>(4, -1.0f)}
     };
-    const RgbImage picture = DrawWaveform(peaks, {1, 0}, 40);
+    const WaveformLane lanes[] = {
+        {1, "R"},
+        {0, "L"}
+    };
+    const RgbImage picture = DrawWaveform(peaks, lanes, 1.0, 40);
     EXPECT_EQ(picture.Width(), 4);
     EXPECT_EQ(picture.Height(), 40);
     // The top lane (channel 1) is filled from its top to its bottom line; the

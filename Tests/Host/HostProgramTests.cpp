@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -526,19 +527,78 @@ TEST_F(HostProgram, TheFrameShowsTheBarsInBothPixelFormats) {
     ExpectPoints(frame8, k8BitFramePoints);
 }
 
+constexpr std::array<int, 3> kWaveColour = {96, 208, 136};
+constexpr std::array<int, 3> kWaveBackground = {24, 26, 30};
+
+// The rows of a column of the picture, from `top` to before `bottom`, that
+// show the wave.
+std::vector<int> WaveRows(const Picture& picture, int x, int top, int bottom) {
+    std::vector<int> rows;
+    for (int y = top; y < bottom; ++y) {
+        if (picture.At(x, y) == kWaveColour) rows.push_back(y - top);
+    }
+    return rows;
+}
+
+std::vector<int> RowsFrom(int first, int last) {
+    std::vector<int> rows;
+    for (int y = first; y <= last; ++y) rows.push_back(y);
+    return rows;
+}
+
 TEST_F(HostProgram, TheWaveformHasALanePerChannelWithTheToneInIt) {
     const fs::path dir = Render("clip", {"--channels", "5.1", "--waveform-size", "640x600"});
     const Picture waveform = ReadPng(dir / "waveform.png");
     EXPECT_EQ(waveform.width, 640);
     EXPECT_EQ(waveform.height, 600);
-    // Each lane is 100 lines; the tone's ±0.25 fills its middle quarter, the
-    // lines near the lane's top and bottom are background.
+    // Each lane is 100 lines, +1.0 at its line 0 and -1.0 at its line 99; the
+    // tone's ±0.25 fills lines 37 to 62 in every column, nothing else.
     for (int lane = 0; lane < 6; ++lane) {
         const int top = lane * 100;
-        EXPECT_NE(waveform.At(320, top + 50), waveform.At(320, top + 10)) << "lane " << lane;
-        EXPECT_EQ(waveform.At(320, top + 45), waveform.At(320, top + 55)) << "lane " << lane;
-        EXPECT_EQ(waveform.At(320, top + 10), waveform.At(320, top + 90)) << "lane " << lane;
+        for (const int x : {0, 5, 320, 600, 639}) {
+            EXPECT_EQ(WaveRows(waveform, x, top, top + 100), RowsFrom(37, 62))
+                << "lane " << lane << ", column " << x;
+        }
+        EXPECT_EQ(waveform.At(320, top + 10), kWaveBackground) << "lane " << lane;
+        EXPECT_EQ(waveform.At(320, top + 90), waveform.At(320, top + 10)) << "lane " << lane;
     }
+}
+
+// Something is drawn in the box: a text, a tick.
+bool InkIn(const Picture& picture, int left, int top, int width, int height) {
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            if (picture.At(x, y) != kWaveBackground) return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(HostProgram, TheWaveformOfBlitsShowsEachChannelInItsTurnInALabelledLane) {
+    const fs::path dir = Render("clip", {"--channels", "5.1", "--identify", "BLITS (5.1)"});
+    const Picture waveform = ReadPng(dir / "waveform.png");
+    ASSERT_EQ(waveform.width, 1920);
+    ASSERT_EQ(waveform.height, 480);
+    // Six lanes of 80 lines; file channel k sounds alone from 0.8 k s for
+    // 0.6 s of the five: at the middle of its turn its lane shows the tone
+    // around its zero line (line 40), the others that line alone.
+    for (int turn = 0; turn < 6; ++turn) {
+        const int x = static_cast<int>((0.8 * turn + 0.3) / 5.0 * 1920);
+        for (int lane = 0; lane < 6; ++lane) {
+            const std::vector<int> rows = WaveRows(waveform, x, lane * 80, lane * 80 + 80);
+            if (lane == turn) {
+                ASSERT_GT(rows.size(), 5u) << "turn " << turn;
+                EXPECT_EQ(rows.front() + rows.back(), 79) << "turn " << turn;  // symmetric
+            } else {
+                EXPECT_EQ(rows, std::vector<int>{40}) << "turn " << turn << ", lane " << lane;
+            }
+        }
+    }
+    for (int lane = 0; lane < 6; ++lane) {
+        EXPECT_TRUE(InkIn(waveform, 2, lane * 80 + 1, 30, 13)) << "no name on lane " << lane;
+    }
+    // The ruler's first tick stands at the bottom left.
+    EXPECT_NE(waveform.At(0, 478), kWaveBackground);
 }
 
 TEST_F(HostProgram, InfoNamesTheModuleAndWhatItAnswers) {

@@ -81,7 +81,7 @@ WavFormat AudioFileFormat(const RenderOptions& options, const Clip& clip,
 }
 
 void WriteAudio(const hostkit::Importer& importer, const Clip& clip, int64_t samples,
-                uint32_t blockSize, const WavFormat& format, const std::filesystem::path& file) {
+                uint32_t blockSize, const WavFormat& format, const StagedFile& file) {
     WavWriter wav(file, format);
     RenderAudioTrack(importer, clip, samples, blockSize,
                      [&wav](std::span<const std::vector<float>> channels, std::size_t frames) {
@@ -103,7 +103,7 @@ std::string AudioFileText(const WavFormat& format, const RenderOptions& options)
 
 void WriteWaveform(const hostkit::Importer& importer, const Clip& clip, int64_t samples,
                    const RenderOptions& options, const WavChannelLayout& layout,
-                   const std::filesystem::path& file) {
+                   const StagedFile& file) {
     const PeakData peaks = RenderClipPeaks(importer, clip, samples, options.waveformWidth);
     // The lanes follow the channels of the WAV file, as an editor shows the file.
     const std::vector<std::string> names = ChannelNames(layout);
@@ -129,12 +129,15 @@ void RunRender(const RenderOptions& options) {
     const uint32_t pixelFormat =
         options.pixelFormat ? *options.pixelFormat : OfferedPixelFormat(importer);
 
+    // Every file staged first, so that one that could not be placed is found
+    // before the work.
     StagedOutputs outputs(options.outputDir);
-    WriteAudio(importer, clip, samples, options.blockSize, audioFormat, outputs.Stage(kAudioFile));
-    WritePng(outputs.Stage(kFrameFile),
-             CaptureFrame(importer, options.frameWidth, options.frameHeight, pixelFormat));
-    WriteWaveform(importer, clip, samples, options, audioFormat.layout,
-                  outputs.Stage(kWaveformFile));
+    const StagedFile audio = outputs.Stage(kAudioFile);
+    const StagedFile frame = outputs.Stage(kFrameFile);
+    const StagedFile waveform = outputs.Stage(kWaveformFile);
+    WriteAudio(importer, clip, samples, options.blockSize, audioFormat, audio);
+    WritePng(frame, CaptureFrame(importer, options.frameWidth, options.frameHeight, pixelFormat));
+    WriteWaveform(importer, clip, samples, options, audioFormat.layout, waveform);
     outputs.Commit();
 
     std::printf("Rendered HD Bars and Tone into %s:\n", outputs.Folder().c_str());

@@ -98,24 +98,24 @@ std::optional<off_t> SpeakerMaskOffset(int fd) {
 // libsndfile writes a mask of its own choosing where a layout has none (0x33
 // for four channels, 0xFF for eight) and can express only masks with a speaker
 // for every channel, so the host writes the mask into the finished file.
-void WriteSpeakerMask(const std::filesystem::path& file, uint32_t mask) {
-    const FileDescriptor fd(open(file.c_str(), O_RDWR | O_CLOEXEC));
+void WriteSpeakerMask(const StagedFile& file, uint32_t mask) {
+    // The staged descriptor only writes; its open path reopens the same file
+    // to read the header as well.
+    const FileDescriptor fd(open(file.openPath.c_str(), O_RDWR | O_CLOEXEC));
     if (fd.Get() < 0) {
-        throw HostError("cannot reopen " + file.string() + ": " + std::strerror(errno));
+        throw HostError("cannot reopen " + file.finalPath.string() + ": " + std::strerror(errno));
     }
     const std::optional<off_t> offset = SpeakerMaskOffset(fd.Get());
     if (!offset) {
-        throw HostError("cannot set the speaker mask of " + file.string() +
+        throw HostError("cannot set the speaker mask of " + file.finalPath.string() +
                         ": no WAVE_FORMAT_EXTENSIBLE format chunk");
     }
     const std::array<unsigned char, 4> bytes = {
         static_cast<unsigned char>(mask), static_cast<unsigned char>(mask >> 8),
         static_cast<unsigned char>(mask >> 16), static_cast<unsigned char>(mask >> 24)};
-    // Reaches the disk before the caller renames the file into place.
     if (pwrite(fd.Get(), bytes.data(), bytes.size(), *offset) !=
-            static_cast<ssize_t>(bytes.size()) ||
-        fsync(fd.Get()) != 0) {
-        throw HostError("cannot set the speaker mask of " + file.string() + ": " +
+        static_cast<ssize_t>(bytes.size())) {
+        throw HostError("cannot set the speaker mask of " + file.finalPath.string() + ": " +
                         std::strerror(errno));
     }
 }
@@ -136,16 +136,16 @@ bool NeedsRf64(int64_t frames, int32_t channelCount, SampleFormat format) {
     return bytes > static_cast<double>(kLargestRiffData);
 }
 
-WavWriter::WavWriter(const std::filesystem::path& file, const WavFormat& format)
+WavWriter::WavWriter(const StagedFile& file, const WavFormat& format)
     : mFile(file), mFormat(format) {
     SF_INFO info{};
     info.samplerate = format.sampleRate;
     info.channels = static_cast<int>(format.layout.moduleChannelAt.size());
     info.format =
         (format.rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAVEX) | SndfileSubtype(format.sampleFormat);
-    mHandle = sf_open(file.c_str(), SFM_WRITE, &info);
+    mHandle = sf_open_fd(file.descriptor, SFM_WRITE, &info, SF_FALSE);
     if (mHandle == nullptr) {
-        throw HostError("cannot create " + file.string() + ": " + sf_strerror(nullptr));
+        throw HostError("cannot create " + mFile.finalPath.string() + ": " + sf_strerror(nullptr));
     }
     // Without the peak chunk and its time stamp, the same clip gives the same
     // file. (libsndfile's RF64 writer keeps it for float samples.)
@@ -191,13 +191,15 @@ void WavWriter::Close() {
     SNDFILE* handle = mHandle;
     mHandle = nullptr;
     if (sf_close(handle) != 0) {
-        throw HostError("cannot complete " + mFile.string() + ": " + sf_strerror(nullptr));
+        throw HostError("cannot complete " + mFile.finalPath.string() + ": " +
+                        sf_strerror(nullptr));
     }
     WriteSpeakerMask(mFile, mFormat.layout.speakerMask);
 }
 
 void WavWriter::Fail(const char* what) const {
-    throw HostError(std::string(what) + " " + mFile.string() + ": " + sf_strerror(mHandle));
+    throw HostError(std::string(what) + " " + mFile.finalPath.string() + ": " +
+                    sf_strerror(mHandle));
 }
 
 }  // namespace barsandtone

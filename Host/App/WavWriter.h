@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "StagedOutputs.h"
 #include "WavChannelLayout.h"
 
 namespace barsandtone {
@@ -58,8 +59,8 @@ bool NeedsRf64(int64_t frames, int32_t channelCount, SampleFormat format);
 // stores them in the file's channel order. [one thread]
 class WavWriter {
   public:
-    // Raises HostError when the file cannot be created.
-    WavWriter(const std::filesystem::path& file, const WavFormat& format);
+    // Writes into the staged file. Raises HostError when libsndfile refuses it.
+    WavWriter(const StagedFile& file, const WavFormat& format);
     ~WavWriter();
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
@@ -67,14 +68,14 @@ class WavWriter {
     // Appends `frames` samples of every module channel. Raises HostError when
     // the file cannot take them.
     void Write(std::span<const std::vector<float>> moduleChannels, std::size_t frames);
-    // Completes the header and closes the file; raises HostError on failure.
+    // Completes the header; raises HostError on failure.
     void Close();
 
   private:
     [[noreturn]] void Fail(const char* what) const;
     void SetBroadcastInfo(const BroadcastInfo& broadcast);
 
-    std::filesystem::path mFile;
+    StagedFile mFile;
     WavFormat mFormat;
     SNDFILE* mHandle = nullptr;
     std::vector<float> mFloats;

@@ -11,6 +11,7 @@
 
 #include "OutsideTools.h"
 #include "ScratchFolder.h"
+#include "StagedOutputs.h"
 #include "WavWriter.h"
 
 namespace {
@@ -60,11 +61,12 @@ class WavWriterFile : public testing::Test {
 
     // Writes the module channels' samples in one block.
     fs::path Write(const WavFormat& format, const std::vector<std::vector<float>>& channels) {
-        const fs::path file = mRoot / "audio.wav";
-        WavWriter writer(file, format);
+        StagedOutputs outputs(mRoot);
+        WavWriter writer(outputs.Stage("audio.wav"), format);
         writer.Write(channels, channels.front().size());
         writer.Close();
-        return file;
+        outputs.Commit();
+        return mRoot / "audio.wav";
     }
 
     // The file's samples as ffmpeg decodes them into `codec` (pcm_f32le, pcm_s16le).

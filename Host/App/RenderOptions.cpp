@@ -71,6 +71,7 @@ What the host decides:
   --frame-size WxH       frame size in pixels, up to 8192x8192 (default 1920x1080)
   --pixel-format NAME    ycbcr32f or ycbcr8 (default: the first the module offers)
   --waveform-size WxH    waveform picture size, up to 8192x8192 (default 1920x480)
+  --module FILE          the module file (default: the one beside this program)
 How the WAV file stores the audio:
   --sample-format NAME   f32 (the module's exact samples, the default), s24 or
                          s16 (rounded to nearest, saturated, no dither)
@@ -81,7 +82,7 @@ How the WAV file stores the audio:
                          midnight; ';' before the frames for drop-frame
   --rate FPS             the frame rate the timecode counts: 23.976, 24, 25
                          (default), 29.97, 30, 50, 59.94, 60
-  --module FILE          the module file (default: the one beside this program)
+
   -h, --help             show this text
 )TEXT";
 

@@ -897,12 +897,9 @@ FileSet FileSetIn(const fs::path& folder) {
             PngWidth(folder / "waveform.png")};
 }
 
-// Pairs of renders into one folder, started together, as often as this says.
-// scripts/racing-renders.sh runs more.
-int RacingPairs() {
-    const char* pairs = std::getenv("BARSANDTONE_RACING_PAIRS");
-    return pairs != nullptr ? std::atoi(pairs) : 200;
-}
+// Pairs of renders into one folder, each pair started together: tiny clips,
+// a few seconds for all (under the sanitizers a quarter of a minute).
+constexpr int kRacingPairs = 200;
 
 TEST_F(HostProgram, RendersRacingIntoOneFolderNeverLeaveAMixedSet) {
     const fs::path dir = mRoot / "clip";
@@ -918,7 +915,7 @@ TEST_F(HostProgram, RendersRacingIntoOneFolderNeverLeaveAMixedSet) {
     const FileSet secondSet = FileSetIn(mRoot / "second");
     ASSERT_FALSE(firstSet == secondSet);
     fs::create_directories(dir);
-    for (int pair = 0; pair < RacingPairs(); ++pair) {
+    for (int pair = 0; pair < kRacingPairs; ++pair) {
         const pid_t one = StartProgram(mRoot, first);
         const pid_t other = StartProgram(mRoot, second);
         int done = 0;

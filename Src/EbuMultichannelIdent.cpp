@@ -31,9 +31,7 @@ constexpr TimelineRow kRows[] = {
 // clang-format on
 static_assert(CoversCycle(kRows, kCycle, kSlot));
 
-constexpr SteadyChannel kSteady[] = {
-    {5, 80.0f, kLevel}
-};  // the whole request
+constexpr SteadyChannel kSteady[] = {{5, 80.0f, kLevel}};  // the whole request
 
 constexpr IdentTimeline kTimeline{kCycle, kSlot, PieceEnd::kSlot, kRows, kSteady};
 

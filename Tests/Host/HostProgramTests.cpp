@@ -360,6 +360,7 @@ struct FramePoint {
 };
 
 // 75% bars at 191, the grey panels at (104 - 16) / 219 of full scale.
+// clang-format off
 constexpr FramePoint kFloatFramePoints[] = {
     {0.06,  0.3, 103, 103, 103,    "40% grey"},
     {0.18,  0.3, 191, 191, 191,   "75% white"},
@@ -376,7 +377,9 @@ constexpr FramePoint kFloatFramePoints[] = {
     {0.40, 0.90, 255, 255, 255,  "100% white"},
     {0.20, 0.90,   0,   0,   0,       "black"},
 };
+// clang-format on
 
+// clang-format off
 constexpr FramePoint k8BitFramePoints[] = {
     {0.07, 0.3, 191, 191, 191,          "75% white"},
     {0.21, 0.3, 191, 191,   0,         "75% yellow"},
@@ -388,6 +391,7 @@ constexpr FramePoint k8BitFramePoints[] = {
     {0.21, 0.7,   0,   0,   0, "black castellation"},
     {0.27, 0.9, 255, 255, 255,         "100% white"},
 };
+// clang-format on
 
 template <std::size_t N>
 void ExpectPoints(const Picture& picture, const FramePoint (&points)[N]) {

@@ -532,10 +532,7 @@ TEST_P(HostileSettings, AreAnsweredWithinTheStorage) {
     const SettingsRequest after = request.Value();
     if (c.edit == Edit::kSizeQuery) {
         EXPECT_EQ(testsupport::ByValue(after.settingsSize), 32);
-        testsupport::ExpectUntouchedOutside(initial, after,
-                                            {
-                                                {8, 4}
-        });
+        testsupport::ExpectUntouchedOutside(initial, after, {{8, 4}});
         testsupport::ExpectUntouched(c.stored, storage.Value());
         return;
     }

@@ -27,8 +27,8 @@ TEST(DescriptionResources, CarryTheirExactBytes) {
         std::size_t size;
     } cases[] = {
         {"PIPL", "16000", kPropertyListBytes, 282},
-        {"TYPE",  "1000",         kTypeBytes,   6},
-        {"IMPT",  "1000",     kImporterBytes,   4},
+        {"TYPE", "1000", kTypeBytes, 6},
+        {"IMPT", "1000", kImporterBytes, 4},
     };
     for (const auto& c : cases) {
         const std::string bytes = ModuleResource(c.type, c.name);

@@ -97,8 +97,8 @@ TEST_F(LoadedModule, CarriesTheDescriptionResourcesLanguageNeutral) {
         const std::string& expected;
     } cases[] = {
         {L"PIPL", 16000, kPropertyListBytes},
-        {L"TYPE",  1000,         kTypeBytes},
-        {L"IMPT",  1000,     kImporterBytes},
+        {L"TYPE", 1000, kTypeBytes},
+        {L"IMPT", 1000, kImporterBytes},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Languages(c.type, MAKEINTRESOURCEW(c.name)), std::set<WORD>{kNeutral});

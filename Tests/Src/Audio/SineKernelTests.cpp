@@ -85,13 +85,13 @@ struct ToneCase {
 // absolute index).
 TEST(RenderTone, SamplesAreExactlyTheDefinedSine) {
     const ToneCase cases[] = {
-        {                      "1 kHz at 48 kHz",                0, 5292000,  1000.0f,  0.25f, 1000},
-        {                   "400 Hz at 44.1 kHz",            12345, 5760000,   400.0f,   0.5f,  777},
-        {                    "88.5 Hz at 96 kHz",          1000000, 2646000,    88.5f, 0.125f,  500},
-        {"30 kHz at 48 kHz, above half the rate",                7, 5292000, 30000.0f,   1.0f,  300},
-        {                    "far into the clip", int64_t{1} << 40, 5292000,  1000.0f,  0.25f,  100},
-        {                  "before media time 0",            -1000, 5292000,  1000.0f,  0.25f, 2000},
-        {                   "negative frequency",                3, 5292000,  -440.0f,  0.25f,  100},
+        {"1 kHz at 48 kHz", 0, 5292000, 1000.0f, 0.25f, 1000},
+        {"400 Hz at 44.1 kHz", 12345, 5760000, 400.0f, 0.5f, 777},
+        {"88.5 Hz at 96 kHz", 1000000, 2646000, 88.5f, 0.125f, 500},
+        {"30 kHz at 48 kHz, above half the rate", 7, 5292000, 30000.0f, 1.0f, 300},
+        {"far into the clip", int64_t{1} << 40, 5292000, 1000.0f, 0.25f, 100},
+        {"before media time 0", -1000, 5292000, 1000.0f, 0.25f, 2000},
+        {"negative frequency", 3, 5292000, -440.0f, 0.25f, 100},
     };
     for (const ToneCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,13 +219,13 @@ TEST(ForEachVectorRun, SplitsCountsBeyondTheRunLengthWithoutGapOrOverlap) {
     };
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     const Case cases[] = {
-        {                 10,    4,                          {{0, 4}, {4, 4}, {8, 2}}},
-        {                  8,    4,                                  {{0, 4}, {4, 4}}},
-        {                  3,    4,                                          {{0, 3}}},
-        {                  0,    4,                                                {}},
-        {                 -5,    4,                                                {}},
-        {   int64_t{1} << 29, kMax,                                    {{0, 1 << 29}}},
-        {  int64_t{kMax} + 6, kMax,                            {{0, kMax}, {kMax, 6}}},
+        {10, 4, {{0, 4}, {4, 4}, {8, 2}}},
+        {8, 4, {{0, 4}, {4, 4}}},
+        {3, 4, {{0, 3}}},
+        {0, 4, {}},
+        {-5, 4, {}},
+        {int64_t{1} << 29, kMax, {{0, 1 << 29}}},
+        {int64_t{kMax} + 6, kMax, {{0, kMax}, {kMax, 6}}},
         {int64_t{4294967295}, kMax, {{0, kMax}, {kMax, kMax}, {2 * int64_t{kMax}, 1}}},
     };
     for (const Case& c : cases) {
@@ -245,19 +245,19 @@ TEST(FrameRateFromHz, DividesTheTickRateAndTruncatesTowardZero) {
     };
     constexpr int64_t kNone = std::numeric_limits<int64_t>::max();
     const Case cases[] = {
-        {                               48000.0f,      5292000},
-        {                               44100.0f,      5760000},
-        {                                  11.0f,  23092363636}, // 23092363636.36...
-        {                                 -11.0f, -23092363636}, // toward zero, not down
-        {                                 100.0f,   2540160000},
-        {                                   0.0f,        kNone},
-        {                                  -0.0f,        kNone},
-        {                                  3e38f,            0}, // fewer than one tick a period
-        { std::numeric_limits<float>::infinity(),            0},
- // No int64 quotient: the no-rate count, never an undefined conversion.
-        {std::numeric_limits<float>::quiet_NaN(),        kNone},
-        {                                 1e-30f,        kNone},
-        {                                -1e-30f,        kNone},
+        {48000.0f, 5292000},
+        {44100.0f, 5760000},
+        {11.0f, 23092363636},    // 23092363636.36...
+        {-11.0f, -23092363636},  // toward zero, not down
+        {100.0f, 2540160000},
+        {0.0f, kNone},
+        {-0.0f, kNone},
+        {3e38f, 0},  // fewer than one tick a period
+        {std::numeric_limits<float>::infinity(), 0},
+        // No int64 quotient: the no-rate count, never an undefined conversion.
+        {std::numeric_limits<float>::quiet_NaN(), kNone},
+        {1e-30f, kNone},
+        {-1e-30f, kNone},
     };
     for (const Case& c : cases) EXPECT_EQ(FrameRateFromHz(c.hz).TicksPerFrame(), c.ticks) << c.hz;
 }
@@ -283,12 +283,12 @@ TEST(PieceLength, CountsWholeSamplesToTheEarlierEndAndNeverGivesZero) {
     };
     const int64_t s = kRate48k.TicksPerFrame();
     const Case cases[] = {
-        {             "to the boundary",      0,        100 * s, 200 * s, 100},
-        {        "to the request's end",      0,        100 * s,  40 * s,  40},
-        {"equal ends take the boundary", 10 * s,         50 * s,  50 * s,  40},
-        {     "part of a sample floors",      0, 10 * s + s / 2, 200 * s,  10},
-        {"less than one sample gives 1",  5 * s,      5 * s + 1, 200 * s,   1},
-        {        "nothing left gives 1",  5 * s,          5 * s,   5 * s,   1},
+        {"to the boundary", 0, 100 * s, 200 * s, 100},
+        {"to the request's end", 0, 100 * s, 40 * s, 40},
+        {"equal ends take the boundary", 10 * s, 50 * s, 50 * s, 40},
+        {"part of a sample floors", 0, 10 * s + s / 2, 200 * s, 10},
+        {"less than one sample gives 1", 5 * s, 5 * s + 1, 200 * s, 1},
+        {"nothing left gives 1", 5 * s, 5 * s, 5 * s, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PieceLength(kRate48k, TickTime(c.pieceStart), TickTime(c.boundary),

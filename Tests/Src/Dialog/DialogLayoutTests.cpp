@@ -80,16 +80,16 @@ struct MissingCase {
 
 TEST(DialogLayout, AMissingRequiredControlBreaksTheContract) {
     const MissingCase cases[] = {
-        {"frequency", "'frequencyHotTextNumber'",  "'otherField'",           "mFrequencyPtr != NULL",
+        {"frequency", "'frequencyHotTextNumber'", "'otherField'", "mFrequencyPtr != NULL",
          "ToneSettingsDialogImpl::LoadControlValues"},
-        {"amplitude", "'amplitudeHotTextNumber'",  "'otherField'",           "mAmplitudePtr != NULL",
+        {"amplitude", "'amplitudeHotTextNumber'", "'otherField'", "mAmplitudePtr != NULL",
          "ToneSettingsDialogImpl::LoadControlValues"},
-        {   "steady",         "'steadyTonesBtn'", "'otherButton'",      "mSteadyTonesBtnPtr != NULL",
+        {"steady", "'steadyTonesBtn'", "'otherButton'", "mSteadyTonesBtnPtr != NULL",
          "ToneSettingsDialogImpl::LoadControlValues"},
-        { "identify",    "'identifyChannelsBtn'", "'otherButton'", "mIdentifyChannelsBtnPtr != NULL",
+        {"identify", "'identifyChannelsBtn'", "'otherButton'", "mIdentifyChannelsBtnPtr != NULL",
          "ToneSettingsDialogImpl::LoadControlValues"},
-        {  "buttons",     "kel_ok_cancel_row();",              "",            "cancelButton != NULL",
-         "ToneSettingsDialogImpl::Initialize"       },
+        {"buttons", "kel_ok_cancel_row();", "", "cancelButton != NULL",
+         "ToneSettingsDialogImpl::Initialize"},
     };
     for (const MissingCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,14 +137,14 @@ TEST(DialogLayout, AControlOfTheWrongKindRaisesATypeError) {
         const char* what;
         std::string script;
     } cases[] = {
-        {   "popup as steady button",Replaced(Replaced(TheScript(),         "'steadyTonesBtn'",        "'x'"),
-         "'identifierFormatPopup'", "'steadyTonesBtn'")},
+        {"popup as steady button", Replaced(Replaced(TheScript(), "'steadyTonesBtn'", "'x'"),
+                                            "'identifierFormatPopup'", "'steadyTonesBtn'")},
         {"radio button as frequency",
-         Replaced(Replaced(TheScript(), "'frequencyHotTextNumber'",        "'x'"), "'identifyChannelsBtn'",
-         "'frequencyHotTextNumber'")},
-        {           "field as popup", Replaced(Replaced(TheScript(),  "'identifierFormatPopup'",        "'x'"),
-         "'amplitudeHotTextNumber'", "'identifierFormatPopup'")},
-        { "radio group as ok button",          Replaced(TheScript(),            "'radioGroup1'", "'okButton'")                        },
+         Replaced(Replaced(TheScript(), "'frequencyHotTextNumber'", "'x'"), "'identifyChannelsBtn'",
+                  "'frequencyHotTextNumber'")},
+        {"field as popup", Replaced(Replaced(TheScript(), "'identifierFormatPopup'", "'x'"),
+                                    "'amplitudeHotTextNumber'", "'identifierFormatPopup'")},
+        {"radio group as ok button", Replaced(TheScript(), "'radioGroup1'", "'okButton'")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,12 +254,8 @@ TEST(DialogEntry, TheLayoutIsFoundByNameAndTypeInAnyCase) {
                   TheScript().size());
     }
     // The type as the loader asks for it, in other cases, and a wrong one.
-    for (const auto& [type, found] : {
-             std::pair{ "VESK",  true},
-             std::pair{ "VeSk",  true},
-             std::pair{"vesk ", false},
-             std::pair{ "PIPL", false}
-    }) {
+    for (const auto& [type, found] : {std::pair{"VESK", true}, std::pair{"VeSk", true},
+                                      std::pair{"vesk ", false}, std::pair{"PIPL", false}}) {
         std::vector<char> bytes{'x'};
         kelcore::utility::GetBinaryFromModule(ThisModuleHandle(),
                                               kToneSettingsWithIdentifiersDialogName,

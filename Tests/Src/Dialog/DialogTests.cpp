@@ -88,10 +88,10 @@ struct ModeCase {
 
 TEST(DialogOpening, ModeSelectsRadioButtonsAndControlStates) {
     const ModeCase cases[] = {
-        { 0,  kRadioValueOn, kRadioValueOff, false,  true},
-        { 1, kRadioValueOff,  kRadioValueOn,  true, false},
-        { 7, kRadioValueOff, kRadioValueOff, false,  true},
-        {-1, kRadioValueOff, kRadioValueOff, false,  true},
+        {0, kRadioValueOn, kRadioValueOff, false, true},
+        {1, kRadioValueOff, kRadioValueOn, true, false},
+        {7, kRadioValueOff, kRadioValueOff, false, true},
+        {-1, kRadioValueOff, kRadioValueOff, false, true},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -112,6 +112,7 @@ TEST(DialogOpening, AmplitudeShowsInDecibels) {
         float amplitude;
         const char* shown;
     } cases[] = {
+        // clang-format off
         { 0.25f,  "-12.0"},
         {  1.0f,    "0.0"},
         {  0.0f, "-300.0"},
@@ -119,7 +120,8 @@ TEST(DialogOpening, AmplitudeShowsInDecibels) {
         {1e-15f, "-300.0"},
         {1e-20f, "-300.0"},
         {  0.5f,   "-6.0"},
-        {  2.0f,    "0.0"}
+        {  2.0f,    "0.0"},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.amplitude);
@@ -136,7 +138,7 @@ TEST(DialogOpening, FrequencyRangeEndsAtHalfTheSampleRate) {
         {48000.0f, 24000.0},
         {44100.0f, 22050.0},
         {96000.0f, 48000.0},
-        { 8000.5f, 4000.25}
+        {8000.5f, 4000.25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sampleRate);
@@ -217,12 +219,12 @@ TEST(DialogWaysOut, AStoredFormatThatDoesNotFitBecomesTheFirstEntry) {
         int32_t format;
         IdentifierFormat expected;
     } cases[] = {
-        { kStereo, kEbuMultichannel,   kEbuStereo1000},
-        { kStereo,           kBlits,   kEbuStereo1000},
-        { kStereo,               -3,   kEbuStereo1000},
-        {kFiveOne,    kEbuStereo400, kEbuMultichannel},
-        {kFiveOne,               99, kEbuMultichannel},
-        { kStereo,    kEbuStereo400,    kEbuStereo400},
+        {kStereo, kEbuMultichannel, kEbuStereo1000},
+        {kStereo, kBlits, kEbuStereo1000},
+        {kStereo, -3, kEbuStereo1000},
+        {kFiveOne, kEbuStereo400, kEbuMultichannel},
+        {kFiveOne, 99, kEbuMultichannel},
+        {kStereo, kEbuStereo400, kEbuStereo400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
@@ -241,10 +243,10 @@ TEST(DialogUser, EachPopupEntryStoresItsFormat) {
         const char16_t* entry;
         IdentifierFormat format;
     } cases[] = {
-        { kStereo,   u"EBU Stereo (1000 Hz)",   kEbuStereo1000},
-        { kStereo,    u"EBU Stereo (400 Hz)",    kEbuStereo400},
+        {kStereo, u"EBU Stereo (1000 Hz)", kEbuStereo1000},
+        {kStereo, u"EBU Stereo (400 Hz)", kEbuStereo400},
         {kFiveOne, u"EBU Multichannel (5.1)", kEbuMultichannel},
-        {kFiveOne,            u"BLITS (5.1)",           kBlits},
+        {kFiveOne, u"BLITS (5.1)", kBlits},
     };
     for (const auto& c : cases) {
         for (int32_t startFormat = 0; startFormat < 4; ++startFormat) {
@@ -311,25 +313,25 @@ struct TypedCase {
 
 TEST(DialogUser, TypedValuesAreClampedConvertedOrRefused) {
     const TypedCase cases[] = {
-        {"frequencyHotTextNumber",     "440",  true,   440.0f,          0.25f},
-        {"frequencyHotTextNumber", " 997.3 ",  true,   997.3f,          0.25f},
-        {"frequencyHotTextNumber",   "30000",  true, 24000.0f,          0.25f},
-        {"frequencyHotTextNumber",       "0",  true,     1.0f,          0.25f},
-        {"frequencyHotTextNumber",     "-50",  true,     1.0f,          0.25f},
-        {"frequencyHotTextNumber",     "1e3",  true,  1000.0f,          0.25f},
-        {"frequencyHotTextNumber",   "1e400", false,  1000.0f,          0.25f},
-        {"frequencyHotTextNumber",     "abc", false,  1000.0f,          0.25f},
-        {"frequencyHotTextNumber",   "12abc", false,  1000.0f,          0.25f},
-        {"frequencyHotTextNumber",        "", false,  1000.0f,          0.25f},
-        {"frequencyHotTextNumber",     "nan", false,  1000.0f,          0.25f},
-        {"frequencyHotTextNumber",     "inf", false,  1000.0f,          0.25f},
-        {"amplitudeHotTextNumber",       "0",  true,  1000.0f,           1.0f},
-        {"amplitudeHotTextNumber",       "6",  true,  1000.0f,           1.0f},
-        {"amplitudeHotTextNumber",      "-6",  true,  1000.0f, std::pow(10.0f,-6.0f / 20.0f)},
-        {"amplitudeHotTextNumber",    "-300",  true,  1000.0f, std::pow(10.0f,              -15.0f)},
-        {"amplitudeHotTextNumber",   "-1000",  true,  1000.0f, std::pow(10.0f,  -15.0f)},
-        {"amplitudeHotTextNumber",  "-12..0", false,  1000.0f,          0.25f     },
-        {"amplitudeHotTextNumber",     "- 3", false,  1000.0f,          0.25f},
+        {"frequencyHotTextNumber", "440", true, 440.0f, 0.25f},
+        {"frequencyHotTextNumber", " 997.3 ", true, 997.3f, 0.25f},
+        {"frequencyHotTextNumber", "30000", true, 24000.0f, 0.25f},
+        {"frequencyHotTextNumber", "0", true, 1.0f, 0.25f},
+        {"frequencyHotTextNumber", "-50", true, 1.0f, 0.25f},
+        {"frequencyHotTextNumber", "1e3", true, 1000.0f, 0.25f},
+        {"frequencyHotTextNumber", "1e400", false, 1000.0f, 0.25f},
+        {"frequencyHotTextNumber", "abc", false, 1000.0f, 0.25f},
+        {"frequencyHotTextNumber", "12abc", false, 1000.0f, 0.25f},
+        {"frequencyHotTextNumber", "", false, 1000.0f, 0.25f},
+        {"frequencyHotTextNumber", "nan", false, 1000.0f, 0.25f},
+        {"frequencyHotTextNumber", "inf", false, 1000.0f, 0.25f},
+        {"amplitudeHotTextNumber", "0", true, 1000.0f, 1.0f},
+        {"amplitudeHotTextNumber", "6", true, 1000.0f, 1.0f},
+        {"amplitudeHotTextNumber", "-6", true, 1000.0f, std::pow(10.0f, -6.0f / 20.0f)},
+        {"amplitudeHotTextNumber", "-300", true, 1000.0f, std::pow(10.0f, -15.0f)},
+        {"amplitudeHotTextNumber", "-1000", true, 1000.0f, std::pow(10.0f, -15.0f)},
+        {"amplitudeHotTextNumber", "-12..0", false, 1000.0f, 0.25f},
+        {"amplitudeHotTextNumber", "- 3", false, 1000.0f, 0.25f},
     };
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " '" + c.text + "'");

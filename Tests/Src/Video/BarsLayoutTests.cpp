@@ -18,7 +18,7 @@ struct Table {
 };
 
 const Table kTables[] = {
-    { "BarsLayout8Bit",  BarsLayout8Bit, 22},
+    {"BarsLayout8Bit", BarsLayout8Bit, 22},
     {"BarsLayoutFloat", BarsLayoutFloat, 29},
 };
 

@@ -35,5 +35,24 @@ function(barsandtone_glob_sources var)
   set(${var} ${sources} PARENT_SCOPE)
 endfunction()
 
+# barsandtone_add_folders(FOLDER...): add_subdirectory of each folder, given
+# relative to the current one. A folder with a CMakeLists.txt that the list
+# misses fails the configure rather than quietly not being built.
+function(barsandtone_add_folders)
+  foreach(folder ${ARGN})
+    add_subdirectory(${folder})
+  endforeach()
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list_file ${lists})
+    get_filename_component(folder ${list_file} DIRECTORY)
+    if(NOT folder IN_LIST ARGN)
+      file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+      message(FATAL_ERROR "${here}/${folder} has a CMakeLists.txt but is not in the folder list "
+                          "of ${here}/CMakeLists.txt")
+    endif()
+  endforeach()
+endfunction()
+
 include(${CMAKE_CURRENT_LIST_DIR}/EmbedResources.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/CompileResources.cmake)

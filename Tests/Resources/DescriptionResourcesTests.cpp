@@ -71,7 +71,6 @@ TEST(DescriptionResources, TheHostListsTheModuleUnderItsDisplayName) {
 }
 
 TEST(DescriptionResources, TheLayoutScriptIsTheSourceFileUnchanged) {
-#ifdef LAYOUT_SCRIPT_FILE
     const std::string source = Text(FileBytes(LAYOUT_SCRIPT_FILE));
     ASSERT_FALSE(source.empty());
     for (const char* name :
@@ -80,9 +79,6 @@ TEST(DescriptionResources, TheLayoutScriptIsTheSourceFileUnchanged) {
     }
     EXPECT_FALSE(
         hostkit::ReadModuleResource(hostkit::DefaultModuleFile(), "VESK", "ToneSettingsDialog"));
-#else
-    GTEST_SKIP() << "Resources/ holds no layout script yet";
-#endif
 }
 
 }  // namespace

@@ -38,6 +38,6 @@ constexpr IdentTimeline kTimeline{kCycle, kSlot, PieceEnd::kSlot, kRows, kSteady
 }  // namespace
 
 void RenderEbuMultichannelIdent(FrameRate rate, TickTime start, float* const* buffers,
-                                int32_t channelCount, int64_t count, bool fillConstant) {
-    RenderIdentTimeline(kTimeline, rate, start, buffers, channelCount, count, fillConstant);
+                                int32_t channelCount, int64_t count, ToneFill fill) {
+    RenderIdentTimeline(kTimeline, rate, start, buffers, channelCount, count, fill);
 }

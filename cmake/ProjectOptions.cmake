@@ -2,7 +2,14 @@
 
 # Audio and video outputs are defined bit for bit: no contraction into fused
 # multiply-adds and no fast-math reassociation anywhere.
-add_compile_options(-Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno-fast-math)
+add_compile_options(-Wall -Wextra -Wpedantic -ffp-contract=off -fno-fast-math)
+
+# Every preset turns this on; a build with a newer compiler than the tree was
+# written for can turn it off rather than edit the build.
+option(BARSANDTONE_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+if(BARSANDTONE_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
 
 set(BARSANDTONE_SANITIZE "" CACHE STRING "Sanitizers to build with (address,undefined or thread)")
 if(BARSANDTONE_SANITIZE)

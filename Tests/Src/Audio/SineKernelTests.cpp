@@ -53,7 +53,7 @@ void ExpectBitsEqual(const float* actual, const std::vector<float>& expected) {
 
 TEST(RenderTone, ThousandHertzAtQuarterLevelStartsAtZero) {
     GuardedChannel out(4);
-    RenderTone(kRate48k, AtSample(0), 1000.0f, 0.25f, out.Samples(), 4, false);
+    RenderTone(kRate48k, AtSample(0), 1000.0f, 0.25f, out.Samples(), 4, ToneFill::kSine);
     EXPECT_EQ(std::bit_cast<uint32_t>(out.At(0)), 0u);
     EXPECT_NEAR(out.At(1), 0.0326315, 1e-7);
     ExpectBitsEqual(out.Samples(), ReferenceTone(0, 48000.0, 1000.0f, 0.25f, 4));
@@ -65,7 +65,7 @@ TEST(RenderTone, ThousandHertzAtQuarterLevelStartsAtZero) {
 TEST(RenderTone, SpanStartingOnAWholeCycleStartsAtExactlyZero) {
     for (int64_t first : {int64_t{48}, int64_t{480}, int64_t{48000}, int64_t{48} * 1000003}) {
         GuardedChannel out(2);
-        RenderTone(kRate48k, AtSample(first), 1000.0f, 0.25f, out.Samples(), 2, false);
+        RenderTone(kRate48k, AtSample(first), 1000.0f, 0.25f, out.Samples(), 2, ToneFill::kSine);
         EXPECT_EQ(std::bit_cast<uint32_t>(out.At(0)), 0u) << first;
     }
 }
@@ -98,7 +98,7 @@ TEST(RenderTone, SamplesAreExactlyTheDefinedSine) {
         const FrameRate rate(c.ticksPerSample);
         GuardedChannel out(static_cast<std::size_t>(c.count));
         RenderTone(rate, AtSample(c.firstSample, rate), c.frequency, c.amplitude, out.Samples(),
-                   c.count, false);
+                   c.count, ToneFill::kSine);
         ExpectBitsEqual(out.Samples(), ReferenceTone(c.firstSample, HzFromFrameRate(rate),
                                                      c.frequency, c.amplitude, c.count));
         EXPECT_TRUE(out.GuardsIntact());
@@ -108,9 +108,10 @@ TEST(RenderTone, SamplesAreExactlyTheDefinedSine) {
 TEST(RenderTone, ASplitSpanJoinsWithinTheDrift) {
     GuardedChannel whole(1000);
     GuardedChannel split(1000);
-    RenderTone(kRate48k, AtSample(0), 1000.0f, 0.25f, whole.Samples(), 1000, false);
-    RenderTone(kRate48k, AtSample(0), 1000.0f, 0.25f, split.Samples(), 500, false);
-    RenderTone(kRate48k, AtSample(500), 1000.0f, 0.25f, split.Samples() + 500, 500, false);
+    RenderTone(kRate48k, AtSample(0), 1000.0f, 0.25f, whole.Samples(), 1000, ToneFill::kSine);
+    RenderTone(kRate48k, AtSample(0), 1000.0f, 0.25f, split.Samples(), 500, ToneFill::kSine);
+    RenderTone(kRate48k, AtSample(500), 1000.0f, 0.25f, split.Samples() + 500, 500,
+               ToneFill::kSine);
     ExpectBitsEqual(split.Samples(), std::vector<float>(whole.Samples(), whole.Samples() + 500));
     for (std::size_t i = 500; i < 1000; ++i) EXPECT_NEAR(split.At(i), whole.At(i), 1e-6) << i;
 }
@@ -120,7 +121,7 @@ TEST(RenderTone, ConstantFillWritesTheAmplitudeForAnyToneAndRate) {
                            FrameRate(-5292000)}) {
         for (float frequency : {1000.0f, 0.0f, 1e9f, std::numeric_limits<float>::quiet_NaN()}) {
             GuardedChannel out(9);
-            RenderTone(rate, AtSample(-3), frequency, 0.125f, out.Samples(), 9, true);
+            RenderTone(rate, AtSample(-3), frequency, 0.125f, out.Samples(), 9, ToneFill::kLevel);
             for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(out.At(i), 0.125f);
             EXPECT_TRUE(out.GuardsIntact());
         }
@@ -131,7 +132,7 @@ TEST(RenderTone, ConstantFillWritesTheAmplitudeForAnyToneAndRate) {
 TEST(RenderTone, RateWithoutPeriodGivesSilence) {
     for (FrameRate rate : {kelmediatypes::kFrameRate_None, FrameRate(0), FrameRate(-5292000)}) {
         GuardedChannel out(5);
-        RenderTone(rate, AtSample(10), 1000.0f, 0.25f, out.Samples(), 5, false);
+        RenderTone(rate, AtSample(10), 1000.0f, 0.25f, out.Samples(), 5, ToneFill::kSine);
         for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(std::bit_cast<uint32_t>(out.At(i)), 0u);
         EXPECT_TRUE(out.GuardsIntact());
     }
@@ -139,9 +140,9 @@ TEST(RenderTone, RateWithoutPeriodGivesSilence) {
 
 TEST(RenderTone, CountOfZeroOrLessWritesNothing) {
     for (int64_t count : {int64_t{0}, int64_t{-1}, std::numeric_limits<int64_t>::min()}) {
-        for (bool fillConstant : {false, true}) {
+        for (ToneFill fill : {ToneFill::kSine, ToneFill::kLevel}) {
             GuardedChannel out(0);
-            RenderTone(kRate48k, AtSample(0), 1000.0f, 0.25f, out.Samples(), count, fillConstant);
+            RenderTone(kRate48k, AtSample(0), 1000.0f, 0.25f, out.Samples(), count, fill);
             EXPECT_TRUE(out.GuardsIntact());
         }
     }
@@ -163,7 +164,7 @@ TEST(RenderToneOnChannels, EveryListedChannelCarriesTheSameBits) {
     constexpr int64_t kCount = 101;
     Channels channels(kOffset + kCount + 2);
     RenderToneOnChannels(kRate48k, ChannelList{0, 1, 2, 3, 4, 5}, AtSample(17), 997.0f, 0.5f,
-                         channels.pointers.data(), kOffset, kCount, false);
+                         channels.pointers.data(), kOffset, kCount, ToneFill::kSine);
     const std::vector<float> expected = ReferenceTone(17, 48000.0, 997.0f, 0.5f, kCount);
     for (int channel = 0; channel < 6; ++channel) {
         SCOPED_TRACE(channel);
@@ -178,7 +179,7 @@ TEST(RenderToneOnChannels, EveryListedChannelCarriesTheSameBits) {
 TEST(RenderToneOnChannels, EmptyListWritesNothing) {
     Channels channels(8);
     RenderToneOnChannels(kRate48k, ChannelList{}, AtSample(0), 1000.0f, 0.25f,
-                         channels.pointers.data(), 0, 8, false);
+                         channels.pointers.data(), 0, 8, ToneFill::kSine);
     for (const GuardedChannel& buffer : channels.buffers)
         for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(buffer.At(i), kGuard);
 }

@@ -17,17 +17,17 @@
 
 #include "FuzzChecks.h"
 #include "FuzzInput.h"
-#include "GuardedArray.h"
+#include "GuardedMemory.h"
 #include "HostKit/Importer.h"
 #include "Opalith/PPix.h"
 
 namespace {
 
 using fuzz::FuzzInput;
-using fuzz::GuardedArray;
-using fuzz::GuardedRecord;
 using fuzz::Require;
 using fuzz::RequireUntouchedOutside;
+using testsupport::GuardedArray;
+using testsupport::GuardedRecord;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();

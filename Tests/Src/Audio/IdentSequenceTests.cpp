@@ -147,13 +147,6 @@ std::vector<float> Expected(const SequencePlan& plan, int channel, int64_t start
     return out;
 }
 
-void ExpectChannelIs(const float* actual, const std::vector<float>& expected, int channel) {
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(Bits(actual[i]), Bits(expected[i]))
-            << "channel " << channel << " sample " << i << ": " << actual[i] << " instead of "
-            << expected[i];
-}
-
 // Renders [start, start + count) in one request and checks every channel of
 // the sequence against the plan, bit for bit.
 void ExpectRequestMatchesPlan(const SequencePlan& plan, int64_t start, int64_t count) {

@@ -22,13 +22,6 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
 constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
 
-void ExpectChannelIs(const float* actual, const std::vector<float>& expected, int channel) {
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(Bits(actual[i]), Bits(expected[i]))
-            << "channel " << channel << " sample " << i << ": " << actual[i] << " instead of "
-            << expected[i];
-}
-
 // ---- settings ----------------------------------------------------------------
 
 TEST(AudioRequest, WithoutSettingsAnswers5AndWritesNothing) {

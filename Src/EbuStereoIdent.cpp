@@ -8,10 +8,12 @@ constexpr FrameRate kCycle{762048000000};  // 3 s
 constexpr FrameRate kSlot{63504000000};    // 0.25 s
 constexpr float kLevel = 0.125f;
 
-// The sequence at one tone frequency. Channel 0 by the rows, a piece running
-// to the end of its row; channel 1 carries the tone throughout.
-template <float kFrequency>
+// The sequence with a tone of kHz. Channel 0 by the rows, a piece running to
+// the end of its row; channel 1 carries the tone throughout.
+template <int kHz>
 struct EbuStereo {
+    static constexpr float kFrequency = kHz;
+
     // clang-format off
     static constexpr TimelineRow kRows[] = {
         // slots  Hz          level   sounding       silent
@@ -30,12 +32,11 @@ struct EbuStereo {
 
 void RenderEbuStereo1000Ident(FrameRate rate, TickTime start, float* const* buffers,
                               int32_t channelCount, int64_t count, ToneFill fill) {
-    RenderIdentTimeline(EbuStereo<1000.0f>::kTimeline, rate, start, buffers, channelCount, count,
+    RenderIdentTimeline(EbuStereo<1000>::kTimeline, rate, start, buffers, channelCount, count,
                         fill);
 }
 
 void RenderEbuStereo400Ident(FrameRate rate, TickTime start, float* const* buffers,
                              int32_t channelCount, int64_t count, ToneFill fill) {
-    RenderIdentTimeline(EbuStereo<400.0f>::kTimeline, rate, start, buffers, channelCount, count,
-                        fill);
+    RenderIdentTimeline(EbuStereo<400>::kTimeline, rate, start, buffers, channelCount, count, fill);
 }

@@ -121,7 +121,13 @@ TEST(OpalithFrame, RejectsWhatCannotBeAFrame) {
 }
 
 TEST(OpalithFrame, FreeIgnoresNull) {
+    const Frame frame(7, 5, kPixelFormatYCbCr8);
+    std::memset(frame.MemoryLine(0), 0x11, frame.LineBytes());
     opalith::host::FreeFrame(nullptr);
+    // Nothing was freed: the frame that lives keeps its pixels and its guards.
+    EXPECT_EQ(frame.Description().width, 7);
+    EXPECT_EQ(frame.MemoryLine(0)[frame.LineBytes() - 1], 0x11);
+    EXPECT_EQ(opalith::host::FirstDamagedGuardByte(frame.Handle()), -1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "DialogTestSupport.h"
 #include "kelui/ScriptedDialogDriver.h"
@@ -51,7 +52,6 @@ void PressCancel(const Dialog& d) {
     ASSERT_TRUE(PressButton(Find<UI_Button>(d, "cancelButton")));
 }
 
-// Fails when a dialog is shown.
 TEST(DialogOpening, OffersTheFormatsOfTheChannelLayoutInOrder) {
     Edit(kStereo, [](Dialog& d) {
         EXPECT_EQ(PopupTexts(d),
@@ -186,6 +186,24 @@ TEST(DialogWaysOut, CancelAndCloseLeaveTheSettingsAsTheyWere) {
     ASSERT_EQ(kelui::host::InstalledDialogDriver(), nullptr);
     EXPECT_EQ(0, testsupport::TheModule().EditSettings(storage, false, 0.0f));
     ExpectSameBytes(stored, storage);
+}
+
+// Once OK has run, the exchange holds the edits; a Cancel click queued behind
+// it still reaches the button. Only the cancelled mark, which the settings
+// selector reads, then keeps the edits from the storage.
+TEST(DialogWaysOut, ACancelAfterOkLeavesTheSettingsAsTheyWere) {
+    const auto stored = With(kStereo, [](ToneSettings& s) {
+        s.version = 7;
+        s.amplitude = 0.3f;
+    });
+    ExpectSameBytes(stored, Edit(stored, [](Dialog& d) {
+                        ASSERT_TRUE(TypeText(Frequency(d), "440"));
+                        ASSERT_TRUE(TypeText(Amplitude(d), "-24"));
+                        ASSERT_TRUE(SelectRadioButton(Identify(d)));
+                        PressOK(d);
+                        ASSERT_TRUE(d.IsClosed());
+                        kelui::host::UserActionAccess::Notify(Find<UI_Button>(d, "cancelButton"));
+                    }));
 }
 
 TEST(DialogWaysOut, OkStoresTheWholeWorkingCopy) {
@@ -341,6 +359,36 @@ TEST(DialogUser, TypedValuesAreClampedConvertedOrRefused) {
         });
         EXPECT_EQ(std::bit_cast<uint32_t>(result.frequency), std::bit_cast<uint32_t>(c.frequency));
         EXPECT_EQ(std::bit_cast<uint32_t>(result.amplitude), std::bit_cast<uint32_t>(c.amplitude));
+    }
+}
+
+// The conversions as single-precision formulas, evaluated at run time as the
+// module evaluates them (a constant argument would be folded by the compiler).
+float SinglePrecisionAmplitude(float decibels) {
+    volatile float exponent = decibels / 20.0f;
+    return std::pow(10.0f, exponent);
+}
+double SinglePrecisionDecibels(float amplitude) {
+    volatile float clamped = amplitude;
+    return static_cast<double>(20.0f * std::log10(clamped));
+}
+
+// Values whose single- and double-precision results differ in the last bits.
+TEST(DialogUser, DecibelsConvertInSinglePrecision) {
+    for (const char* typed : {"-24", "-18", "-299.5"}) {
+        SCOPED_TRACE(typed);
+        const auto result = Edit(kStereo, [&](Dialog& d) {
+            ASSERT_TRUE(TypeText(Amplitude(d), typed));
+            PressOK(d);
+        });
+        EXPECT_EQ(std::bit_cast<uint32_t>(result.amplitude),
+                  std::bit_cast<uint32_t>(SinglePrecisionAmplitude(std::stof(typed))));
+    }
+    for (float amplitude : {0.25f, 0.3f, 0.063f}) {
+        SCOPED_TRACE(amplitude);
+        Edit(With(kStereo, [&](ToneSettings& s) { s.amplitude = amplitude; }), [&](Dialog& d) {
+            EXPECT_EQ(Amplitude(d).GetValue(), SinglePrecisionDecibels(amplitude));
+        });
     }
 }
 

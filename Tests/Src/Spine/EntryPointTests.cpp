@@ -56,12 +56,12 @@ TEST(DeclareFlags, SetsFourFlagsAndLeavesTheRest) {
 
 TEST(ReleaseSettingsCopy, NullBlockFreesNothing) {
     // A copy handed out before stays readable and is released once, by the host.
-    const ClipInfoRecord clip = TheModule().DescribeClip(nullptr, 44100.0f);
-    ASSERT_NE(clip.privateSettings, nullptr);
-    const ToneSettings copy = *clip.privateSettings;
+    ToneSettings* const handedOut = TheModule().DescribeClip(nullptr, 44100.0f).privateSettings;
+    ASSERT_NE(handedOut, nullptr);
+    const ToneSettings copy = *handedOut;
     EXPECT_EQ(TheModule().ReleaseSettingsCopy(nullptr), 0);
-    ExpectUntouched(copy, *clip.privateSettings);
-    EXPECT_EQ(TheModule().ReleaseSettingsCopy(clip.privateSettings), 0);
+    ExpectUntouched(copy, *handedOut);
+    EXPECT_EQ(TheModule().ReleaseSettingsCopy(handedOut), 0);
 }
 
 TEST(DescribeType, IndexZeroWritesTypeCodeAndEmptyTexts) {

@@ -9,8 +9,8 @@ namespace {
 
 volatile std::sig_atomic_t gInterrupted = 0;
 
-extern "C" void OnInterruption(int) {
-    gInterrupted = 1;
+extern "C" void OnInterruption(int signal) {
+    gInterrupted = signal;
 }
 
 }  // namespace
@@ -18,15 +18,16 @@ extern "C" void OnInterruption(int) {
 void CatchInterruptions() {
     struct sigaction action {};
     action.sa_handler = OnInterruption;
-    // Writes under way finish; the render stops at its next request.
+    // Writes under way finish; the render stops at its next request. No call
+    // can block for ever meanwhile: the host opens no pipe or device by a
+    // name the user gives.
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal, &action, nullptr);
 }
 
 void StopIfInterrupted() {
-    if (gInterrupted != 0) throw HostError("interrupted; no file was written");
+    if (gInterrupted != 0) throw Interrupted(gInterrupted);
 }
 
 }  // namespace barsandtone

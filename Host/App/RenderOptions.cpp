@@ -1,32 +1,15 @@
-#include "Usage.h"
+#include "RenderOptions.h"
+
+#include <CLI/CLI.hpp>
+#include <tuple>
+
+#include "AudioTrack.h"
+#include "HostErrors.h"
+#include "OptionValues.h"
 
 namespace barsandtone {
-namespace {
 
-constexpr std::string_view kProgramUsage = R"TEXT(Usage: barsandtone COMMAND [OPTIONS]
-
-A command-line host for the HD Bars and Tone importer module.
-
-Commands:
-  info [MODULE]          describe the module: its resources, clip type, pixel formats, flags
-  render [OPTIONS] DIR   render a clip into DIR: audio.wav, frame.png and waveform.png
-  help [COMMAND]         show this text, or the text of a command
-
-Run "barsandtone COMMAND --help" for the options of a command.
-Exit status: 0 done, 1 the module or the file system failed, 2 bad command line.
-)TEXT";
-
-constexpr std::string_view kInfoUsage = R"TEXT(Usage: barsandtone info [--module FILE | MODULE]
-
-Reads the module's description resources and prints its display name, match
-name, category, kind and version fields; then asks the module for its clip type
-(a four-character code), the pixel formats it offers and the flags it declares.
-
-  MODULE, --module FILE  the module file (default: the one beside this program)
-  -h, --help             show this text
-)TEXT";
-
-constexpr std::string_view kRenderUsage = R"TEXT(Usage: barsandtone render [OPTIONS] DIR
+const std::string_view RenderOptions::kUsage = R"TEXT(Usage: barsandtone render [OPTIONS] DIR
 
 Creates a clip as a host does (settings through the module's dialog, then the
 clip's description) and writes into DIR, creating it if needed:
@@ -34,7 +17,8 @@ clip's description) and writes into DIR, creating it if needed:
                 5.1 is stored in the file order L R C LFE Ls Rs, mask 0x3F)
   frame.png     one frame of the bars, 8-bit RGB (BT.601 from video-range YCbCr)
   waveform.png  the clip's peak data, one lane per channel
-Each file is written under a temporary name and appears only when complete.
+The files appear together, and only when all are complete. One command at a
+time writes into DIR: a second one started meanwhile refuses at once.
 
 What the dialog offers, chosen in the module's dialog as a user would (the
 defaults need no dialog: 1000 Hz at -12.04 dBFS; the module shows its dialog
@@ -48,7 +32,7 @@ What the host decides:
   --sample-rate HZ       whole hertz, 1000 to 768000 (default 48000)
   --channels LAYOUT      stereo, 5.1, or a channel count 1 to 32 (default stereo)
   --duration SECONDS     audio length (default: the clip's, five seconds)
-  --block-size SAMPLES   samples per audio request, 1 to 1048576 (default 1024)
+  --block-size SAMPLES   samples per audio request, 1 to 16384 (default 1024)
   --frame-size WxH       frame size in pixels, up to 8192x8192 (default 1920x1080)
   --pixel-format NAME    ycbcr32f or ycbcr8 (default: the first the module offers)
   --waveform-size WxH    waveform picture size, up to 8192x8192 (default 1920x480)
@@ -56,12 +40,28 @@ What the host decides:
   -h, --help             show this text
 )TEXT";
 
-}  // namespace
+void RenderOptions::Register(CLI::App& command) {
+    AddClipOptions(command, *this);
+    AddValueOption(command, "--duration", [this](std::string_view v) {
+        durationSeconds = ParseInRange("--duration", v, 0.0, 3600.0, "seconds");
+    });
+    AddValueOption(command, "--block-size", [this](std::string_view v) {
+        blockSize = static_cast<uint32_t>(ParseWhole("--block-size", v, 1, kLongestAudioRequest));
+    });
+    AddValueOption(command, "--waveform-size", [this](std::string_view v) {
+        std::tie(waveformWidth, waveformHeight) = ParseSize("--waveform-size", v);
+    });
+    AddValueOption(command, "DIR", [this](std::string_view v) { outputDir = v; });
+}
 
-std::string_view UsageText(std::string_view command) {
-    if (command == "info") return kInfoUsage;
-    if (command == "render") return kRenderUsage;
-    return kProgramUsage;
+void RenderOptions::Finish(std::span<const std::string> surplus) const {
+    if (outputDir.empty() || !surplus.empty()) {
+        throw UsageError("render needs exactly one output folder");
+    }
+    CheckClipOptions(*this);
+    if (durationSeconds && *durationSeconds <= 0.0) {
+        throw UsageError("--duration must be more than 0 seconds");
+    }
 }
 
 }  // namespace barsandtone

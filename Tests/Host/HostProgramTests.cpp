@@ -459,10 +459,8 @@ TEST_F(HostProgram, InfoNamesTheModuleAndWhatItAnswers) {
 
 TEST_F(HostProgram, EachCommandHasItsHelp) {
     for (const char* command : {"render", "info", "help"}) {
-        for (const std::vector<std::string>& line : {
-                 std::vector<std::string>{command, "--help"},
-                 { "help",  command}
-        }) {
+        for (const std::vector<std::string>& line :
+             {std::vector<std::string>{command, "--help"}, {"help", command}}) {
             const Outcome outcome = Run(line);
             EXPECT_EQ(outcome.exitCode, 0);
             EXPECT_EQ(outcome.out.rfind(std::string("Usage: barsandtone ") + command, 0), 0u)
@@ -846,10 +844,9 @@ class HostProgramHostileModule : public HostProgram,
 TEST_P(HostProgramHostileModule, IsRefusedAtOnceByEveryCommand) {
     const fs::path module = GetParam().make(mRoot);
     const fs::path dir = mRoot / "clip";
-    for (const std::vector<std::string>& arguments : {
-             std::vector<std::string>{"render",      "--module", module.string(), dir.string()},
-             std::vector<std::string>{  "info", module.string()                }
-    }) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"render", "--module", module.string(), dir.string()},
+          std::vector<std::string>{"info", module.string()}}) {
         const Outcome outcome = FinishProgram(mRoot, StartProgram(mRoot, arguments));
         EXPECT_EQ(outcome.exitCode, 1) << arguments[0] << ": " << outcome.err;
         EXPECT_EQ(outcome.err.rfind("barsandtone: ", 0), 0u) << outcome.err;

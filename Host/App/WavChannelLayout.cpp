@@ -14,6 +14,7 @@ struct Speaker {
     uint32_t maskBit;
 };
 
+// clang-format off
 constexpr Speaker kMono[] = {
     {0, 0x4}, // C
 };
@@ -45,6 +46,7 @@ constexpr const char* kSpeakerNames[] = {
     "L",   "R",   "C",  "LFE", "Ls",  "Rs",  "Lc",  "Rc",  "Cs",
     "Lss", "Rss", "Tc", "Tfl", "Tfc", "Tfr", "Tbl", "Tbc", "Tbr",
 };
+// clang-format on
 
 template <std::size_t N>
 WavChannelLayout FromSpeakers(const Speaker (&speakers)[N]) {

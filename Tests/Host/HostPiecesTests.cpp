@@ -42,11 +42,11 @@ struct SpeakerLayout {
 
 TEST(WavChannelLayout, EachCountHasItsMaskAndOtherCountsNone) {
     const SpeakerLayout kLayouts[] = {
-        {1,   0x4,                      {0}},
-        {2,   0x3,                   {0, 1}},
-        {3,   0x0,                {0, 1, 2}},
-        {4,   0x0,             {0, 1, 2, 3}},
-        {6,  0x3F,       {0, 1, 4, 5, 2, 3}},
+        {1, 0x4, {0}},
+        {2, 0x3, {0, 1}},
+        {3, 0x0, {0, 1, 2}},
+        {4, 0x0, {0, 1, 2, 3}},
+        {6, 0x3F, {0, 1, 4, 5, 2, 3}},
         {8, 0x63F, {0, 1, 2, 3, 4, 5, 6, 7}},
     };
     for (const SpeakerLayout& expected : kLayouts) {
@@ -79,6 +79,7 @@ struct BarColour {
 
 // The 75% bars come out at 191 (75% of 255) in their primaries and 0 elsewhere,
 // within a code of the rounding of the 8-bit YCbCr codes.
+// clang-format off
 constexpr BarColour kBars[] = {
     {180, 128, 128, 191, 191, 191}, // 75% white
     {161,  44, 142, 191, 191,   0}, // 75% yellow
@@ -90,6 +91,7 @@ constexpr BarColour kBars[] = {
     { 16, 128, 128,   0,   0,   0}, // black
     {235, 128, 128, 255, 255, 255}, // 100% white
 };
+// clang-format on
 
 TEST(YCbCrToRgb, VideoRangeBarsGiveTheirRgbColours) {
     for (const BarColour& bar : kBars) {
@@ -147,14 +149,9 @@ TEST(FrameToRgb, RefusesAnUnknownFormat) {
 
 // Two channels of four points: channel 0 silent, channel 1 at full scale.
 TEST(WaveformPicture, LanesFollowTheGivenChannelOrder) {
-    const PeakData peaks{
-        {std::vector<float>(4, 0.0f), std::vector<float>(4,  1.0f)},
-        {std::vector<float>(4, 0.0f), std::vector<float>(4, -1.0f)}
-    };
-    const WaveformLane lanes[] = {
-        {1, "R"},
-        {0, "L"}
-    };
+    const PeakData peaks{{std::vector<float>(4, 0.0f), std::vector<float>(4, 1.0f)},
+                         {std::vector<float>(4, 0.0f), std::vector<float>(4, -1.0f)}};
+    const WaveformLane lanes[] = {{1, "R"}, {0, "L"}};
     const RgbImage picture = DrawWaveform(peaks, lanes, 1.0, 40);
     EXPECT_EQ(picture.Width(), 4);
     EXPECT_EQ(picture.Height(), 40);
@@ -331,20 +328,20 @@ struct PcmCase {
 };
 
 constexpr PcmCase kPcmCases[] = {
-    {                   0.0f, 24,        0},
-    {                   0.5f, 24,  4194304},
-    {                  -1.0f, 24, -8388608},
-    {                   1.0f, 24,  8388607}, // saturates: +full scale has no code
-    {                   2.0f, 24,  8388607},
-    {                  -2.0f, 24, -8388608},
-    {      0.5f / 8388608.0f, 24,        0}, // half a code: ties to even
-    {      1.5f / 8388608.0f, 24,        2},
-    {     -1.5f / 8388608.0f, 24,       -2},
-    {      0.6f / 8388608.0f, 24,        1},
-    {                 0.125f, 16,     4096},
-    {                   1.0f, 16,    32767},
-    {                  -1.0f, 16,   -32768},
-    {0.25f / 32768.0f * 3.0f, 16,        1}, // 0.75 of a code rounds up
+    {0.0f, 24, 0},
+    {0.5f, 24, 4194304},
+    {-1.0f, 24, -8388608},
+    {1.0f, 24, 8388607},  // saturates: +full scale has no code
+    {2.0f, 24, 8388607},
+    {-2.0f, 24, -8388608},
+    {0.5f / 8388608.0f, 24, 0},  // half a code: ties to even
+    {1.5f / 8388608.0f, 24, 2},
+    {-1.5f / 8388608.0f, 24, -2},
+    {0.6f / 8388608.0f, 24, 1},
+    {0.125f, 16, 4096},
+    {1.0f, 16, 32767},
+    {-1.0f, 16, -32768},
+    {0.25f / 32768.0f * 3.0f, 16, 1},  // 0.75 of a code rounds up
 };
 
 TEST(PcmSamples, RoundsToNearestAndSaturates) {

@@ -125,8 +125,7 @@ TEST_F(WavWriterFile, PcmCodesReachTheFileUnscaled) {
     format.sampleFormat = SampleFormat::kPcm16;
     // Full scale saturates, the rest rounds to nearest with ties to even.
     const std::vector<std::vector<float>> channels = {
-        {1.0f, -1.0f, 1.5f, 0.5f, -0.5f, 1.5f / 32768, 2.5f / 32768, -1.5f / 32768, 0.0f}
-    };
+        {1.0f, -1.0f, 1.5f, 0.5f, -0.5f, 1.5f / 32768, 2.5f / 32768, -1.5f / 32768, 0.0f}};
     const std::vector<int16_t> expected = {32767, -32768, 32767, 16384, -16384, 2, 2, -2, 0};
     EXPECT_EQ(Decoded<int16_t>(Write(format, channels), "pcm_s16le"), expected);
 }

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "ChannelList.h"
+#include "SineSamples.h"
 #include "kelmediatypes/TickTime.h"
 
 using kelmediatypes::FrameRate;
@@ -25,6 +26,11 @@ double HzFromFrameRate(FrameRate rate);
 // A rate that has a sample period: more than 0 ticks and not the no-rate count.
 // Only such a rate can carry a sine or place samples in time.
 bool IsSignalRate(FrameRate rate);
+
+// The sine of a tone at a signal rate from time on: the first sample's angle
+// from the fractional cycles of its absolute index, time.ToFrame64(rate), the
+// step of (frequency / rate in Hz) times 2pi rounded to float, and the gain.
+SineSpan ToneSpan(FrameRate rate, TickTime time, float frequency, float amplitude);
 
 // Writes out[0] to out[count - 1]: the amplitude itself when fillConstant, else
 // the sine whose phase follows from the absolute index of the first sample,

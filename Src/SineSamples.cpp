@@ -50,17 +50,21 @@ int64_t RewriteDoubted(unsigned doubted, const double* angles, double gain, floa
     return rewritten;
 }
 
-// The smallest normal double: below it one ulp is a fixed size, not a share of
-// the magnitude, so the relative bound says nothing. Zero and NaN are in doubt
-// too.
+// The vector loops below take the angles from the scalar path's additions, in
+// its order, and write each sample as float(v * gain) from the vector sine v.
+// Rounding is monotone: when v * (1 - bound) * gain and v * (1 + bound) * gain
+// round to the same float, so does s * gain for the scalar sine s between
+// them. Where they do not, the sample is in doubt; so it is where v is zero,
+// subnormal or NaN, since below the smallest normal double one ulp is a fixed
+// size rather than a share of the magnitude.
 constexpr double kSmallestNormal = std::numeric_limits<double>::min();
-constexpr int64_t kMagnitudeBits = std::numeric_limits<int64_t>::max();
+constexpr int64_t kAllButSign = std::numeric_limits<int64_t>::max();
 
 int64_t WriteSse2Sines(const SineSpan& span, float* out, int64_t count, double doubtBound) {
     const __m128d gain = _mm_set1_pd(span.gain);
     const __m128d below = _mm_set1_pd(1.0 - doubtBound);
     const __m128d above = _mm_set1_pd(1.0 + doubtBound);
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(kMagnitudeBits));
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(kAllButSign));
     const __m128d smallest = _mm_set1_pd(kSmallestNormal);
     double angle = span.angle;
     int64_t rewritten = 0;
@@ -92,7 +96,7 @@ __attribute__((target("avx2"))) int64_t WriteAvx2Sines(const SineSpan& span, flo
     const __m256d gain = _mm256_set1_pd(span.gain);
     const __m256d below = _mm256_set1_pd(1.0 - doubtBound);
     const __m256d above = _mm256_set1_pd(1.0 + doubtBound);
-    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(kMagnitudeBits));
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(kAllButSign));
     const __m256d smallest = _mm256_set1_pd(kSmallestNormal);
     double angle = span.angle;
     int64_t rewritten = 0;

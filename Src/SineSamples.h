@@ -15,12 +15,13 @@ struct SineSpan {
     double gain;
 };
 
+// Slowest first: where a path exists, so do the ones before it.
 enum class SinePath { kScalar, kSse2, kAvx2 };
 
 // How far, relative to its magnitude, a vector sine may lie from the scalar
 // sine of the same angle, with a wide margin. A sample is exact when both ends
 // of that interval, times the gain, round to the same float; every other
-// sample is recomputed with the scalar sine.
+// sample is written with the scalar sine.
 //
 // glibc's manual lists the known maximum errors of its math functions
 // ("Known Maximum Errors in Math Functions"): 1 ulp for the double sin on
@@ -28,8 +29,8 @@ enum class SinePath { kScalar, kSse2, kAvx2 };
 // functions pass a 4-ulp maximum relative error criterion. The two sines then
 // differ by at most 5 ulp, and one ulp of a normal double is at most 2^-52 of
 // its magnitude: they lie within 5 * 2^-52 < 2^-49.6 of each other. The bound
-// is 2^-44, about 51 times that; a wider bound only recomputes more samples, about
-// one in half a million.
+// is 2^-44, about 51 times that. A wider bound only rewrites more samples:
+// this one, about one in 700 000.
 inline constexpr double kRoundingDoubtBound = 0x1p-44;
 
 // The path of every tone the module renders, chosen once when the module is
@@ -41,7 +42,7 @@ SinePath SelectedSinePath();
 bool HasSinePath(SinePath path);
 
 // Writes out[0] to out[count - 1] on the selected path; returns how many
-// samples were recomputed with the scalar sine.
+// samples the doubt test had rewritten with the scalar sine.
 int64_t WriteSines(const SineSpan& span, float* out, int64_t count);
 
 // The same on a given path with a given doubt bound, for tests that compare

@@ -81,12 +81,13 @@ class SineCaseSource {
         const float gain = Amplitude();
         // A float within the reach of sin(angle) * gain, and the midpoint
         // between it and its neighbour away from zero, exactly.
-        const float below = static_cast<float>(Uniform(-1.0, 1.0) * gain);
-        const float beyond = std::nextafter(below, below < 0 ? -INFINITY : INFINITY);
-        const double midpoint = (static_cast<double>(below) + static_cast<double>(beyond)) / 2;
+        constexpr float kInfinity = std::numeric_limits<float>::infinity();
+        const float near = static_cast<float>(Uniform(-1.0, 1.0) * gain);
+        const float beyond = std::nextafter(near, near < 0 ? -kInfinity : kInfinity);
+        const double midpoint = (static_cast<double>(near) + static_cast<double>(beyond)) / 2;
         const double sine = std::clamp(midpoint / gain, -1.0, 1.0);
         const double centre = Coin() ? std::asin(sine) : std::numbers::pi - std::asin(sine);
-        const double ulp = std::nextafter(centre, INFINITY) - centre;
+        const double ulp = std::nextafter(centre, std::numeric_limits<double>::infinity()) - centre;
         constexpr int64_t kHalfWidth = 24;
         char tie[40];
         std::snprintf(tie, sizeof tie, "%.17g", midpoint);

@@ -21,11 +21,11 @@ using audiotest::PathComparison;
 using audiotest::SineCaseSource;
 using audiotest::SinePathName;
 
-// Unoptimised builds (debug, the sanitizers) run a tenth of the slice.
+// Unoptimised builds (debug, the sanitizers) run a quarter of the slice.
 #ifdef __OPTIMIZE__
 constexpr int64_t kSliceSamples = 20'000'000;
 #else
-constexpr int64_t kSliceSamples = 2'000'000;
+constexpr int64_t kSliceSamples = 5'000'000;
 #endif
 constexpr uint64_t kSeed = 20261222;
 

@@ -73,13 +73,17 @@ std::string AudioContent(const ToneSettings& settings) {
         if (format < 0 || format >= static_cast<int32_t>(kFormatNames.size())) {
             return "channel identification format " + std::to_string(format);
         }
-        return std::string("channel identification, ") + kFormatNames[format];
+        return kFormatNames[format];
     }
     std::array<char, 96> text{};
-    std::snprintf(text.data(), text.size(), "steady tone, %g Hz at %.2f dBFS",
+    std::snprintf(text.data(), text.size(), "%g Hz at %.2f dBFS",
                   static_cast<double>(settings.frequency),
                   20.0 * std::log10(static_cast<double>(settings.amplitude)));
     return text.data();
+}
+
+std::string AudioKind(const ToneSettings& settings) {
+    return settings.mode == kModeIdentifyChannels ? "channel identification, " : "steady tone, ";
 }
 
 }  // namespace barsandtone

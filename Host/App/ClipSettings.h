@@ -27,7 +27,9 @@ ClipSettings CreateClipSettings(const hostkit::Importer& importer, float sampleR
                                 int32_t channelCount, const DialogChoices& choices);
 
 // What the audio of a clip with these settings carries, in the words of the
-// dialog: "steady tone, 1000 Hz at -12.04 dBFS".
+// dialog: "1000 Hz at -18.00 dBFS" or the identification format's name; and
+// its kind, to put before it: "steady tone, " or "channel identification, ".
 std::string AudioContent(const ToneSettings& settings);
+std::string AudioKind(const ToneSettings& settings);
 
 }  // namespace barsandtone

@@ -279,9 +279,9 @@ void PrintSummary(const LeaderPlan& plan, const ClipSettings& settings,
                 static_cast<int>(streams.width), static_cast<int>(streams.height),
                 std::string(plan.rate.name).c_str(), colour,
                 static_cast<long long>(plan.barsFrames), static_cast<long long>(plan.blackFrames));
-    std::printf("  audio: %s; %d channels at %d Hz, 24-bit PCM\n",
-                AudioContent(settings.record).c_str(), static_cast<int>(streams.channelCount),
-                static_cast<int>(streams.sampleRate));
+    std::printf("  audio: %s%s; %d channels at %d Hz, 24-bit PCM\n",
+                AudioKind(settings.record).c_str(), AudioContent(settings.record).c_str(),
+                static_cast<int>(streams.channelCount), static_cast<int>(streams.sampleRate));
     std::printf("  timecode: %s to %s; the next frame is %s\n", plan.start.Text().c_str(),
                 (plan.start + (total - 1)).Text().c_str(), (plan.start + total).Text().c_str());
 }

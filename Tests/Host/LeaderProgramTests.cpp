@@ -90,13 +90,13 @@ struct Combination {
 };
 
 constexpr Combination kCombinations[] = {
-    {".mov",          "", "prores",        "HQ",      "tv",     "5.1"},
-    {".mov", "dnxhr-hqx",  "dnxhd", "DNXHR HQX",      "tv",     "5.1"},
-    {".mov",      "v210",   "v210",   "unknown", "unknown",     "5.1"},
-    {".mxf",          "",  "dnxhd", "DNXHR HQX",      "tv", "unknown"},
-    {".mxf", "prores-hq", "prores",        "HQ",      "tv", "unknown"},
-    {".mkv",          "",   "ffv1",   "unknown",      "tv", "unknown"},
-    {".mkv", "prores-hq", "prores",        "HQ",      "tv", "unknown"},
+    {".mov", "", "prores", "HQ", "tv", "5.1"},
+    {".mov", "dnxhr-hqx", "dnxhd", "DNXHR HQX", "tv", "5.1"},
+    {".mov", "v210", "v210", "unknown", "unknown", "5.1"},
+    {".mxf", "", "dnxhd", "DNXHR HQX", "tv", "unknown"},
+    {".mxf", "prores-hq", "prores", "HQ", "tv", "unknown"},
+    {".mkv", "", "ffv1", "unknown", "tv", "unknown"},
+    {".mkv", "prores-hq", "prores", "HQ", "tv", "unknown"},
 };
 
 struct FormatCase {
@@ -217,10 +217,10 @@ struct LosslessCase {
 TEST_F(LeaderProgram, LosslessCodecsGiveBackTheHostsTenBitPictureExactly) {
     using barsandtone::media::YCbCrMatrix;
     const LosslessCase kCases[] = {
-        {     "hd.mkv", "320x180", 320, 180,       "", PixelFormatYCbCr32f, YCbCrMatrix::kBt709},
-        {     "sd.mkv", "720x486", 720, 486,       "",   PixelFormatYCbCr8, YCbCrMatrix::kBt601},
-        {"sd-bars.mkv", "320x180", 320, 180, "ycbcr8",   PixelFormatYCbCr8, YCbCrMatrix::kBt709},
-        {    "pal.mov", "720x576", 720, 576,       "",   PixelFormatYCbCr8, YCbCrMatrix::kBt601},
+        {"hd.mkv", "320x180", 320, 180, "", PixelFormatYCbCr32f, YCbCrMatrix::kBt709},
+        {"sd.mkv", "720x486", 720, 486, "", PixelFormatYCbCr8, YCbCrMatrix::kBt601},
+        {"sd-bars.mkv", "320x180", 320, 180, "ycbcr8", PixelFormatYCbCr8, YCbCrMatrix::kBt709},
+        {"pal.mov", "720x576", 720, 576, "", PixelFormatYCbCr8, YCbCrMatrix::kBt601},
     };
     for (const LosslessCase& c : kCases) {
         SCOPED_TRACE(c.file);
@@ -254,53 +254,53 @@ struct Patch {
 
 // The HD bars, every flat patch (the ramp left out).
 constexpr Patch kHdPatches[] = {
-    {   0.0,    0.0,  0.125, 0.5833, 104, 128, 128}, // 40% grey
-    { 0.125,    0.0, 0.2318, 0.5833, 180, 128, 128}, // 75% white
-    {0.2318,    0.0, 0.3391, 0.5833, 161,  44, 142}, // 75% yellow
-    {0.3391,    0.0, 0.4464, 0.5833, 131, 156,  44}, // 75% cyan
-    {0.4464,    0.0, 0.5536, 0.5833, 112,  72,  58}, // 75% green
-    {0.5536,    0.0, 0.6609, 0.5833,  84, 184, 198}, // 75% magenta
-    {0.6609,    0.0, 0.7682, 0.5833,  65, 100, 212}, // 75% red
-    {0.7682,    0.0,  0.875, 0.5833,  35, 212, 114}, // 75% blue
-    { 0.875,    0.0,    1.0, 0.5833, 104, 128, 128}, // 40% grey
-    {   0.0, 0.5833,  0.125, 0.6667, 169, 166,  16}, // 100% cyan
-    { 0.125, 0.5833, 0.2318, 0.6667,  58, 156,  98}, // -I
-    {0.2318, 0.5833,  0.875, 0.6667, 180, 128, 128}, // 75% white
-    { 0.875, 0.5833,    1.0, 0.6667,  41, 240, 110}, // 100% blue
-    {   0.0, 0.6667,  0.125,   0.75, 210,  16, 146}, // 100% yellow
-    { 0.125, 0.6667, 0.2318,   0.75,  44, 171, 148}, // +Q
-    {0.7677, 0.6667,  0.875,   0.75, 235, 128, 128}, // 100% white
-    { 0.875, 0.6667,    1.0,   0.75,  82,  90, 240}, // 100% red
-    {   0.0,   0.75,  0.125,    1.0,  49, 128, 128}, // 15% grey
-    { 0.125,   0.75, 0.2859,    1.0,  16, 128, 128}, // black
-    {0.2859,   0.75,    0.5,    1.0, 235, 128, 128}, // 100% white
-    {   0.5,   0.75, 0.5891,    1.0,  16, 128, 128}, // black
-    {0.5891,   0.75,  0.625,    1.0,  12, 128, 128}, // below black
-    { 0.625,   0.75, 0.6604,    1.0,  16, 128, 128}, // black
-    {0.6604,   0.75, 0.6964,    1.0,  20, 128, 128}, // above black
-    {0.6964,   0.75, 0.7318,    1.0,  16, 128, 128}, // black
-    {0.7318,   0.75, 0.7677,    1.0,  25, 128, 128}, // above black (+4%)
-    {0.7677,   0.75,  0.875,    1.0,  16, 128, 128}, // black
-    { 0.875,   0.75,    1.0,    1.0,  49, 128, 128}, // 15% grey
+    {0.0, 0.0, 0.125, 0.5833, 104, 128, 128},        // 40% grey
+    {0.125, 0.0, 0.2318, 0.5833, 180, 128, 128},     // 75% white
+    {0.2318, 0.0, 0.3391, 0.5833, 161, 44, 142},     // 75% yellow
+    {0.3391, 0.0, 0.4464, 0.5833, 131, 156, 44},     // 75% cyan
+    {0.4464, 0.0, 0.5536, 0.5833, 112, 72, 58},      // 75% green
+    {0.5536, 0.0, 0.6609, 0.5833, 84, 184, 198},     // 75% magenta
+    {0.6609, 0.0, 0.7682, 0.5833, 65, 100, 212},     // 75% red
+    {0.7682, 0.0, 0.875, 0.5833, 35, 212, 114},      // 75% blue
+    {0.875, 0.0, 1.0, 0.5833, 104, 128, 128},        // 40% grey
+    {0.0, 0.5833, 0.125, 0.6667, 169, 166, 16},      // 100% cyan
+    {0.125, 0.5833, 0.2318, 0.6667, 58, 156, 98},    // -I
+    {0.2318, 0.5833, 0.875, 0.6667, 180, 128, 128},  // 75% white
+    {0.875, 0.5833, 1.0, 0.6667, 41, 240, 110},      // 100% blue
+    {0.0, 0.6667, 0.125, 0.75, 210, 16, 146},        // 100% yellow
+    {0.125, 0.6667, 0.2318, 0.75, 44, 171, 148},     // +Q
+    {0.7677, 0.6667, 0.875, 0.75, 235, 128, 128},    // 100% white
+    {0.875, 0.6667, 1.0, 0.75, 82, 90, 240},         // 100% red
+    {0.0, 0.75, 0.125, 1.0, 49, 128, 128},           // 15% grey
+    {0.125, 0.75, 0.2859, 1.0, 16, 128, 128},        // black
+    {0.2859, 0.75, 0.5, 1.0, 235, 128, 128},         // 100% white
+    {0.5, 0.75, 0.5891, 1.0, 16, 128, 128},          // black
+    {0.5891, 0.75, 0.625, 1.0, 12, 128, 128},        // below black
+    {0.625, 0.75, 0.6604, 1.0, 16, 128, 128},        // black
+    {0.6604, 0.75, 0.6964, 1.0, 20, 128, 128},       // above black
+    {0.6964, 0.75, 0.7318, 1.0, 16, 128, 128},       // black
+    {0.7318, 0.75, 0.7677, 1.0, 25, 128, 128},       // above black (+4%)
+    {0.7677, 0.75, 0.875, 1.0, 16, 128, 128},        // black
+    {0.875, 0.75, 1.0, 1.0, 49, 128, 128},           // 15% grey
 };
 
 // The SD bars: the seven bars and the bottom row with the PLUGE.
 constexpr Patch kSdPatches[] = {
-    {   0.0,  0.0, 0.1428, 0.66, 180, 128, 128}, // 75% white
-    {0.1428,  0.0, 0.2857, 0.66, 161,  44, 142}, // 75% yellow
-    {0.2857,  0.0, 0.4286, 0.66, 131, 156,  44}, // 75% cyan
-    {0.4286,  0.0, 0.5714, 0.66, 112,  72,  58}, // 75% green
-    {0.5714,  0.0, 0.7143, 0.66,  84, 184, 198}, // 75% magenta
-    {0.7143,  0.0, 0.8571, 0.66,  65, 100, 212}, // 75% red
-    {0.8571,  0.0,    1.0, 0.66,  35, 212, 114}, // 75% blue
-    {   0.0, 0.75, 0.1786,  1.0,  58, 156,  97}, // -I
-    {0.1786, 0.75, 0.3571,  1.0, 235, 128, 128}, // 100% white
-    {0.3571, 0.75, 0.5358,  1.0,  44, 171, 148}, // +Q
-    {0.5358, 0.75, 0.7144,  1.0,  16, 128, 128}, // black
-    {0.7144, 0.75, 0.7626,  1.0,   7, 128, 128}, // below black
-    {0.7626, 0.75, 0.8095,  1.0,  16, 128, 128}, // black
-    {0.8095, 0.75, 0.8571,  1.0,  25, 128, 128}, // above black
-    {0.8571, 0.75,    1.0,  1.0,  16, 128, 128}, // black
+    {0.0, 0.0, 0.1428, 0.66, 180, 128, 128},     // 75% white
+    {0.1428, 0.0, 0.2857, 0.66, 161, 44, 142},   // 75% yellow
+    {0.2857, 0.0, 0.4286, 0.66, 131, 156, 44},   // 75% cyan
+    {0.4286, 0.0, 0.5714, 0.66, 112, 72, 58},    // 75% green
+    {0.5714, 0.0, 0.7143, 0.66, 84, 184, 198},   // 75% magenta
+    {0.7143, 0.0, 0.8571, 0.66, 65, 100, 212},   // 75% red
+    {0.8571, 0.0, 1.0, 0.66, 35, 212, 114},      // 75% blue
+    {0.0, 0.75, 0.1786, 1.0, 58, 156, 97},       // -I
+    {0.1786, 0.75, 0.3571, 1.0, 235, 128, 128},  // 100% white
+    {0.3571, 0.75, 0.5358, 1.0, 44, 171, 148},   // +Q
+    {0.5358, 0.75, 0.7144, 1.0, 16, 128, 128},   // black
+    {0.7144, 0.75, 0.7626, 1.0, 7, 128, 128},    // below black
+    {0.7626, 0.75, 0.8095, 1.0, 16, 128, 128},   // black
+    {0.8095, 0.75, 0.8571, 1.0, 25, 128, 128},   // above black
+    {0.8571, 0.75, 1.0, 1.0, 16, 128, 128},      // black
 };
 
 struct Codes {
@@ -330,10 +330,10 @@ struct LossyCase {
 
 TEST_F(LeaderProgram, LossyCodecsKeepEveryBarPatchWithinFourCodes) {
     constexpr LossyCase kCases[] = {
-        {  "hd.mov", "prores-hq", 640, 360,  true},
-        {  "hd.mxf", "dnxhr-hqx", 640, 360,  true},
+        {"hd.mov", "prores-hq", 640, 360, true},
+        {"hd.mxf", "dnxhr-hqx", 640, 360, true},
         {"ntsc.mov", "prores-hq", 720, 486, false},
-        { "pal.mxf", "dnxhr-hqx", 720, 576, false},
+        {"pal.mxf", "dnxhr-hqx", 720, 576, false},
     };
     for (const LossyCase& c : kCases) {
         SCOPED_TRACE(c.file);
@@ -437,27 +437,21 @@ std::vector<SoundCase> AllSounds() {
     const std::vector<int> stereo = {0, 1}, surround = {0, 1, 4, 5, 2, 3};
     std::vector<SoundCase> cases;
     for (const Rate& rate : {kRate25, kRate2997}) {
-        cases.push_back({
-            "EBU stereo",
-            {"--identify", "EBU Stereo (1000 Hz)"},
-            Settings(2, kModeIdentifyChannels, 0, 1000.0f),
-            stereo,
-            rate
-        });
-        cases.push_back({
-            "BLITS",
-            {"--channels", "5.1", "--identify", "BLITS (5.1)"},
-            Settings(6, kModeIdentifyChannels, 3, 1000.0f),
-            surround,
-            rate
-        });
-        cases.push_back({
-            "steady 997 Hz",
-            {"--frequency", "997"},
-            Settings(2, kModeSteadyTone, 0, 997.0f),
-            stereo,
-            rate
-        });
+        cases.push_back({"EBU stereo",
+                         {"--identify", "EBU Stereo (1000 Hz)"},
+                         Settings(2, kModeIdentifyChannels, 0, 1000.0f),
+                         stereo,
+                         rate});
+        cases.push_back({"BLITS",
+                         {"--channels", "5.1", "--identify", "BLITS (5.1)"},
+                         Settings(6, kModeIdentifyChannels, 3, 1000.0f),
+                         surround,
+                         rate});
+        cases.push_back({"steady 997 Hz",
+                         {"--frequency", "997"},
+                         Settings(2, kModeSteadyTone, 0, 997.0f),
+                         stereo,
+                         rate});
     }
     return cases;
 }
@@ -499,7 +493,7 @@ TEST_F(LeaderProgram, TheDefaultLeaderRunsNinetySecondsFromItsTimecode) {
         const char* frames;
     };
     constexpr Case kCases[] = {
-        {   "25", "00:58:30:00", "00:59:59:24", "01:00:00:00", "2250"},
+        {"25", "00:58:30:00", "00:59:59:24", "01:00:00:00", "2250"},
         {"29.97", "00:58:30;00", "00:59:59;28", "00:59:59;29", "2697"},
         {"59.94", "00:58:30;00", "00:59:59;57", "00:59:59;58", "5394"},
     };
@@ -557,10 +551,8 @@ INSTANTIATE_TEST_SUITE_P(BadInput, LeaderRefusal, testing::Values(
 // clang-format on
 
 TEST_F(LeaderProgram, NeedsExactlyOneFile) {
-    for (const std::vector<std::string>& operands : {
-             std::vector<std::string>{      },
-             { "a.mov","b.mov"}
-    }) {
+    for (const std::vector<std::string>& operands :
+         {std::vector<std::string>{}, {"a.mov", "b.mov"}}) {
         const Outcome outcome = Run(operands);
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_NE(outcome.err.find("leader needs exactly one output file"), std::string::npos)

@@ -1,5 +1,8 @@
 #pragma once
 
+// Running the outside readers (sox, sndfile-info, ffprobe, ffmpeg) that the
+// host's files are checked with, and the program itself.
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 

@@ -36,16 +36,17 @@ struct Combination {
     bool lossless;
 };
 
+// clang-format off
 constexpr Combination kCombinations[] = {
-    {Container::kQuickTime, VideoCodec::kProResHq, ".mov", "prores",        "HQ",      "tv",     "5.1",false                                                                                                       },
-    {Container::kQuickTime, VideoCodec::kDnxhrHqx, ".mov",  "dnxhd", "DNXHR HQX",      "tv",     "5.1",
-     false                                                                                                   },
-    {Container::kQuickTime,     VideoCodec::kV210, ".mov",   "v210",   "unknown", "unknown",     "5.1",  true},
-    {      Container::kMxf, VideoCodec::kDnxhrHqx, ".mxf",  "dnxhd", "DNXHR HQX",      "tv", "unknown", false},
-    {      Container::kMxf, VideoCodec::kProResHq, ".mxf", "prores",        "HQ",      "tv", "unknown", false},
-    { Container::kMatroska,     VideoCodec::kFfv1, ".mkv",   "ffv1",   "unknown",      "tv", "unknown",  true},
-    { Container::kMatroska, VideoCodec::kProResHq, ".mkv", "prores",        "HQ",      "tv", "unknown", false},
+    {Container::kQuickTime, VideoCodec::kProResHq, ".mov", "prores", "HQ",        "tv",      "5.1",     false},
+    {Container::kQuickTime, VideoCodec::kDnxhrHqx, ".mov", "dnxhd",  "DNXHR HQX", "tv",      "5.1",     false},
+    {Container::kQuickTime, VideoCodec::kV210,     ".mov", "v210",   "unknown",   "unknown", "5.1",     true},
+    {Container::kMxf,       VideoCodec::kDnxhrHqx, ".mxf", "dnxhd",  "DNXHR HQX", "tv",      "unknown", false},
+    {Container::kMxf,       VideoCodec::kProResHq, ".mxf", "prores", "HQ",        "tv",      "unknown", false},
+    {Container::kMatroska,  VideoCodec::kFfv1,     ".mkv", "ffv1",   "unknown",   "tv",      "unknown", true},
+    {Container::kMatroska,  VideoCodec::kProResHq, ".mkv", "prores", "HQ",        "tv",      "unknown", false},
 };
+// clang-format on
 
 struct Rate {
     int32_t numerator, denominator;
@@ -96,11 +97,7 @@ Picture422 Patterned(int32_t width, int32_t height, int seed) {
 Picture422 Banded(int32_t width, int32_t height, int seed) {
     Picture422 picture(width, height);
     constexpr uint16_t kBands[][3] = {
-        {940, 512, 512},
-        {674, 176, 543},
-        { 64, 512, 512},
-        {251, 771, 817}
-    };
+        {940, 512, 512}, {674, 176, 543}, {64, 512, 512}, {251, 771, 817}};
     for (int32_t line = 0; line < height; ++line) {
         for (int32_t x = 0; x < width; ++x) {
             const auto& band = kBands[(x * 4 / width + seed) % 4];
@@ -287,7 +284,7 @@ TEST_F(LeaderWriterChoices, StandardDefinitionIsTaggedBt601) {
     };
     constexpr Case kCases[] = {
         {ColourStandard::kBt601Lines525, "smpte170m", "smpte170m"},
-        {ColourStandard::kBt601Lines625,   "bt470bg",   "bt470bg"},
+        {ColourStandard::kBt601Lines625, "bt470bg", "bt470bg"},
     };
     for (const Case& c : kCases) {
         LeaderStreams streams = Small();
@@ -307,11 +304,7 @@ TEST_F(LeaderWriterChoices, MonoAndStereoAreLabelledOtherCountsAreNot) {
         int32_t channels;
         const char* layout;
     };
-    constexpr Case kCases[] = {
-        {1,    "mono"},
-        {2,  "stereo"},
-        {4, "unknown"}
-    };
+    constexpr Case kCases[] = {{1, "mono"}, {2, "stereo"}, {4, "unknown"}};
     for (const Case& c : kCases) {
         LeaderStreams streams = Small();
         streams.channelCount = c.channels;
@@ -330,21 +323,21 @@ TEST_F(LeaderWriterChoices, WhatCannotBeWrittenIsRefusedBeforeAnythingIsWritten)
         const char* message;
     };
     const Case kCases[] = {
-        {Container::kQuickTime,     VideoCodec::kFfv1, 128,  72, 48000,
+        {Container::kQuickTime, VideoCodec::kFfv1, 128, 72, 48000,
          "QuickTime cannot carry FFV1 version 3, lossless; it carries prores-hq, dnxhr-hqx, v210"},
-        {      Container::kMxf,     VideoCodec::kV210, 128,  72, 48000,
+        {Container::kMxf, VideoCodec::kV210, 128, 72, 48000,
          "MXF OP1a cannot carry uncompressed 10-bit 4:2:2 (v210); it carries dnxhr-hqx, "
-         "prores-hq"                                                                             },
-        { Container::kMatroska, VideoCodec::kDnxhrHqx, 128,  72, 48000,
-         "Matroska cannot carry DNxHR HQX; it carries ffv1, prores-hq"                           },
-        {      Container::kMxf, VideoCodec::kProResHq, 128,  72, 44100,
-         "MXF OP1a carries sound at 48000 Hz only"                                               },
-        {      Container::kMxf, VideoCodec::kDnxhrHqx, 254, 120, 48000,
-         "DNxHR HQX needs a frame of at least 256x120"                                           },
-        { Container::kMatroska,     VideoCodec::kFfv1,   2,   2, 48000,
-         "FFV1 version 3, lossless needs a frame of at least 4x2"                                },
-        {Container::kQuickTime, VideoCodec::kProResHq, 130,  71, 48000,
-         "a 4:2:2 frame needs even sides, not 130x71"                                            },
+         "prores-hq"},
+        {Container::kMatroska, VideoCodec::kDnxhrHqx, 128, 72, 48000,
+         "Matroska cannot carry DNxHR HQX; it carries ffv1, prores-hq"},
+        {Container::kMxf, VideoCodec::kProResHq, 128, 72, 44100,
+         "MXF OP1a carries sound at 48000 Hz only"},
+        {Container::kMxf, VideoCodec::kDnxhrHqx, 254, 120, 48000,
+         "DNxHR HQX needs a frame of at least 256x120"},
+        {Container::kMatroska, VideoCodec::kFfv1, 2, 2, 48000,
+         "FFV1 version 3, lossless needs a frame of at least 4x2"},
+        {Container::kQuickTime, VideoCodec::kProResHq, 130, 71, 48000,
+         "a 4:2:2 frame needs even sides, not 130x71"},
     };
     for (const Case& c : kCases) {
         LeaderStreams streams = Small();

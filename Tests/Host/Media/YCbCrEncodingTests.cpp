@@ -26,17 +26,19 @@ struct BarCase {
 // The 8-bit BT.601 codes are themselves rounded (75% yellow decodes to
 // R′G′B′ 0.750, 0.747, -0.002), so their BT.709 codes lie up to three codes
 // from the published ones.
+// clang-format off
 constexpr BarCase kBars[] = {
-    {  "75% white", 180, 128, 128, 721, 512, 512},
-    { "75% yellow", 161,  44, 142, 674, 176, 543},
-    {   "75% cyan", 131, 156,  44, 581, 589, 176},
-    {  "75% green", 112,  72,  58, 534, 253, 207},
+    {"75% white",   180, 128, 128, 721, 512, 512},
+    {"75% yellow",  161,  44, 142, 674, 176, 543},
+    {"75% cyan",    131, 156,  44, 581, 589, 176},
+    {"75% green",   112,  72,  58, 534, 253, 207},
     {"75% magenta",  84, 184, 198, 251, 771, 817},
-    {    "75% red",  65, 100, 212, 204, 435, 848},
-    {   "75% blue",  35, 212, 114, 111, 848, 481},
-    { "100% white", 235, 128, 128, 940, 512, 512},
-    {      "black",  16, 128, 128,  64, 512, 512},
+    {"75% red",      65, 100, 212, 204, 435, 848},
+    {"75% blue",     35, 212, 114, 111, 848, 481},
+    {"100% white",  235, 128, 128, 940, 512, 512},
+    {"black",        16, 128, 128,  64, 512, 512},
 };
+// clang-format on
 
 TEST(YCbCrEncoding, BarsRecodedToBt709LandOnTheirPublishedCodes) {
     for (const BarCase& bar : kBars) {
@@ -65,11 +67,11 @@ TEST(YCbCrEncoding, GreysKeepTheirLumaAndOutOfRangeValuesAreClippedOnlyToTheLega
         Codes10 codes;
     };
     const Case kCases[] = {
-        {{-4.0 / 219.0, 0.0, 0.0}, YCbCrMatrix::kBt709,   {48, 512, 512}}, // PLUGE sub-black
-        {         {0.5, 0.0, 0.0}, YCbCrMatrix::kBt709,  {502, 512, 512}},
-        {         {1.2, 0.0, 0.0}, YCbCrMatrix::kBt709, {1019, 512, 512}}, // clipped super-white
-        {        {-0.1, 0.0, 0.0}, YCbCrMatrix::kBt601,    {4, 512, 512}},
-        {        {0.5, 0.6, -0.6}, YCbCrMatrix::kBt601,   {502, 1019, 4}},
+        {{-4.0 / 219.0, 0.0, 0.0}, YCbCrMatrix::kBt709, {48, 512, 512}},  // PLUGE sub-black
+        {{0.5, 0.0, 0.0}, YCbCrMatrix::kBt709, {502, 512, 512}},
+        {{1.2, 0.0, 0.0}, YCbCrMatrix::kBt709, {1019, 512, 512}},  // clipped super-white
+        {{-0.1, 0.0, 0.0}, YCbCrMatrix::kBt601, {4, 512, 512}},
+        {{0.5, 0.6, -0.6}, YCbCrMatrix::kBt601, {502, 1019, 4}},
     };
     for (const Case& c : kCases) {
         const Codes10 codes = Encode10(c.pixel, c.matrix);
@@ -82,11 +84,7 @@ TEST(YCbCrEncoding, GreysKeepTheirLumaAndOutOfRangeValuesAreClippedOnlyToTheLega
 TEST(YCbCrEncoding, EachPairOfPixelsSharesTheAverageOfTheirChroma) {
     Picture422 picture(4, 2);
     const std::vector<YCbCr> line = {
-        {0.25, -0.25, 0.25},
-        {0.75,  0.25, 0.25},
-        { 0.0,   0.5, -0.5},
-        { 1.0,   0.5, -0.5}
-    };
+        {0.25, -0.25, 0.25}, {0.75, 0.25, 0.25}, {0.0, 0.5, -0.5}, {1.0, 0.5, -0.5}};
     EncodeLine422(line, YCbCrMatrix::kBt601, 1, picture);
     EXPECT_EQ(picture.y, (std::vector<uint16_t>{64, 64, 64, 64, 283, 721, 64, 940}));
     EXPECT_EQ(picture.cb, (std::vector<uint16_t>{512, 512, 512, 960}));

@@ -159,6 +159,10 @@ int64_t TicksPerSample(float hz) {
     return static_cast<int64_t>(ticks);
 }
 
+void RequireUnwritten(Channels channels, int64_t count, const char* promise) {
+    for (const float* channel : channels) RequireUntouched(channel, count, promise);
+}
+
 void RequireAudioPromises(const ToneSettings& settings, int64_t startSample, int64_t count,
                           Channels channels) {
     if (settings.mode != kModeIdentifyChannels) {

@@ -23,6 +23,9 @@ using Channels = std::span<const float* const>;
 // (254016000000 / hz, toward zero); 0 when the rate has no sample period.
 int64_t TicksPerSample(float hz);
 
+// Every sample of the channels still holds the bytes it started with.
+void RequireUnwritten(Channels channels, int64_t count, const char* promise);
+
 void RequireAudioPromises(const ToneSettings& settings, int64_t startSample, int64_t count,
                           Channels channels);
 void RequirePeakPromises(const ToneSettings& settings, int64_t startSample, float peakRate,

@@ -207,11 +207,11 @@ void RenderSplitInTwo(const hostkit::Importer& module, const AudioRequest& whole
     AudioRequest part = whole;
     part.sampleCount = split;
     part.channelBuffers = first.Array();
-    SendAudio(module, part);
+    Require(SendAudio(module, part) == status::kDone, "RenderAudio answers 0");
     part.startSample = whole.startSample + split;
     part.sampleCount = whole.sampleCount - split;
     part.channelBuffers = second.Array();
-    SendAudio(module, part);
+    Require(SendAudio(module, part) == status::kDone, "RenderAudio answers 0");
     fuzz::RequireSplitAgrees(wholeBuffers.Views(), first.Views(), second.Views(), split,
                              whole.sampleCount, bound);
 }
@@ -231,10 +231,8 @@ void RenderAudio(const hostkit::Importer& module, FuzzInput& in, const ToneSetti
     const int32_t status = SendAudio(module, initial);
     if (deciding == nullptr) {
         Require(status == status::kNoSettings, "no settings answers 5");
-        for (const float* channel : buffers.Views()) {
-            for (uint32_t i = 0; i < initial.sampleCount; ++i)
-                Require(std::isnan(channel[i]), "no settings writes no sample");
-        }
+        fuzz::RequireUnwritten(buffers.Views(), initial.sampleCount,
+                               "no settings writes no sample");
         return;
     }
     Require(status == status::kDone, "RenderAudio answers 0");
@@ -266,6 +264,8 @@ void RenderPeaks(const hostkit::Importer& module, FuzzInput& in, const ToneSetti
     RequireUntouchedOutside(initial, request.Value(), {}, "RenderPeaks writes no request byte");
     if (deciding == nullptr) {
         Require(status == status::kNoSettings, "no settings answers 5");
+        fuzz::RequireUnwritten(upper.Views(), initial.peakCount, "no settings writes no point");
+        fuzz::RequireUnwritten(lower.Views(), initial.peakCount, "no settings writes no point");
         return;
     }
     Require(status == status::kDone, "RenderPeaks answers 0");

@@ -113,7 +113,7 @@ int32_t SequenceChannels(const IdentTimeline* timeline, int32_t named) {
 void RequireSequence(const IdentTimeline& timeline, const SampleTimes& times, int64_t count,
                      Channels channels, bool heldConstant) {
     const SlotRun* run = nullptr;
-    int64_t runUntil = 0;  // the first sample past the run
+    int64_t runUntil = 0;  // the first sample that may lie in another slot
     for (int64_t i = 0; i < count; ++i) {
         if (i >= runUntil) std::tie(run, runUntil) = RunFrom(timeline, times, i);
         for (std::size_t c = 0; c < channels.size(); ++c) {

@@ -32,12 +32,6 @@ class FuzzInput {
         return bytes;
     }
 
-    // One of the values, chosen by the next byte.
-    template <class T, std::size_t N>
-    T OneOf(const T (&values)[N]) {
-        return values[Read<uint8_t>() % N];
-    }
-
     // Either one of the values (a choice byte below N) or the raw value that
     // follows; hostile values are found much sooner this way.
     template <class T, std::size_t N>

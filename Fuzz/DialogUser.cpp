@@ -35,14 +35,12 @@ struct Entry {
     std::string_view text;
     int32_t identifierFormat;
 };
-constexpr std::array<Entry, 4> kEntries{
-    {
-     {"EBU Stereo (1000 Hz)", kEbuStereo1000},
-     {"EBU Stereo (400 Hz)", kEbuStereo400},
-     {"EBU Multichannel (5.1)", kEbuMultichannel},
-     {"BLITS (5.1)", kBlits},
-     }
-};
+constexpr std::array<Entry, 4> kEntries{{
+    {"EBU Stereo (1000 Hz)", kEbuStereo1000},
+    {"EBU Stereo (400 Hz)", kEbuStereo400},
+    {"EBU Multichannel (5.1)", kEbuMultichannel},
+    {"BLITS (5.1)", kBlits},
+}};
 // An entry index past the table picks a text that no popup offers.
 constexpr std::string_view kNoSuchEntry = "Mono (1000 Hz)";
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "GuardedArray.h"
+#include "GuardedMemory.h"
 #include "Opalith/PPix.h"
 
 namespace fuzz {
@@ -88,9 +88,9 @@ class GuardedFrame {
     int32_t mHeight;
     std::size_t mLineBytes;
     std::size_t mDistance;
-    GuardedArray<uint8_t> mPixels;
-    GuardedRecord<PPixDescription> mDescription;
-    GuardedRecord<PPixDescription*> mMaster;
+    testsupport::GuardedArray<uint8_t> mPixels;
+    testsupport::GuardedRecord<PPixDescription> mDescription;
+    testsupport::GuardedRecord<PPixDescription*> mMaster;
 };
 
 }  // namespace fuzz

@@ -71,13 +71,7 @@ struct PoolBlock {
     std::size_t blockBytes;
 };
 constexpr PoolBlock kPoolBlocks[] = {
-    {  1,  16},
-    {  5,  16},
-    { 16,  16},
-    { 17,  32},
-    {100, 112},
-    {511, 512},
-    {512, 512},
+    {1, 16}, {5, 16}, {16, 16}, {17, 32}, {100, 112}, {511, 512}, {512, 512},
 };
 
 TEST(SmallBlockAllocator, PaddingAndFreeBlocksArePoisoned) {

@@ -33,7 +33,7 @@ enum class ControlKind {
 };
 
 // What a button does for the keyboard: the accepting one is pressed by Enter,
-// the rejecting one by Escape and by closing the window from the title bar.
+// the rejecting one by Escape.
 enum class ButtonRole { kPlain, kAccept, kReject };
 
 // The layout hint a button carries to name its role: "accept" or "reject".

@@ -2,22 +2,9 @@
 
 #include <QApplication>
 #include <QTimer>
-#include <cstdlib>
 #include <stdexcept>
 
 namespace dialogwindow {
-namespace {
-
-bool IsSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
-}  // namespace
-
-bool DisplayAvailable() {
-    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM");
-}
 
 WindowDialogDriver::WindowDialogDriver(QWidget* mainWindow,
                                        std::function<void(DialogWindow&)> whenShown)

@@ -9,15 +9,11 @@ class QWidget;
 
 namespace dialogwindow {
 
-// Whether Qt has a screen to show windows on: DISPLAY or WAYLAND_DISPLAY is
-// set, or QT_QPA_PLATFORM names the platform to use (offscreen included).
-// [any thread]
-bool DisplayAvailable();
-
 // The user at a real screen: shows each modal run of the UI library as a
 // DialogWindow and returns when the window's run has ended. Needs a
 // QApplication on the calling thread. A dialog that belongs to the host's main
-// window (it has an owner) is modal over mainWindow, when one is given.
+// window (it has an owner) is modal over mainWindow, when one is given. A
+// WindowSession provides the QApplication in a host program.
 // What the dialog's code raised during the run is raised again afterwards.
 // [the GUI thread]
 class WindowDialogDriver final : public kelui::host::DialogDriver {

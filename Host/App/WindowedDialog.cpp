@@ -91,7 +91,7 @@ RgbImage PictureOfDialog(const hostkit::Importer& importer, const ToneSettings& 
     std::optional<QImage> picture;
     const auto outcome =
         RunInWindow(importer, storage, WindowSession::Screen::kOffscreen, [&](DialogWindow& w) {
-            picture = w.grab().toImage();
+            picture = w.Picture();
             w.Cancel();
         });
     if (!outcome) NoDialog(stored);

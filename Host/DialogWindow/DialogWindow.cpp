@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -112,6 +113,13 @@ DialogWindow::DialogWindow(ui::UI_Dialog& dialog, QWidget* parent)
         previous = binding.focus;
     }
     ShowControls();
+    // The window opens with the first control that takes the focus.
+    for (const Binding& binding : mBindings) {
+        if (binding.focus->isEnabled()) {
+            binding.focus->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
     // Sized now, before the window exists on the screen, so that the screen
     // learns the fixed size with the window.
     layout->activate();
@@ -320,6 +328,30 @@ void DialogWindow::ShowControls() {
 void DialogWindow::EndRun(WindowOutcome outcome) {
     mOutcome = outcome;
     done(outcome == WindowOutcome::kAccepted ? QDialog::Accepted : QDialog::Rejected);
+}
+
+QImage DialogWindow::Picture() {
+    constexpr int kFrame = 1;
+    constexpr int kTitlePadding = 6;
+    const QImage contents = grab().toImage();
+    const qreal ratio = contents.devicePixelRatio();
+    const QSize size = contents.deviceIndependentSize().toSize();
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int titleHeight = QFontMetrics(titleFont).height() + 2 * kTitlePadding;
+
+    const QSize whole(size.width() + 2 * kFrame, size.height() + titleHeight + 2 * kFrame);
+    QImage picture(whole * ratio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(palette().color(QPalette::Mid));
+    QPainter painter(&picture);
+    const QRect titleBar(kFrame, kFrame, size.width(), titleHeight);
+    painter.fillRect(titleBar, palette().color(QPalette::Window).darker(112));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(titleFont);
+    painter.drawText(titleBar, Qt::AlignCenter, windowTitle());
+    painter.drawImage(QPoint(kFrame, kFrame + titleHeight), contents);
+    return picture;
 }
 
 void DialogWindow::Cancel() {

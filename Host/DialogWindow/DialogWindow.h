@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <exception>
 #include <functional>
 #include <vector>
@@ -34,9 +35,9 @@ enum class WindowOutcome {
 // a button pressed, the window closed) reaches the control as that user action
 // of the UI library, so the dialog's handlers hear of it as from any driver;
 // afterwards every widget shows again what its control holds, without
-// notifying. Enter presses the accepting button, Escape the rejecting one, Tab
-// walks the controls in the order of the tree. The run ends when the dialog is
-// closed. [the GUI thread, during the dialog's modal run]
+// notifying. The first control has the focus when the window opens; Tab walks
+// the controls in the order of the tree, Enter presses the accepting button,
+// Escape the rejecting one. The run ends when the dialog is closed. [the GUI thread, during the dialog's modal run]
 class DialogWindow final : public QDialog {
     Q_OBJECT
 
@@ -47,6 +48,10 @@ class DialogWindow final : public QDialog {
     // Presses the rejecting button as Escape does, or closes the window when
     // the dialog has none.
     void Cancel();
+
+    // The window as a screen shows it: its contents under a title bar with the
+    // window's title, in a thin frame. Also without a screen.
+    QImage Picture();
 
     // The window closed from its title bar, or by Escape without a rejecting
     // button: the dialog is closed without any button.

@@ -37,7 +37,8 @@ enum class WindowOutcome {
 // afterwards every widget shows again what its control holds, without
 // notifying. The first control has the focus when the window opens; Tab walks
 // the controls in the order of the tree, Enter presses the accepting button,
-// Escape the rejecting one. The run ends when the dialog is closed. [the GUI thread, during the dialog's modal run]
+// Escape the rejecting one. The run ends when the dialog is closed.
+// [the GUI thread, during the dialog's modal run]
 class DialogWindow final : public QDialog {
     Q_OBJECT
 

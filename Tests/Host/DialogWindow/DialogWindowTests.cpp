@@ -281,16 +281,17 @@ TEST(DialogWindow, CancelEscapeAndWindowCloseLeaveTheRecordAsItWas) {
         TypeInto(Frequency(w), "440");
         Click(Identify(w));
     };
+    const User cancel = [](DialogWindow& w) { Click(Find<QPushButton>(w, "cancelButton")); };
+    const User escape = [](DialogWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); };
+    const User close = [](DialogWindow& w) { EXPECT_TRUE(w.close()); };
     const struct {
         const char* how;
-        User end;
+        const User& end;
         WindowOutcome outcome;
     } cases[] = {
-        {"Cancel", [](DialogWindow& w) { Click(Find<QPushButton>(w, "cancelButton")); },
-         WindowOutcome::kRejected                                                                              },
-        {"Escape",         [](DialogWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); },
-         WindowOutcome::kRejected                                                                              },
-        { "close",                      [](DialogWindow& w) { EXPECT_TRUE(w.close()); }, WindowOutcome::kClosed},
+        {"Cancel", cancel, WindowOutcome::kRejected},
+        {"Escape", escape, WindowOutcome::kRejected},
+        { "close",  close,   WindowOutcome::kClosed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);

@@ -70,9 +70,9 @@ TEST(CommandLine, DialogScreenshotTakesTheClipsLayoutAndRate) {
     EXPECT_EQ(defaults.channelCount, 2);
     EXPECT_EQ(defaults.sampleRate, 48000.0f);
     EXPECT_EQ(defaults.moduleFile, "");
-    const auto options = std::get<DialogOptions>(Parse({"dialog", "--channels=5.1",
-                                                        "--sample-rate", "96000", "--module",
-                                                        "m.so", "--screenshot=out/d.png"}));
+    const auto options =
+        std::get<DialogOptions>(Parse({"dialog", "--channels=5.1", "--sample-rate", "96000",
+                                       "--module", "m.so", "--screenshot=out/d.png"}));
     EXPECT_EQ(options.screenshotFile, "out/d.png");
     EXPECT_EQ(options.channelCount, 6);
     EXPECT_EQ(options.sampleRate, 96000.0f);

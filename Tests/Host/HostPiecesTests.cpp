@@ -51,6 +51,7 @@ struct BarColour {
 
 // The 75% bars come out at 191 (75% of 255) in their primaries and 0 elsewhere,
 // within a code of the rounding of the 8-bit YCbCr codes.
+// clang-format off
 constexpr BarColour kBars[] = {
     {180, 128, 128, 191, 191, 191}, // 75% white
     {161,  44, 142, 191, 191,   0}, // 75% yellow
@@ -62,6 +63,7 @@ constexpr BarColour kBars[] = {
     { 16, 128, 128,   0,   0,   0}, // black
     {235, 128, 128, 255, 255, 255}, // 100% white
 };
+// clang-format on
 
 TEST(YCbCrToRgb, VideoRangeBarsGiveTheirRgbColours) {
     for (const BarColour& bar : kBars) {
@@ -119,10 +121,8 @@ TEST(FrameToRgb, RefusesAnUnknownFormat) {
 
 // Two channels of four points: channel 0 silent, channel 1 at full scale.
 TEST(WaveformPicture, LanesFollowTheGivenChannelOrder) {
-    const PeakData peaks{
-        {std::vector<float>(4, 0.0f), std::vector<float>(4,  1.0f)},
-        {std::vector<float>(4, 0.0f), std::vector<float>(4, -1.0f)}
-    };
+    const PeakData peaks{{std::vector<float>(4, 0.0f), std::vector<float>(4, 1.0f)},
+                         {std::vector<float>(4, 0.0f), std::vector<float>(4, -1.0f)}};
     const RgbImage picture = DrawWaveform(peaks, {1, 0}, 40);
     EXPECT_EQ(picture.Width(), 4);
     EXPECT_EQ(picture.Height(), 40);
@@ -299,20 +299,20 @@ struct PcmCase {
 };
 
 constexpr PcmCase kPcmCases[] = {
-    {                   0.0f, 24,        0},
-    {                   0.5f, 24,  4194304},
-    {                  -1.0f, 24, -8388608},
-    {                   1.0f, 24,  8388607}, // saturates: +full scale has no code
-    {                   2.0f, 24,  8388607},
-    {                  -2.0f, 24, -8388608},
-    {      0.5f / 8388608.0f, 24,        0}, // half a code: ties to even
-    {      1.5f / 8388608.0f, 24,        2},
-    {     -1.5f / 8388608.0f, 24,       -2},
-    {      0.6f / 8388608.0f, 24,        1},
-    {                 0.125f, 16,     4096},
-    {                   1.0f, 16,    32767},
-    {                  -1.0f, 16,   -32768},
-    {0.25f / 32768.0f * 3.0f, 16,        1}, // 0.75 of a code rounds up
+    {0.0f, 24, 0},
+    {0.5f, 24, 4194304},
+    {-1.0f, 24, -8388608},
+    {1.0f, 24, 8388607},  // saturates: +full scale has no code
+    {2.0f, 24, 8388607},
+    {-2.0f, 24, -8388608},
+    {0.5f / 8388608.0f, 24, 0},  // half a code: ties to even
+    {1.5f / 8388608.0f, 24, 2},
+    {-1.5f / 8388608.0f, 24, -2},
+    {0.6f / 8388608.0f, 24, 1},
+    {0.125f, 16, 4096},
+    {1.0f, 16, 32767},
+    {-1.0f, 16, -32768},
+    {0.25f / 32768.0f * 3.0f, 16, 1},  // 0.75 of a code rounds up
 };
 
 TEST(PcmSamples, RoundsToNearestAndSaturates) {

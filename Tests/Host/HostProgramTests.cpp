@@ -372,6 +372,7 @@ struct FramePoint {
 };
 
 // 75% bars at 191, the grey panels at (104 - 16) / 219 of full scale.
+// clang-format off
 constexpr FramePoint kFloatFramePoints[] = {
     {0.06,  0.3, 103, 103, 103,    "40% grey"},
     {0.18,  0.3, 191, 191, 191,   "75% white"},
@@ -388,7 +389,9 @@ constexpr FramePoint kFloatFramePoints[] = {
     {0.40, 0.90, 255, 255, 255,  "100% white"},
     {0.20, 0.90,   0,   0,   0,       "black"},
 };
+// clang-format on
 
+// clang-format off
 constexpr FramePoint k8BitFramePoints[] = {
     {0.07, 0.3, 191, 191, 191,          "75% white"},
     {0.21, 0.3, 191, 191,   0,         "75% yellow"},
@@ -400,6 +403,7 @@ constexpr FramePoint k8BitFramePoints[] = {
     {0.21, 0.7,   0,   0,   0, "black castellation"},
     {0.27, 0.9, 255, 255, 255,         "100% white"},
 };
+// clang-format on
 
 template <std::size_t N>
 void ExpectPoints(const Picture& picture, const FramePoint (&points)[N]) {
@@ -458,10 +462,8 @@ TEST_F(HostProgram, InfoNamesTheModuleAndWhatItAnswers) {
 
 TEST_F(HostProgram, EachCommandHasItsHelp) {
     for (const char* command : {"render", "info", "dialog", "help"}) {
-        for (const std::vector<std::string>& line : {
-                 std::vector<std::string>{command, "--help"},
-                 { "help",  command}
-        }) {
+        for (const std::vector<std::string>& line :
+             {std::vector<std::string>{command, "--help"}, {"help", command}}) {
             const Outcome outcome = Run(line);
             EXPECT_EQ(outcome.exitCode, 0);
             EXPECT_EQ(outcome.out.rfind(std::string("Usage: barsandtone ") + command, 0), 0u)
@@ -742,9 +744,9 @@ TEST_F(HostProgramWindow, AScreenshotThatCannotBeMadeSaysWhyAndLeavesNoFile) {
         int exitCode;
         std::string messagePart;
     } cases[] = {
-        {                   {"--channels", "4"}, 2, "no settings dialog for this 4-channel clip"},
-        {      {"--module", NO_SETTINGS_MODULE}, 1,              "the module offers no settings"},
-        {{"--module", "/nonexistent/module.so"}, 1,                         "cannot load module"},
+        {{"--channels", "4"}, 2, "no settings dialog for this 4-channel clip"},
+        {{"--module", NO_SETTINGS_MODULE}, 1, "the module offers no settings"},
+        {{"--module", "/nonexistent/module.so"}, 1, "cannot load module"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {"dialog", "--screenshot", file.string()};
@@ -987,10 +989,9 @@ class HostProgramHostileModule : public HostProgram,
 TEST_P(HostProgramHostileModule, IsRefusedAtOnceByEveryCommand) {
     const fs::path module = GetParam().make(mRoot);
     const fs::path dir = mRoot / "clip";
-    for (const std::vector<std::string>& arguments : {
-             std::vector<std::string>{"render",      "--module", module.string(), dir.string()},
-             std::vector<std::string>{  "info", module.string()                }
-    }) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"render", "--module", module.string(), dir.string()},
+          std::vector<std::string>{"info", module.string()}}) {
         const Outcome outcome = FinishProgram(mRoot, StartProgram(mRoot, arguments));
         EXPECT_EQ(outcome.exitCode, 1) << arguments[0] << ": " << outcome.err;
         EXPECT_EQ(outcome.err.rfind("barsandtone: ", 0), 0u) << outcome.err;

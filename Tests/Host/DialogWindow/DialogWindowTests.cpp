@@ -156,8 +156,8 @@ TEST(DialogWindow, BuiltFromTheModulesLayoutInScriptOrder) {
         ToneSettings stored;
         std::vector<std::string> entries;
     } cases[] = {
-        { kStereo, {"EBU Stereo (1000 Hz)", "EBU Stereo (400 Hz)"}},
-        {kFiveOne,       {"EBU Multichannel (5.1)", "BLITS (5.1)"}},
+        {kStereo, {"EBU Stereo (1000 Hz)", "EBU Stereo (400 Hz)"}},
+        {kFiveOne, {"EBU Multichannel (5.1)", "BLITS (5.1)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.channelCount);
@@ -205,7 +205,7 @@ TEST(DialogWindow, FrequencyRangeEndsAtHalfTheSampleRateInTheWidgetToo) {
     } cases[] = {
         {48000.0f, "30000", "24000.0", 24000.0f},
         {96000.0f, "30000", "30000.0", 30000.0f},
-        {44100.0f,   "0.2",     "1.0",     1.0f},
+        {44100.0f, "0.2", "1.0", 1.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sampleRate);
@@ -291,7 +291,7 @@ TEST(DialogWindow, CancelEscapeAndWindowCloseLeaveTheRecordAsItWas) {
     } cases[] = {
         {"Cancel", cancel, WindowOutcome::kRejected},
         {"Escape", escape, WindowOutcome::kRejected},
-        { "close",  close,   WindowOutcome::kClosed},
+        {"close", close, WindowOutcome::kClosed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -319,13 +319,15 @@ TEST(DialogWindow, EveryControlIsNamedForScreenReadersByItsLabel) {
             const char* name;
             const char* label;  // what names it on the screen beside it: a label, a group
         } cases[] = {
-            {        "steadyTonesBtn",      "Steady Tones",  "Audio Settings"},
-            {"frequencyHotTextNumber",    "Tone Frequency", "Tone Frequency:"},
-            {"amplitudeHotTextNumber",         "Amplitude",      "Amplitude:"},
-            {   "identifyChannelsBtn", "Identify Channels",  "Audio Settings"},
-            { "identifierFormatPopup",            "Format",         "Format:"},
-            {              "okButton",                "OK",                ""},
-            {          "cancelButton",            "Cancel",                ""},
+            // clang-format off
+            {"steadyTonesBtn",         "Steady Tones",      "Audio Settings"},
+            {"frequencyHotTextNumber", "Tone Frequency",    "Tone Frequency:"},
+            {"amplitudeHotTextNumber", "Amplitude",         "Amplitude:"},
+            {"identifyChannelsBtn",    "Identify Channels", "Audio Settings"},
+            {"identifierFormatPopup",  "Format",            "Format:"},
+            {"okButton",               "OK",                ""},
+            {"cancelButton",           "Cancel",            ""},
+            // clang-format on
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.widget);

@@ -76,7 +76,7 @@ struct Truncation {
 
 constexpr Truncation kTruncations[] = {
     {"FirstTenthOfAPercent", 0.001},
-    {                "Half",   0.5},
+    {"Half", 0.5},
 };
 
 class ModuleFileTruncation : public ModuleFileCheck,

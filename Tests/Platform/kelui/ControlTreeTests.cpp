@@ -101,20 +101,23 @@ TEST(ControlTree, FollowsTheTreeInOrderWithKindsAndLabels) {
     const ControlDescription tree = DescribeControlTree(*t.dialog);
     Flat flat;
     Flatten(tree, flat);
-    EXPECT_EQ(flat, (Flat{
-                        {          ControlKind::kDialog,   "Title"},
-                        {        ControlKind::kGroupBox,     "Box"},
-                        {ControlKind::kRadioButtonGroup,        ""},
-                        {     ControlKind::kRadioButton,      "On"},
-                        {     ControlKind::kRadioButton,     "Off"},
-                        {     ControlKind::kNumberField,  "Level:"},
-                        {          ControlKind::kColumn,        ""}, // a container of another kind
-                        {           ControlKind::kPopup, "Format:"},
-                        {       ControlKind::kButtonRow,        ""},
-                        {          ControlKind::kButton,      "OK"},
-                        {          ControlKind::kButton,  "Cancel"},
-                        {          ControlKind::kButton,    "Help"},
-    }));
+    const Flat expected = {
+        // clang-format off
+        {ControlKind::kDialog,           "Title"},
+        {ControlKind::kGroupBox,         "Box"},
+        {ControlKind::kRadioButtonGroup, ""},
+        {ControlKind::kRadioButton,      "On"},
+        {ControlKind::kRadioButton,      "Off"},
+        {ControlKind::kNumberField,      "Level:"},
+        {ControlKind::kColumn,           ""},  // a container of another kind
+        {ControlKind::kPopup,            "Format:"},
+        {ControlKind::kButtonRow,        ""},
+        {ControlKind::kButton,           "OK"},
+        {ControlKind::kButton,           "Cancel"},
+        {ControlKind::kButton,           "Help"},
+        // clang-format on
+    };
+    EXPECT_EQ(flat, expected);
     EXPECT_EQ(tree.node.get(), t.dialog.get());
     EXPECT_EQ(tree.children[0].children[1].node.get(), t.field.get());
     EXPECT_EQ(tree.layout.spacing, 15.0);

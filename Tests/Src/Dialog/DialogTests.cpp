@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "DialogTestSupport.h"
 #include "kelui/ControlTree.h"
@@ -52,7 +53,6 @@ void PressCancel(const Dialog& d) {
     ASSERT_TRUE(PressButton(Find<UI_Button>(d, "cancelButton")));
 }
 
-// Fails when a dialog is shown.
 TEST(DialogOpening, OffersTheFormatsOfTheChannelLayoutInOrder) {
     Edit(kStereo, [](Dialog& d) {
         EXPECT_EQ(PopupTexts(d),
@@ -89,10 +89,10 @@ struct ModeCase {
 
 TEST(DialogOpening, ModeSelectsRadioButtonsAndControlStates) {
     const ModeCase cases[] = {
-        { 0,  kRadioValueOn, kRadioValueOff, false,  true},
-        { 1, kRadioValueOff,  kRadioValueOn,  true, false},
-        { 7, kRadioValueOff, kRadioValueOff, false,  true},
-        {-1, kRadioValueOff, kRadioValueOff, false,  true},
+        {0, kRadioValueOn, kRadioValueOff, false, true},
+        {1, kRadioValueOff, kRadioValueOn, true, false},
+        {7, kRadioValueOff, kRadioValueOff, false, true},
+        {-1, kRadioValueOff, kRadioValueOff, false, true},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -113,6 +113,7 @@ TEST(DialogOpening, AmplitudeShowsInDecibels) {
         float amplitude;
         const char* shown;
     } cases[] = {
+        // clang-format off
         { 0.25f,  "-12.0"},
         {  1.0f,    "0.0"},
         {  0.0f, "-300.0"},
@@ -120,7 +121,8 @@ TEST(DialogOpening, AmplitudeShowsInDecibels) {
         {1e-15f, "-300.0"},
         {1e-20f, "-300.0"},
         {  0.5f,   "-6.0"},
-        {  2.0f,    "0.0"}
+        {  2.0f,    "0.0"},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.amplitude);
@@ -137,7 +139,7 @@ TEST(DialogOpening, FrequencyRangeEndsAtHalfTheSampleRate) {
         {48000.0f, 24000.0},
         {44100.0f, 22050.0},
         {96000.0f, 48000.0},
-        { 8000.5f, 4000.25}
+        {8000.5f, 4000.25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sampleRate);
@@ -184,21 +186,23 @@ TEST(DialogOpening, AFrontEndReadsTheControlsInTheOrderOfTheScript) {
         std::vector<ShownControl> shown;
         Flatten(tree, shown);
         const std::vector<ShownControl> expected = {
-            {          Kind::kDialog, "ToneSettingsWithIdentifiersDialog",     "Tone Settings",  true},
-            {          Kind::kColumn,                                  "",                  "",  true},
-            {        Kind::kGroupBox,                                  "",    "Audio Settings",  true},
-            {Kind::kRadioButtonGroup,                       "radioGroup1",                  "",  true},
-            {     Kind::kRadioButton,                    "steadyTonesBtn",      "Steady Tones",  true},
-            {        Kind::kGroupBox,                                  "",                  "",  true},
-            {             Kind::kRow,                                  "",                  "",  true},
-            {     Kind::kNumberField,            "frequencyHotTextNumber",   "Tone Frequency:", false},
-            {     Kind::kNumberField,            "amplitudeHotTextNumber",        "Amplitude:", false},
-            {     Kind::kRadioButton,               "identifyChannelsBtn", "Identify Channels",  true},
-            {        Kind::kGroupBox,                                  "",                  "",  true},
-            {           Kind::kPopup,             "identifierFormatPopup",           "Format:",  true},
-            {       Kind::kButtonRow,                                  "",                  "",  true},
-            {          Kind::kButton,                          "okButton",                "OK",  true},
-            {          Kind::kButton,                      "cancelButton",            "Cancel",  true},
+            // clang-format off
+            {Kind::kDialog,           "ToneSettingsWithIdentifiersDialog", "Tone Settings",     true},
+            {Kind::kColumn,           "",                                  "",                  true},
+            {Kind::kGroupBox,         "",                                  "Audio Settings",    true},
+            {Kind::kRadioButtonGroup, "radioGroup1",                       "",                  true},
+            {Kind::kRadioButton,      "steadyTonesBtn",                    "Steady Tones",      true},
+            {Kind::kGroupBox,         "",                                  "",                  true},
+            {Kind::kRow,              "",                                  "",                  true},
+            {Kind::kNumberField,      "frequencyHotTextNumber",            "Tone Frequency:",   false},
+            {Kind::kNumberField,      "amplitudeHotTextNumber",            "Amplitude:",        false},
+            {Kind::kRadioButton,      "identifyChannelsBtn",               "Identify Channels", true},
+            {Kind::kGroupBox,         "",                                  "",                  true},
+            {Kind::kPopup,            "identifierFormatPopup",             "Format:",           true},
+            {Kind::kButtonRow,        "",                                  "",                  true},
+            {Kind::kButton,           "okButton",                          "OK",                true},
+            {Kind::kButton,           "cancelButton",                      "Cancel",            true},
+            // clang-format on
         };
         EXPECT_EQ(shown, expected);
         const auto frequency = kelui::host::DescribeControl(Frequency(d));
@@ -242,6 +246,24 @@ TEST(DialogWaysOut, CancelAndCloseLeaveTheSettingsAsTheyWere) {
     ExpectSameBytes(stored, storage);
 }
 
+// Once OK has run, the exchange holds the edits; a Cancel click queued behind
+// it still reaches the button. Only the cancelled mark, which the settings
+// selector reads, then keeps the edits from the storage.
+TEST(DialogWaysOut, ACancelAfterOkLeavesTheSettingsAsTheyWere) {
+    const auto stored = With(kStereo, [](ToneSettings& s) {
+        s.version = 7;
+        s.amplitude = 0.3f;
+    });
+    ExpectSameBytes(stored, Edit(stored, [](Dialog& d) {
+                        ASSERT_TRUE(TypeText(Frequency(d), "440"));
+                        ASSERT_TRUE(TypeText(Amplitude(d), "-24"));
+                        ASSERT_TRUE(SelectRadioButton(Identify(d)));
+                        PressOK(d);
+                        ASSERT_TRUE(d.IsClosed());
+                        kelui::host::UserActionAccess::Notify(Find<UI_Button>(d, "cancelButton"));
+                    }));
+}
+
 TEST(DialogWaysOut, OkStoresTheWholeWorkingCopy) {
     const auto stored = With(kStereo, [](ToneSettings& s) {
         s.version = 7;
@@ -273,12 +295,12 @@ TEST(DialogWaysOut, AStoredFormatThatDoesNotFitBecomesTheFirstEntry) {
         int32_t format;
         IdentifierFormat expected;
     } cases[] = {
-        { kStereo, kEbuMultichannel,   kEbuStereo1000},
-        { kStereo,           kBlits,   kEbuStereo1000},
-        { kStereo,               -3,   kEbuStereo1000},
-        {kFiveOne,    kEbuStereo400, kEbuMultichannel},
-        {kFiveOne,               99, kEbuMultichannel},
-        { kStereo,    kEbuStereo400,    kEbuStereo400},
+        {kStereo, kEbuMultichannel, kEbuStereo1000},
+        {kStereo, kBlits, kEbuStereo1000},
+        {kStereo, -3, kEbuStereo1000},
+        {kFiveOne, kEbuStereo400, kEbuMultichannel},
+        {kFiveOne, 99, kEbuMultichannel},
+        {kStereo, kEbuStereo400, kEbuStereo400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
@@ -297,10 +319,10 @@ TEST(DialogUser, EachPopupEntryStoresItsFormat) {
         const char16_t* entry;
         IdentifierFormat format;
     } cases[] = {
-        { kStereo,   u"EBU Stereo (1000 Hz)",   kEbuStereo1000},
-        { kStereo,    u"EBU Stereo (400 Hz)",    kEbuStereo400},
+        {kStereo, u"EBU Stereo (1000 Hz)", kEbuStereo1000},
+        {kStereo, u"EBU Stereo (400 Hz)", kEbuStereo400},
         {kFiveOne, u"EBU Multichannel (5.1)", kEbuMultichannel},
-        {kFiveOne,            u"BLITS (5.1)",           kBlits},
+        {kFiveOne, u"BLITS (5.1)", kBlits},
     };
     for (const auto& c : cases) {
         for (int32_t startFormat = 0; startFormat < 4; ++startFormat) {
@@ -367,25 +389,25 @@ struct TypedCase {
 
 TEST(DialogUser, TypedValuesAreClampedConvertedOrRefused) {
     const TypedCase cases[] = {
-        {"frequencyHotTextNumber",     "440",  true,   440.0f,          0.25f},
-        {"frequencyHotTextNumber", " 997.3 ",  true,   997.3f,          0.25f},
-        {"frequencyHotTextNumber",   "30000",  true, 24000.0f,          0.25f},
-        {"frequencyHotTextNumber",       "0",  true,     1.0f,          0.25f},
-        {"frequencyHotTextNumber",     "-50",  true,     1.0f,          0.25f},
-        {"frequencyHotTextNumber",     "1e3",  true,  1000.0f,          0.25f},
-        {"frequencyHotTextNumber",   "1e400", false,  1000.0f,          0.25f},
-        {"frequencyHotTextNumber",     "abc", false,  1000.0f,          0.25f},
-        {"frequencyHotTextNumber",   "12abc", false,  1000.0f,          0.25f},
-        {"frequencyHotTextNumber",        "", false,  1000.0f,          0.25f},
-        {"frequencyHotTextNumber",     "nan", false,  1000.0f,          0.25f},
-        {"frequencyHotTextNumber",     "inf", false,  1000.0f,          0.25f},
-        {"amplitudeHotTextNumber",       "0",  true,  1000.0f,           1.0f},
-        {"amplitudeHotTextNumber",       "6",  true,  1000.0f,           1.0f},
-        {"amplitudeHotTextNumber",      "-6",  true,  1000.0f, std::pow(10.0f,-6.0f / 20.0f)},
-        {"amplitudeHotTextNumber",    "-300",  true,  1000.0f, std::pow(10.0f,              -15.0f)},
-        {"amplitudeHotTextNumber",   "-1000",  true,  1000.0f, std::pow(10.0f,  -15.0f)},
-        {"amplitudeHotTextNumber",  "-12..0", false,  1000.0f,          0.25f     },
-        {"amplitudeHotTextNumber",     "- 3", false,  1000.0f,          0.25f},
+        {"frequencyHotTextNumber", "440", true, 440.0f, 0.25f},
+        {"frequencyHotTextNumber", " 997.3 ", true, 997.3f, 0.25f},
+        {"frequencyHotTextNumber", "30000", true, 24000.0f, 0.25f},
+        {"frequencyHotTextNumber", "0", true, 1.0f, 0.25f},
+        {"frequencyHotTextNumber", "-50", true, 1.0f, 0.25f},
+        {"frequencyHotTextNumber", "1e3", true, 1000.0f, 0.25f},
+        {"frequencyHotTextNumber", "1e400", false, 1000.0f, 0.25f},
+        {"frequencyHotTextNumber", "abc", false, 1000.0f, 0.25f},
+        {"frequencyHotTextNumber", "12abc", false, 1000.0f, 0.25f},
+        {"frequencyHotTextNumber", "", false, 1000.0f, 0.25f},
+        {"frequencyHotTextNumber", "nan", false, 1000.0f, 0.25f},
+        {"frequencyHotTextNumber", "inf", false, 1000.0f, 0.25f},
+        {"amplitudeHotTextNumber", "0", true, 1000.0f, 1.0f},
+        {"amplitudeHotTextNumber", "6", true, 1000.0f, 1.0f},
+        {"amplitudeHotTextNumber", "-6", true, 1000.0f, std::pow(10.0f, -6.0f / 20.0f)},
+        {"amplitudeHotTextNumber", "-300", true, 1000.0f, std::pow(10.0f, -15.0f)},
+        {"amplitudeHotTextNumber", "-1000", true, 1000.0f, std::pow(10.0f, -15.0f)},
+        {"amplitudeHotTextNumber", "-12..0", false, 1000.0f, 0.25f},
+        {"amplitudeHotTextNumber", "- 3", false, 1000.0f, 0.25f},
     };
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " '" + c.text + "'");
@@ -395,6 +417,36 @@ TEST(DialogUser, TypedValuesAreClampedConvertedOrRefused) {
         });
         EXPECT_EQ(std::bit_cast<uint32_t>(result.frequency), std::bit_cast<uint32_t>(c.frequency));
         EXPECT_EQ(std::bit_cast<uint32_t>(result.amplitude), std::bit_cast<uint32_t>(c.amplitude));
+    }
+}
+
+// The conversions as single-precision formulas, evaluated at run time as the
+// module evaluates them (a constant argument would be folded by the compiler).
+float SinglePrecisionAmplitude(float decibels) {
+    volatile float exponent = decibels / 20.0f;
+    return std::pow(10.0f, exponent);
+}
+double SinglePrecisionDecibels(float amplitude) {
+    volatile float clamped = amplitude;
+    return static_cast<double>(20.0f * std::log10(clamped));
+}
+
+// Values whose single- and double-precision results differ in the last bits.
+TEST(DialogUser, DecibelsConvertInSinglePrecision) {
+    for (const char* typed : {"-24", "-18", "-299.5"}) {
+        SCOPED_TRACE(typed);
+        const auto result = Edit(kStereo, [&](Dialog& d) {
+            ASSERT_TRUE(TypeText(Amplitude(d), typed));
+            PressOK(d);
+        });
+        EXPECT_EQ(std::bit_cast<uint32_t>(result.amplitude),
+                  std::bit_cast<uint32_t>(SinglePrecisionAmplitude(std::stof(typed))));
+    }
+    for (float amplitude : {0.25f, 0.3f, 0.063f}) {
+        SCOPED_TRACE(amplitude);
+        Edit(With(kStereo, [&](ToneSettings& s) { s.amplitude = amplitude; }), [&](Dialog& d) {
+            EXPECT_EQ(Amplitude(d).GetValue(), SinglePrecisionDecibels(amplitude));
+        });
     }
 }
 

@@ -29,6 +29,7 @@
 #include <string_view>
 #include <variant>
 
+#include "DialogOptions.h"
 #include "InfoOptions.h"
 #include "RenderOptions.h"
 
@@ -61,6 +62,7 @@ using Command = std::variant<
     VersionRequest,
     InfoOptions,
     RenderOptions,
+    DialogOptions,
     HelpRequest>;
 // clang-format on
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "DialogCommand.h"
 #include "HostErrors.h"
 #include "InfoCommand.h"
 #include "Interruption.h"
@@ -31,6 +32,7 @@ void Run(const Command& command) {
             [](const HelpRequest& help) { std::fputs(UsageText(help.command).c_str(), stdout); },
             [](const InfoOptions& options) { RunInfo(options); },
             [](const RenderOptions& options) { RunRender(options); },
+            [](const DialogOptions& options) { RunDialog(options); },
         },
         command);
 }

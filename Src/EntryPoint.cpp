@@ -1,5 +1,7 @@
 #include "EntryPoint.h"
 
+#include <type_traits>
+
 #include "Handlers.h"
 #include "HostRecords.h"
 #include "ImportSelector.h"
@@ -52,3 +54,6 @@ int32_t xImportEntry(int32_t selector, void* /*standardParams*/, intptr_t param1
     }
     // clang-format on
 }
+
+// A definition that strayed from the declared type would be a second, unexported function.
+static_assert(std::is_same_v<decltype(xImportEntry), ImportEntryFunction>);

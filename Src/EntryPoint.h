@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include "ImportEntry.h"
 
 #if defined(_WIN32)
 #define BARSANDTONE_EXPORT
@@ -8,8 +8,5 @@
 #define BARSANDTONE_EXPORT __attribute__((visibility("default")))
 #endif
 
-// The module's one export: every host request arrives here as a selector and
-// two selector-specific arguments, and the handler's status goes back
-// unchanged. [any thread, several at once; EditSettings on the UI thread]
-extern "C" BARSANDTONE_EXPORT int32_t xImportEntry(int32_t selector, void* standardParams,
-                                                   intptr_t param1, intptr_t param2);
+// The module's one export.
+extern "C" BARSANDTONE_EXPORT ImportEntryFunction xImportEntry;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "CommandLine.h"
+#include "ClipOptions.h"
 #include "HostKit/Importer.h"
 #include "ToneSettings.h"
 

@@ -1,240 +1,222 @@
 #include "CommandLine.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <iterator>
-#include <limits>
-#include <string>
+#include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "HostErrors.h"
-#include "HostRecords.h"
-#include "NumberText.h"
+#include "OptionValues.h"
+#include "Suggestions.h"
 
 namespace barsandtone {
 namespace {
 
-using Arguments = std::span<const std::string_view>;
+template <class T>
+concept IsCommand = requires {
+    T::kName;
+};
+
+// Calls visit.template operator()<T>() for each command T of the table, in order.
+template <class Visit>
+void ForEachCommand(Visit&& visit) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (
+            [&] {
+                using T = std::variant_alternative_t<I, Command>;
+                if constexpr (IsCommand<T>) visit.template operator()<T>();
+            }(),
+            ...);
+    }
+    (std::make_index_sequence<std::variant_size_v<Command>>());
+}
+
+// One object of each alternative, for the subcommands to bind their options to.
+template <class>
+struct EveryAlternative;
+template <class... T>
+struct EveryAlternative<std::variant<T...>> {
+    using type = std::tuple<T...>;
+};
 
 [[noreturn]] void Fail(const std::string& message) {
     throw UsageError(message);
 }
 
-std::string Quoted(std::string_view text) {
-    std::string quoted(1, '"');
-    quoted.append(text).push_back('"');
-    return quoted;
+std::vector<std::string> CommandNames() {
+    std::vector<std::string> names;
+    ForEachCommand([&]<class T>() { names.emplace_back(T::kName); });
+    return names;
 }
 
-double ParseNumber(std::string_view option, std::string_view text) {
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value)) {
-        Fail(std::string(option) + " needs a number, not " + Quoted(text));
-    }
-    return value;
+bool IsCommandName(std::string_view text) {
+    const std::vector<std::string> names = CommandNames();
+    return std::find(names.begin(), names.end(), text) != names.end();
 }
 
-double ParseInRange(std::string_view option, std::string_view text, double low, double high,
-                    std::string_view unit) {
-    const double value = ParseNumber(option, text);
-    if (value < low || value > high) {
-        Fail(std::string(option) + " " + std::string(text) + " is outside " + ShortestText(low) +
-             " to " + ShortestText(high) + " " + std::string(unit));
-    }
-    return value;
+[[noreturn]] void FailUnknownCommand(std::string_view name) {
+    Fail("unknown command " + Quoted(name) + DidYouMean(name, CommandNames()));
 }
 
-int64_t ParseWhole(std::string_view option, std::string_view text, int64_t low, int64_t high) {
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        Fail(std::string(option) + " needs a whole number, not " + Quoted(text));
-    }
-    if (value < low || value > high) {
-        Fail(std::string(option) + " " + std::string(text) + " is outside " + std::to_string(low) +
-             " to " + std::to_string(high));
-    }
-    return value;
-}
-
-// "WxH", each side 1 to 8192 pixels.
-std::pair<int32_t, int32_t> ParseSize(std::string_view option, std::string_view text) {
-    const auto cross = text.find('x');
-    if (cross == std::string_view::npos) {
-        Fail(std::string(option) + " needs WIDTHxHEIGHT, not " + Quoted(text));
-    }
-    constexpr int64_t kLargest = 8192;
-    return {static_cast<int32_t>(ParseWhole(option, text.substr(0, cross), 1, kLargest)),
-            static_cast<int32_t>(ParseWhole(option, text.substr(cross + 1), 1, kLargest))};
-}
-
-int32_t ParseChannels(std::string_view text) {
-    if (text == "stereo") return 2;
-    if (text == "5.1") return 6;
-    return static_cast<int32_t>(ParseWhole("--channels", text, 1, 32));
-}
-
-uint32_t ParsePixelFormat(std::string_view text) {
-    if (text == "ycbcr32f") return PixelFormatYCbCr32f;
-    if (text == "ycbcr8") return PixelFormatYCbCr8;
-    Fail("--pixel-format must be ycbcr32f or ycbcr8, not " + Quoted(text));
-}
-
-// What the value of each option sets.
-void SetFrequency(RenderOptions& o, std::string_view v) {
-    o.dialog.frequencyHz = ParseNumber("--frequency", v);
-}
-void SetLevel(RenderOptions& o, std::string_view v) {
-    o.dialog.levelDbfs = ParseInRange("--level", v, -300.0, 0.0, "dBFS");
-}
-void SetIdentify(RenderOptions& o, std::string_view v) {
-    o.dialog.identifyAs = v;
-}
-void SetSampleRate(RenderOptions& o, std::string_view v) {
-    o.sampleRate = static_cast<float>(ParseWhole("--sample-rate", v, 1000, 768000));
-}
-void SetChannels(RenderOptions& o, std::string_view v) {
-    o.channelCount = ParseChannels(v);
-}
-void SetDuration(RenderOptions& o, std::string_view v) {
-    o.durationSeconds = ParseInRange("--duration", v, 0.0, 3600.0, "seconds");
-}
-void SetBlockSize(RenderOptions& o, std::string_view v) {
-    o.blockSize = static_cast<uint32_t>(ParseWhole("--block-size", v, 1, 1 << 20));
-}
-void SetFrameSize(RenderOptions& o, std::string_view v) {
-    std::tie(o.frameWidth, o.frameHeight) = ParseSize("--frame-size", v);
-}
-void SetPixelFormat(RenderOptions& o, std::string_view v) {
-    o.pixelFormat = ParsePixelFormat(v);
-}
-void SetWaveformSize(RenderOptions& o, std::string_view v) {
-    std::tie(o.waveformWidth, o.waveformHeight) = ParseSize("--waveform-size", v);
-}
-void SetModule(RenderOptions& o, std::string_view v) {
-    o.moduleFile = v;
-}
-
-// The options of render that take a value.
-struct ValueOption {
-    std::string_view name;
-    void (*apply)(RenderOptions&, std::string_view);
-};
-
-// clang-format off
-constexpr ValueOption kRenderValueOptions[] = {
-    {"--frequency",     SetFrequency},
-    {"--level",         SetLevel},
-    {"--identify",      SetIdentify},
-    {"--sample-rate",   SetSampleRate},
-    {"--channels",      SetChannels},
-    {"--duration",      SetDuration},
-    {"--block-size",    SetBlockSize},
-    {"--frame-size",    SetFrameSize},
-    {"--pixel-format",  SetPixelFormat},
-    {"--waveform-size", SetWaveformSize},
-    {"--module",        SetModule},
-};
-// clang-format on
-
-bool IsHelp(std::string_view argument) {
+bool IsHelpFlag(std::string_view argument) {
     return argument == "-h" || argument == "--help";
 }
 
-// Splits "--name=value"; a bare "--name" takes the next argument as its value.
-struct OptionArgument {
-    std::string_view name;
-    std::optional<std::string_view> value;
-};
-
-OptionArgument SplitOption(std::string_view argument) {
-    const auto equals = argument.find('=');
-    if (equals == std::string_view::npos) return {argument, std::nullopt};
-    return {argument.substr(0, equals), argument.substr(equals + 1)};
+bool LooksLikeOption(std::string_view argument) {
+    return argument.size() > 1 && argument.front() == '-';
 }
 
-std::string_view TakeValue(const OptionArgument& option, Arguments arguments, std::size_t& index) {
-    if (option.value) return *option.value;
-    if (index + 1 >= arguments.size()) Fail(std::string(option.name) + " needs a value");
-    return arguments[++index];
+// "-h" or "--help" anywhere (before "--") asks for the text of the command
+// named before it, whatever else the line holds.
+std::optional<HelpRequest> HelpAsked(std::span<const std::string_view> arguments) {
+    std::string command;
+    for (const std::string_view argument : arguments) {
+        if (argument == "--") break;
+        if (IsHelpFlag(argument)) return HelpRequest{command};
+        if (command.empty() && IsCommandName(argument)) command = argument;
+    }
+    return std::nullopt;
 }
 
-void CheckChoices(const RenderOptions& options) {
-    const DialogChoices& dialog = options.dialog;
-    if (dialog.identifyAs && (dialog.frequencyHz || dialog.levelDbfs)) {
-        Fail(
-            "--identify chooses an identification sequence; it cannot be combined with "
-            "--frequency or --level, which set a steady tone");
+// The long option names of a command as they are typed, for suggestions.
+std::vector<std::string> OptionNames(const CLI::App& command) {
+    std::vector<std::string> names = {"--help"};
+    for (const CLI::Option* option : command.get_options()) {
+        for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
     }
-    const double nyquist = static_cast<double>(options.sampleRate) / 2.0;
-    if (dialog.frequencyHz && (*dialog.frequencyHz < 1.0 || *dialog.frequencyHz > nyquist)) {
-        Fail("--frequency " + ShortestText(*dialog.frequencyHz) + " Hz is outside 1 Hz to " +
-             ShortestText(nyquist) + " Hz (half the sample rate)");
-    }
-    if (options.durationSeconds && *options.durationSeconds <= 0.0) {
-        Fail("--duration must be more than 0 seconds");
-    }
+    return names;
 }
 
-RenderOptions ParseRender(Arguments arguments) {
-    RenderOptions options;
-    std::vector<std::string_view> positional;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i];
-        if (!argument.starts_with("-") || argument == "-") {
-            positional.push_back(argument);
-            continue;
+[[noreturn]] void FailUnknownOption(std::string_view argument, const CLI::App& command,
+                                    std::string_view commandName) {
+    const std::string_view name = argument.substr(0, argument.find('='));
+    std::string message = "unknown option " + Quoted(name);
+    if (!commandName.empty()) message += " for " + std::string(commandName);
+    Fail(message + DidYouMean(name, OptionNames(command)));
+}
+
+// The operands that no option or operand of the command took; the first
+// unknown option is refused. After "--" every word is an operand.
+std::vector<std::string> Surplus(const CLI::App& command, std::string_view commandName) {
+    std::vector<std::string> operands;
+    bool onlyOperands = false;
+    for (const std::string& argument : command.remaining()) {
+        if (!onlyOperands && argument == "--") {
+            onlyOperands = true;
+        } else if (!onlyOperands && LooksLikeOption(argument)) {
+            FailUnknownOption(argument, command, commandName);
+        } else {
+            operands.push_back(argument);
         }
-        const OptionArgument option = SplitOption(argument);
-        const auto* known =
-            std::find_if(std::begin(kRenderValueOptions), std::end(kRenderValueOptions),
-                         [&](const ValueOption& o) { return o.name == option.name; });
-        if (known == std::end(kRenderValueOptions)) {
-            Fail("unknown option " + Quoted(option.name) + " for render");
-        }
-        known->apply(options, TakeValue(option, arguments, i));
     }
-    if (positional.size() != 1) Fail("render needs exactly one output folder");
-    options.outputDir = positional.front();
-    CheckChoices(options);
-    return options;
+    return operands;
 }
 
-InfoOptions ParseInfo(Arguments arguments) {
-    InfoOptions options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i];
-        const OptionArgument option = SplitOption(argument);
-        std::string_view file = argument;
-        if (option.name == "--module") {
-            file = TakeValue(option, arguments, i);
-        } else if (argument.starts_with("-")) {
-            Fail("unknown option " + Quoted(option.name) + " for info");
-        }
-        if (!options.moduleFile.empty()) Fail("info takes one module file");
-        options.moduleFile = file;
+// CLI11's own refusals, in the words of this program's others.
+[[noreturn]] void FailParse(const CLI::ParseError& error) {
+    const std::string text = error.what();
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+        Fail(text.substr(0, text.find(':')) + " needs a value");
     }
-    return options;
+    Fail(text);
+}
+
+std::string ProgramUsage() {
+    std::string text =
+        "Usage: barsandtone COMMAND [OPTIONS]\n"
+        "       barsandtone --version\n"
+        "\n"
+        "A command-line host for the HD Bars and Tone importer module.\n"
+        "\n"
+        "Commands:\n";
+    constexpr std::size_t kColumn = 23;
+    ForEachCommand([&]<class T>() {
+        std::string line = "  " + std::string(T::kSynopsis);
+        line.resize(std::max(line.size() + 1, kColumn + 2), ' ');
+        text += line + std::string(T::kSummary) + "\n";
+    });
+    text +=
+        "\n"
+        "Options:\n"
+        "  --version              show the program's version and the module file's\n"
+        "  -h, --help             show this text\n"
+        "\n"
+        "Run \"barsandtone help COMMAND\" for the options of a command.\n"
+        "Exit status: 0 done, 1 the module or the file system failed, 2 bad command line,\n"
+        "130 interrupted (SIGINT), 143 terminated (SIGTERM).\n";
+    return text;
 }
 
 }  // namespace
 
-Command ParseCommandLine(Arguments arguments) {
+const std::string_view HelpRequest::kUsage = R"TEXT(Usage: barsandtone help [COMMAND]
+
+Shows the program's usage, or the options of COMMAND as "barsandtone COMMAND
+--help" does.
+)TEXT";
+
+void HelpRequest::Register(CLI::App& app) {
+    AddValueOption(app, "COMMAND", [this](std::string_view v) { command = v; });
+}
+
+void HelpRequest::Finish(std::span<const std::string> surplus) const {
+    if (!surplus.empty()) Fail("help takes one command");
+    if (!command.empty() && !IsCommandName(command)) FailUnknownCommand(command);
+}
+
+Command ParseCommandLine(std::span<const std::string_view> arguments) {
     if (arguments.empty()) Fail("no command given");
-    const std::string_view command = arguments.front();
-    const Arguments rest = arguments.subspan(1);
-    if (IsHelp(command)) return HelpRequest{};
-    if (command == "help") return HelpRequest{rest.empty() ? "" : std::string(rest.front())};
-    if (command != "info" && command != "render") Fail("unknown command " + Quoted(command));
-    for (const std::string_view argument : rest) {
-        if (IsHelp(argument)) return HelpRequest{std::string(command)};
+    if (std::optional<HelpRequest> help = HelpAsked(arguments)) return *help;
+
+    CLI::App program;
+    // Help and extras are this program's own, to word them as its other refusals.
+    program.set_help_flag();
+    program.allow_extras();
+    // One command a line: later words are its operands, even a folder named "info".
+    program.require_subcommand(0, 1);
+    bool version = false;
+    program.add_flag("--version", version);
+
+    typename EveryAlternative<Command>::type commands;
+    ForEachCommand([&]<class T>() {
+        CLI::App* subcommand = program.add_subcommand(std::string(T::kName));
+        subcommand->set_help_flag();
+        subcommand->allow_extras();
+        std::get<T>(commands).Register(*subcommand);
+    });
+
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        program.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        FailParse(error);
     }
-    if (command == "info") return ParseInfo(rest);
-    return ParseRender(rest);
+
+    for (const std::string& argument : program.remaining()) {
+        if (LooksLikeOption(argument)) FailUnknownOption(argument, program, "");
+        FailUnknownCommand(argument);
+    }
+    if (version) return VersionRequest{};
+    std::optional<Command> chosen;
+    ForEachCommand([&]<class T>() {
+        CLI::App* subcommand = program.get_subcommand(std::string(T::kName));
+        if (subcommand->parsed() == 0) return;
+        T& options = std::get<T>(commands);
+        options.Finish(Surplus(*subcommand, T::kName));
+        chosen = options;
+    });
+    if (!chosen) Fail("no command given");
+    return *chosen;
+}
+
+std::string UsageText(std::string_view command) {
+    std::string text = ProgramUsage();
+    ForEachCommand([&]<class T>() {
+        if (T::kName == command) text = T::kUsage;
+    });
+    return text;
 }
 
 }  // namespace barsandtone

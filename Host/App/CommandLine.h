@@ -1,54 +1,74 @@
 #pragma once
 
-#include <cstdint>
+// The program's command line, parsed with CLI11: "barsandtone COMMAND
+// [OPTIONS] OPERANDS", "barsandtone --version", "barsandtone help [COMMAND]".
+//
+// Each command is a struct of its options (RenderOptions.h is the model) that
+// also tells the command line about itself:
+//   kName, kSynopsis, kSummary   its name, its line in the program's usage
+//   kUsage                       its --help text
+//   Register(CLI::App&)          adds its options and operands to its CLI11
+//                                subcommand, each bound to a member (use
+//                                AddValueOption for options with a value and
+//                                operands, CLI11's add_flag for flags, and
+//                                AddClipOptions for the clip and dialog
+//                                options that render has)
+//   Finish(surplus)              checks what needs several options at once
+//                                and the operands left over; raises UsageError
+// Adding a command takes:
+//   1. its options file, FooOptions.{h,cpp}, and its command file
+//      FooCommand.{h,cpp} with RunFoo(const FooOptions&);
+//   2. one line in the command table below (and its #include);
+//   3. one case in main's dispatch.
+// The command line does the rest for every command alike: "help foo" and
+// "foo --help", unknown options with a suggestion, missing values.
+
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "InfoOptions.h"
+#include "RenderOptions.h"
+
+namespace CLI {
+class App;
+}
+
 namespace barsandtone {
 
-// What the user chooses in the module's settings dialog. Empty: the defaults.
-struct DialogChoices {
-    std::optional<double> frequencyHz;      // steady tone
-    std::optional<double> levelDbfs;        // steady tone
-    std::optional<std::string> identifyAs;  // an identification format's display name
-
-    bool Any() const { return frequencyHz || levelDbfs || identifyAs; }
-};
-
-struct RenderOptions {
-    std::filesystem::path outputDir;
-    std::filesystem::path moduleFile;  // empty: the module installed beside the program
-    // What the host decides for the clip.
-    float sampleRate = 48000.0f;
-    int32_t channelCount = 2;
-    DialogChoices dialog;
-    // What the host asks of the module.
-    std::optional<double> durationSeconds;  // empty: the clip's own duration
-    uint32_t blockSize = 1024;
-    int32_t frameWidth = 1920;
-    int32_t frameHeight = 1080;
-    std::optional<uint32_t> pixelFormat;  // empty: the first format the module offers
-    int32_t waveformWidth = 1920;
-    int32_t waveformHeight = 480;
-};
-
-struct InfoOptions {
-    std::filesystem::path moduleFile;  // empty: the module installed beside the program
-};
-
-// --help, for the program ("") or for one command.
+// `help [COMMAND]`, "-h" or "--help": the program's usage ("") or a command's.
 struct HelpRequest {
+    static constexpr std::string_view kName = "help";
+    static constexpr std::string_view kSynopsis = "help [COMMAND]";
+    static constexpr std::string_view kSummary = "show this text, or the text of a command";
+    static const std::string_view kUsage;
+
     std::string command;
+
+    void Register(CLI::App& command);
+    void Finish(std::span<const std::string> surplus) const;
 };
 
-using Command = std::variant<HelpRequest, InfoOptions, RenderOptions>;
+// `--version`: the program's version and the module file's.
+struct VersionRequest {};
+
+// The command table: what the command line can ask for, the commands in the
+// order the program's usage lists them.
+// clang-format off
+using Command = std::variant<
+    VersionRequest,
+    InfoOptions,
+    RenderOptions,
+    HelpRequest>;
+// clang-format on
 
 // Parses the arguments after the program name. Raises UsageError for unknown
 // commands or options, missing or malformed values and values out of range.
 Command ParseCommandLine(std::span<const std::string_view> arguments);
+
+// The --help text of a command; the program's own for "".
+std::string UsageText(std::string_view command);
 
 }  // namespace barsandtone

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandLine.h"
+#include "ClipOptions.h"
 #include "HostKit/Importer.h"
 #include "ToneSettings.h"
 #include "kelui/UI_Dialog.h"

@@ -10,6 +10,10 @@ enum ExitCode : int {
     kExitSuccess = 0,
     kExitFailure = 1,   // the module, a library or the file system could not do what was asked
     kExitBadUsage = 2,  // the command line asks for something that cannot be done
+    // 3 is kept for a verdict of "fail" from a command that checks a file.
+    // An interruption by signal N exits 128 + N, as the shells report it:
+    kExitInterrupted = 130,  // SIGINT
+    kExitTerminated = 143,   // SIGTERM
 };
 
 // A command line that names an unknown option, a value out of range, or a
@@ -23,6 +27,19 @@ class UsageError : public std::runtime_error {
 class HostError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// The user interrupted the work (SIGINT or SIGTERM); whatever was staged has
+// been removed on the way out.
+class Interrupted : public HostError {
+  public:
+    explicit Interrupted(int signal)
+        : HostError("interrupted; no file was written"), mSignal(signal) {}
+
+    int Signal() const { return mSignal; }
+
+  private:
+    int mSignal;
 };
 
 }  // namespace barsandtone

@@ -9,8 +9,8 @@ namespace {
 
 volatile std::sig_atomic_t gInterrupted = 0;
 
-extern "C" void OnInterruption(int) {
-    gInterrupted = 1;
+extern "C" void OnInterruption(int signal) {
+    gInterrupted = signal;
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ void CatchInterruptions() {
 }
 
 void StopIfInterrupted() {
-    if (gInterrupted != 0) throw HostError("interrupted; no file was written");
+    if (gInterrupted != 0) throw Interrupted(gInterrupted);
 }
 
 }  // namespace barsandtone

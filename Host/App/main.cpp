@@ -1,10 +1,10 @@
 // barsandtone: a command-line host for the HD Bars and Tone importer module.
 // It loads the module file and drives it through xImportEntry as a host does.
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string_view>
-#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -12,24 +12,26 @@
 #include "HostErrors.h"
 #include "InfoCommand.h"
 #include "Interruption.h"
+#include "ProgramVersion.h"
 #include "RenderCommand.h"
-#include "Usage.h"
 
 namespace {
 
 using namespace barsandtone;
 
+template <class... Case>
+struct Dispatch : Case... {
+    using Case::operator()...;
+};
+
+// One case a command.
 void Run(const Command& command) {
     std::visit(
-        [](const auto& request) {
-            using Request = std::decay_t<decltype(request)>;
-            if constexpr (std::is_same_v<Request, HelpRequest>) {
-                std::fputs(UsageText(request.command).data(), stdout);
-            } else if constexpr (std::is_same_v<Request, InfoOptions>) {
-                RunInfo(request);
-            } else {
-                RunRender(request);
-            }
+        Dispatch{
+            [](const VersionRequest&) { PrintVersions(); },
+            [](const HelpRequest& help) { std::fputs(UsageText(help.command).c_str(), stdout); },
+            [](const InfoOptions& options) { RunInfo(options); },
+            [](const RenderOptions& options) { RunRender(options); },
         },
         command);
 }
@@ -54,6 +56,9 @@ int main(int argc, char** argv) {
         Report(error.what(), kExitBadUsage);
         std::fputs("Run \"barsandtone help\" for usage.\n", stderr);
         return kExitBadUsage;
+    } catch (const Interrupted& interruption) {
+        return Report(interruption.what(),
+                      interruption.Signal() == SIGTERM ? kExitTerminated : kExitInterrupted);
     } catch (const std::exception& error) {
         return Report(error.what(), kExitFailure);
     } catch (...) {

@@ -47,7 +47,7 @@ class Importer {
 
   private:
     ModuleLibrary mLibrary;
-    ImportEntryFunction mEntry;
+    ImportEntryFunction* mEntry;
 };
 
 }  // namespace hostkit

@@ -20,12 +20,12 @@ ModuleLibrary::~ModuleLibrary() {
     dlclose(mHandle);
 }
 
-ImportEntryFunction ModuleLibrary::ResolveEntry() const {
-    void* symbol = dlsym(mHandle, "xImportEntry");
+ImportEntryFunction* ModuleLibrary::ResolveEntry() const {
+    void* symbol = dlsym(mHandle, kImportEntryName);
     if (symbol == nullptr) {
-        throw ModuleLoadError("module " + mFile.string() + " does not export xImportEntry");
+        throw ModuleLoadError("module " + mFile.string() + " does not export " + kImportEntryName);
     }
-    return reinterpret_cast<ImportEntryFunction>(symbol);
+    return reinterpret_cast<ImportEntryFunction*>(symbol);
 }
 
 std::filesystem::path DefaultModuleFile() {

@@ -5,11 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace hostkit {
+#include "ImportEntry.h"
 
-// The entry point every importer module exports.
-using ImportEntryFunction = int32_t (*)(int32_t selector, void* standardParams, intptr_t param1,
-                                        intptr_t param2);
+namespace hostkit {
 
 // Raised when a module file cannot be loaded or lacks its entry point.
 class ModuleLoadError : public std::runtime_error {
@@ -27,7 +25,7 @@ class ModuleLibrary {
     ModuleLibrary& operator=(const ModuleLibrary&) = delete;
 
     // The exported xImportEntry; raises ModuleLoadError when the file has none.
-    ImportEntryFunction ResolveEntry() const;
+    ImportEntryFunction* ResolveEntry() const;
     const std::filesystem::path& File() const { return mFile; }
 
   private:

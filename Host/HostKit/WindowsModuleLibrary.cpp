@@ -35,13 +35,13 @@ ModuleLibrary::~ModuleLibrary() {
     FreeLibrary(static_cast<HMODULE>(mHandle));
 }
 
-ImportEntryFunction ModuleLibrary::ResolveEntry() const {
-    const FARPROC symbol = GetProcAddress(static_cast<HMODULE>(mHandle), "xImportEntry");
+ImportEntryFunction* ModuleLibrary::ResolveEntry() const {
+    const FARPROC symbol = GetProcAddress(static_cast<HMODULE>(mHandle), kImportEntryName);
     if (symbol == nullptr) {
-        throw ModuleLoadError("module " + mFile.string() + " does not export xImportEntry");
+        throw ModuleLoadError("module " + mFile.string() + " does not export " + kImportEntryName);
     }
     // Through the generic function type: FARPROC's own signature says nothing.
-    return reinterpret_cast<ImportEntryFunction>(reinterpret_cast<void (*)()>(symbol));
+    return reinterpret_cast<ImportEntryFunction*>(reinterpret_cast<void (*)()>(symbol));
 }
 
 std::filesystem::path DefaultModuleFile() {

@@ -10,31 +10,29 @@
 #include <stdexcept>
 #include <string>
 
+#include "ImportEntry.h"
 #include "ImportSelector.h"
 
 namespace {
 
-using Entry = int32_t (*)(int32_t, void*, intptr_t, intptr_t);
-
-Entry RealEntry() {
-    static const Entry entry = [] {
+ImportEntryFunction* RealEntry() {
+    static ImportEntryFunction* const entry = [] {
         Dl_info self{};
         dladdr(reinterpret_cast<void*>(&RealEntry), &self);
         const auto file =
             std::filesystem::path(self.dli_fname).parent_path() / BARSANDTONE_MODULE_FILE_NAME;
         void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr) throw std::runtime_error("cannot load " + file.string());
-        return reinterpret_cast<Entry>(dlsym(library, "xImportEntry"));
+        return reinterpret_cast<ImportEntryFunction*>(dlsym(library, kImportEntryName));
     }();
     return entry;
 }
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int32_t xImportEntry(int32_t selector,
-                                                                       void* standardParams,
-                                                                       intptr_t param1,
-                                                                       intptr_t param2) {
+extern "C" __attribute__((visibility("default"))) ImportEntryFunction xImportEntry;
+
+int32_t xImportEntry(int32_t selector, void* standardParams, intptr_t param1, intptr_t param2) {
 #ifdef THROWN_SELECTOR
     if (selector == THROWN_SELECTOR) throw std::runtime_error("the frame store caught fire");
 #endif

@@ -9,6 +9,7 @@
 #include "CommandLine.h"
 #include "HostErrors.h"
 #include "HostRecords.h"
+#include "Suggestions.h"
 
 namespace {
 
@@ -87,6 +88,35 @@ TEST(CommandLine, HelpForEachCommand) {
     EXPECT_EQ(std::get<HelpRequest>(Parse({"info", "--help"})).command, "info");
 }
 
+TEST(CommandLine, HelpOfEachCommandIsItsUsage) {
+    for (const std::string_view command : {"info", "render", "help"}) {
+        EXPECT_EQ(std::get<HelpRequest>(Parse({"help", command})).command, command);
+        EXPECT_EQ(UsageText(command).rfind("Usage: barsandtone " + std::string(command), 0), 0u)
+            << command;
+        // The program's usage lists every command.
+        EXPECT_NE(UsageText("").find("\n  " + std::string(command) + " "), std::string::npos)
+            << command;
+    }
+    EXPECT_EQ(std::get<HelpRequest>(Parse({"help"})).command, "");
+    EXPECT_EQ(std::get<HelpRequest>(Parse({"--version", "-h"})).command, "");
+}
+
+TEST(CommandLine, VersionIsATopLevelOption) {
+    EXPECT_TRUE(std::holds_alternative<VersionRequest>(Parse({"--version"})));
+}
+
+TEST(CommandLine, LaterWordsAreOperandsEvenWhenTheyNameACommand) {
+    EXPECT_EQ(ParseRender({"info"}).outputDir, "info");
+    EXPECT_EQ(ParseRender({"help"}).outputDir, "help");
+    EXPECT_EQ(ParseRender({"--identify", "render", "o"}).dialog.identifyAs, "render");
+    EXPECT_EQ(ParseRender({"--", "-dir"}).outputDir, "-dir");
+    EXPECT_EQ(std::get<InfoOptions>(Parse({"info", "render"})).moduleFile, "render");
+}
+
+TEST(CommandLine, TheLastOfARepeatedOptionCounts) {
+    EXPECT_EQ(ParseRender({"--level=-3", "--level", "-6", "o"}).dialog.levelDbfs, -6.0);
+}
+
 TEST(CommandLine, InfoTakesOneModule) {
     EXPECT_EQ(std::get<InfoOptions>(Parse({"info"})).moduleFile, "");
     EXPECT_EQ(std::get<InfoOptions>(Parse({"info", "m.so"})).moduleFile, "m.so");
@@ -137,9 +167,56 @@ const Refusal kRefusals[] = {
     {{"render", "--frame-size", "1920", "o"}, "WIDTHxHEIGHT"},
     {{"render", "--frame-size", "0x1080", "o"}, "outside 1 to 8192"},
     {{"render", "--pixel-format", "rgb", "o"}, "ycbcr32f or ycbcr8"},
+    {{"info", "--module", "a.so", "b.so"}, "one module"},
+    {{"render", "--chanels", "5.1", "out"}, "unknown option \"--chanels\" for render; did you mean --channels?"},
+    {{"render", "--block_size=3", "out"}, "unknown option \"--block_size\" for render; did you mean --block-size?"},
+    {{"render", "--", "a", "b"}, "exactly one output folder"},
+    {{"info", "--modul", "m.so"}, "did you mean --module?"},
+    {{"rendr", "out"}, "unknown command \"rendr\"; did you mean render?"},
+    {{"--verison"}, "unknown option \"--verison\"; did you mean --version?"},
+    {{"--loud"}, "unknown option \"--loud\""},
+    {{"help", "inof"}, "unknown command \"inof\"; did you mean info?"},
+    {{"help", "render", "info"}, "help takes one command"},
 };
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(BadInput, CommandLineRefusal, testing::ValuesIn(kRefusals));
+
+TEST(CommandLineRefusal, NoSuggestionForANameFarFromEveryOption) {
+    try {
+        Parse({"render", "--loud", "o"});
+        FAIL() << "accepted";
+    } catch (const UsageError& error) {
+        EXPECT_EQ(std::string(error.what()), "unknown option \"--loud\" for render");
+    }
+}
+
+struct Distance {
+    std::string_view a, b;
+    std::size_t edits;
+};
+
+TEST(Suggestions, EditDistanceCountsInsertionsDeletionsAndSubstitutions) {
+    // clang-format off
+    constexpr Distance kDistances[] = {
+        {"", "", 0}, {"", "abc", 3}, {"abc", "", 3}, {"render", "render", 0},
+        {"--chanels", "--channels", 1}, {"rendr", "render", 1}, {"--levle", "--level", 2},
+        {"kitten", "sitting", 3},
+    };
+    // clang-format on
+    for (const Distance& d : kDistances) {
+        EXPECT_EQ(EditDistance(d.a, d.b), d.edits) << d.a << " " << d.b;
+        EXPECT_EQ(EditDistance(d.b, d.a), d.edits) << d.b << " " << d.a;
+    }
+}
+
+TEST(Suggestions, OnlyTheNearestNamesAtMostTwoEditsAway) {
+    const std::vector<std::string> known = {"--level", "--lever", "--module", "--frame-size"};
+    EXPECT_EQ(DidYouMean("--levex", known), "; did you mean --level or --lever?");
+    EXPECT_EQ(DidYouMean("--levl", known), "; did you mean --level?");
+    EXPECT_EQ(DidYouMean("--mdle", known), "; did you mean --module?");
+    EXPECT_EQ(DidYouMean("--mod", known), "");  // three edits from --module
+    EXPECT_EQ(DidYouMean("--x", {}), "");
+}
 
 }  // namespace

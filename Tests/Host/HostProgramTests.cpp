@@ -445,13 +445,35 @@ TEST_F(HostProgram, InfoNamesTheModuleAndWhatItAnswers) {
 }
 
 TEST_F(HostProgram, EachCommandHasItsHelp) {
-    for (const char* command : {"render", "info"}) {
-        const Outcome outcome = Run({command, "--help"});
-        EXPECT_EQ(outcome.exitCode, 0);
-        EXPECT_EQ(outcome.out.rfind(std::string("Usage: barsandtone ") + command, 0), 0u)
-            << outcome.out;
+    for (const char* command : {"render", "info", "help"}) {
+        for (const std::vector<std::string>& line : {
+                 std::vector<std::string>{command, "--help"},
+                 { "help",  command}
+        }) {
+            const Outcome outcome = Run(line);
+            EXPECT_EQ(outcome.exitCode, 0);
+            EXPECT_EQ(outcome.out.rfind(std::string("Usage: barsandtone ") + command, 0), 0u)
+                << outcome.out;
+        }
     }
     EXPECT_EQ(Run({"--help"}).out.rfind("Usage: barsandtone COMMAND", 0), 0u);
+    const Outcome unknown = Run({"help", "rendr"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_NE(unknown.err.find("unknown command \"rendr\"; did you mean render?"),
+              std::string::npos)
+        << unknown.err;
+}
+
+TEST_F(HostProgram, VersionNamesTheProgramsAndTheModuleFilesVersions) {
+    const Outcome outcome = Run({"--version"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out.rfind("barsandtone 1.0.0\n", 0), 0u) << outcome.out;
+    // The module's property list carries ePVR 02 00 01 00, eSVR 3, eVER 00 00 30 00.
+    EXPECT_NE(outcome.out.find("HD Bars and Tone, version fields ePVR 0x00010002, eSVR "
+                               "0x00000003, eVER 0x00300000\n"),
+              std::string::npos)
+        << outcome.out;
 }
 
 // A bad request: its arguments before the output folder, the exit code and a
@@ -465,6 +487,7 @@ struct BadRequest {
 // clang-format off
 const BadRequest kBadRequests[] = {
     {{"--loud"}, 2, "unknown option \"--loud\""},
+    {{"--chanels", "5.1"}, 2, "unknown option \"--chanels\" for render; did you mean --channels?"},
     {{"--frequency", "0.5"}, 2, "outside 1 Hz to 24000 Hz"},
     {{"--frequency", "24001"}, 2, "outside 1 Hz to 24000 Hz"},
     {{"--level", "0.5"}, 2, "outside -300 to 0 dBFS"},
@@ -516,19 +539,34 @@ TEST_F(HostProgram, AModuleWithoutSettingsGivesItsDescribedDefaults) {
     ExpectBitIdentical(samples, expected);
 }
 
-TEST_F(HostProgram, AnInterruptedRenderLeavesNothing) {
+// An interruption and the exit code the shells give it, 128 + the signal.
+struct Interruption {
+    const char* signal;
+    int exitCode;
+};
+
+class HostProgramInterrupted : public HostProgram,
+                               public testing::WithParamInterface<Interruption> {};
+
+TEST_P(HostProgramInterrupted, ExitsWithTheShellsCodeAndLeavesNothing) {
     // An hour of audio a sample a request is still under way when the
     // interruption comes two seconds in.
     const fs::path dir = mRoot / "new" / "clip";
     const std::string command =
-        "timeout --preserve-status -s INT 2 " + ShellQuoted(BARSANDTONE_PROGRAM) +
-        " render --duration 3600 --block-size 1 " + ShellQuoted(dir.string()) + " 2>" +
-        ShellQuoted((mRoot / "stderr.txt").string());
+        "timeout --preserve-status -s " + std::string(GetParam().signal) + " 2 " +
+        ShellQuoted(BARSANDTONE_PROGRAM) + " render --duration 3600 --block-size 1 " +
+        ShellQuoted(dir.string()) + " 2>" + ShellQuoted((mRoot / "stderr.txt").string());
     const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == GetParam().exitCode) << status;
     EXPECT_NE(ReadFile(mRoot / "stderr.txt").find("interrupted"), std::string::npos);
     EXPECT_FALSE(fs::exists(mRoot / "new"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, HostProgramInterrupted,
+                         testing::Values(Interruption{"INT", 130}, Interruption{"TERM", 143}),
+                         [](const testing::TestParamInfo<Interruption>& info) {
+                             return std::string(info.param.signal);
+                         });
 
 TEST_F(HostProgram, AnOutputThatCannotBeWrittenIsReported) {
     std::ofstream(mRoot / "file") << "x";

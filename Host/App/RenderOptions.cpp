@@ -1,32 +1,14 @@
-#include "Usage.h"
+#include "RenderOptions.h"
+
+#include <CLI/CLI.hpp>
+#include <tuple>
+
+#include "HostErrors.h"
+#include "OptionValues.h"
 
 namespace barsandtone {
-namespace {
 
-constexpr std::string_view kProgramUsage = R"TEXT(Usage: barsandtone COMMAND [OPTIONS]
-
-A command-line host for the HD Bars and Tone importer module.
-
-Commands:
-  info [MODULE]          describe the module: its resources, clip type, pixel formats, flags
-  render [OPTIONS] DIR   render a clip into DIR: audio.wav, frame.png and waveform.png
-  help [COMMAND]         show this text, or the text of a command
-
-Run "barsandtone COMMAND --help" for the options of a command.
-Exit status: 0 done, 1 the module or the file system failed, 2 bad command line.
-)TEXT";
-
-constexpr std::string_view kInfoUsage = R"TEXT(Usage: barsandtone info [--module FILE | MODULE]
-
-Reads the module's description resources and prints its display name, match
-name, category, kind and version fields; then asks the module for its clip type
-(a four-character code), the pixel formats it offers and the flags it declares.
-
-  MODULE, --module FILE  the module file (default: the one beside this program)
-  -h, --help             show this text
-)TEXT";
-
-constexpr std::string_view kRenderUsage = R"TEXT(Usage: barsandtone render [OPTIONS] DIR
+const std::string_view RenderOptions::kUsage = R"TEXT(Usage: barsandtone render [OPTIONS] DIR
 
 Creates a clip as a host does (settings through the module's dialog, then the
 clip's description) and writes into DIR, creating it if needed:
@@ -56,12 +38,28 @@ What the host decides:
   -h, --help             show this text
 )TEXT";
 
-}  // namespace
+void RenderOptions::Register(CLI::App& command) {
+    AddClipOptions(command, *this);
+    AddValueOption(command, "--duration", [this](std::string_view v) {
+        durationSeconds = ParseInRange("--duration", v, 0.0, 3600.0, "seconds");
+    });
+    AddValueOption(command, "--block-size", [this](std::string_view v) {
+        blockSize = static_cast<uint32_t>(ParseWhole("--block-size", v, 1, 1 << 20));
+    });
+    AddValueOption(command, "--waveform-size", [this](std::string_view v) {
+        std::tie(waveformWidth, waveformHeight) = ParseSize("--waveform-size", v);
+    });
+    AddValueOption(command, "DIR", [this](std::string_view v) { outputDir = v; });
+}
 
-std::string_view UsageText(std::string_view command) {
-    if (command == "info") return kInfoUsage;
-    if (command == "render") return kRenderUsage;
-    return kProgramUsage;
+void RenderOptions::Finish(std::span<const std::string> surplus) const {
+    if (outputDir.empty() || !surplus.empty()) {
+        throw UsageError("render needs exactly one output folder");
+    }
+    CheckClipOptions(*this);
+    if (durationSeconds && *durationSeconds <= 0.0) {
+        throw UsageError("--duration must be more than 0 seconds");
+    }
 }
 
 }  // namespace barsandtone

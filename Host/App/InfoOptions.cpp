@@ -1,0 +1,42 @@
+#include "InfoOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include "HostErrors.h"
+#include "OptionValues.h"
+
+namespace barsandtone {
+
+const std::string_view InfoOptions::kUsage = R"TEXT(Usage: barsandtone info [--module FILE | MODULE]
+
+Reads the module's description resources and prints its display name, match
+name, category, kind and version fields; then asks the module for its clip type
+(a four-character code), the pixel formats it offers and the flags it declares.
+
+  MODULE, --module FILE  the module file (default: the one beside this program)
+  -h, --help             show this text
+)TEXT";
+
+namespace {
+
+[[noreturn]] void FailMoreThanOne() {
+    throw UsageError("info takes one module file");
+}
+
+}  // namespace
+
+void InfoOptions::Register(CLI::App& command) {
+    // MODULE and --module FILE say the same; only one of them may be given.
+    for (const char* name : {"--module", "MODULE"}) {
+        AddValueOption(command, name, [this](std::string_view v) {
+            if (!moduleFile.empty()) FailMoreThanOne();
+            moduleFile = v;
+        });
+    }
+}
+
+void InfoOptions::Finish(std::span<const std::string> surplus) const {
+    if (!surplus.empty()) FailMoreThanOne();
+}
+
+}  // namespace barsandtone

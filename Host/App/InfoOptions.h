@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace CLI {
+class App;
+}
+
+namespace barsandtone {
+
+// `info [MODULE]`: which module file to describe. A command of the command
+// line (CommandLine.h).
+struct InfoOptions {
+    static constexpr std::string_view kName = "info";
+    static constexpr std::string_view kSynopsis = "info [MODULE]";
+    static constexpr std::string_view kSummary =
+        "describe the module: its resources, clip type, pixel formats, flags";
+    static const std::string_view kUsage;
+
+    std::filesystem::path moduleFile;  // empty: the module installed beside the program
+
+    void Register(CLI::App& command);
+    // surplus: the operands after MODULE. Raises UsageError.
+    void Finish(std::span<const std::string> surplus) const;
+};
+
+}  // namespace barsandtone

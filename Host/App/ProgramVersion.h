@@ -1,0 +1,10 @@
+#pragma once
+
+namespace barsandtone {
+
+// `--version`: prints the program's own version, then the version fields of
+// the module file beside it, read from its property list without running it.
+// Raises HostError when the module file cannot be read.
+void PrintVersions();
+
+}  // namespace barsandtone

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ClipOptions.h"
+
+namespace barsandtone {
+
+// `render DIR`: the clip's options and what the host asks of the module for
+// its files. A command of the command line (CommandLine.h).
+struct RenderOptions : ClipOptions {
+    static constexpr std::string_view kName = "render";
+    static constexpr std::string_view kSynopsis = "render [OPTIONS] DIR";
+    static constexpr std::string_view kSummary =
+        "render a clip into DIR: audio.wav, frame.png and waveform.png";
+    static const std::string_view kUsage;
+
+    std::filesystem::path outputDir;
+    std::optional<double> durationSeconds;  // empty: the clip's own duration
+    uint32_t blockSize = 1024;
+    int32_t waveformWidth = 1920;
+    int32_t waveformHeight = 480;
+
+    void Register(CLI::App& command);
+    // surplus: the operands after DIR. Raises UsageError.
+    void Finish(std::span<const std::string> surplus) const;
+};
+
+}  // namespace barsandtone

@@ -31,6 +31,7 @@
 
 #include "InfoOptions.h"
 #include "RenderOptions.h"
+#include "VerifyOptions.h"
 
 namespace CLI {
 class App;
@@ -61,6 +62,7 @@ using Command = std::variant<
     VersionRequest,
     InfoOptions,
     RenderOptions,
+    VerifyOptions,
     HelpRequest>;
 // clang-format on
 

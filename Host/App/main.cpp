@@ -14,6 +14,7 @@
 #include "Interruption.h"
 #include "ProgramVersion.h"
 #include "RenderCommand.h"
+#include "VerifyCommand.h"
 
 namespace {
 
@@ -24,16 +25,19 @@ struct Dispatch : Case... {
     using Case::operator()...;
 };
 
-// One case a command.
-void Run(const Command& command) {
+// One case a command; answers the exit status.
+int Run(const Command& command) {
+    int exitCode = kExitSuccess;
     std::visit(
         Dispatch{
             [](const VersionRequest&) { PrintVersions(); },
             [](const HelpRequest& help) { std::fputs(UsageText(help.command).c_str(), stdout); },
             [](const InfoOptions& options) { RunInfo(options); },
             [](const RenderOptions& options) { RunRender(options); },
+            [&](const VerifyOptions& options) { exitCode = RunVerify(options); },
         },
         command);
+    return exitCode;
 }
 
 int Report(const char* what, int exitCode) {
@@ -50,8 +54,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     try {
         CatchInterruptions();
-        Run(ParseCommandLine(arguments));
-        return kExitSuccess;
+        return Run(ParseCommandLine(arguments));
     } catch (const UsageError& error) {
         Report(error.what(), kExitBadUsage);
         std::fputs("Run \"barsandtone help\" for usage.\n", stderr);

@@ -109,7 +109,10 @@ struct ChannelEvidence {
     double slopeWeighted = 0.0, slopeWeight = 0.0;
     double cyclesPerSample = 0.0;                             // of the identifying tone's basis
     std::map<double, std::complex<double>> againstReference;  // by tone: sum of z · conj(z_ref)
-    std::map<double, std::complex<double>> atCycleStart;  // by tone: sum of e^(i·(phase + π/2))
+    // By tone: sums of e^(i·(phase at the cycle's start + π/2)), as measured
+    // and with the reference's offset in that cycle taken out.
+    std::map<double, std::complex<double>> atCycleStart;
+    std::map<double, std::complex<double>> atCycleStartAgainstReference;
     double residualSum = 0.0;
     int64_t residuals = 0;
 };
@@ -526,27 +529,58 @@ class Measurement::Impl {
     }
 
     // Places the phases of runs whose cycle the clock has placed by now: every
-    // edge of that cycle is in, or the recording has ended.
+    // edge of that cycle is in, or the recording has ended. A cycle at a time:
+    // the clock may place a cycle's start a sample off, which moves every
+    // channel's phase alike, so each is held against the reference's in the
+    // same cycle.
     void SettlePhases(bool all) {
         if (!mPlan.model) return;
         const double reach = kEdgeReachSeconds * mFormat.sampleRate;
         while (!mPending.empty()) {
-            const PendingPhase& p = mPending.front();
+            const int64_t cycle = mPending.front().cycle;
             const double cycleEnd =
-                mClock.At(static_cast<double>(p.cycle + 1) * mPlan.model->cycleSeconds);
+                mClock.At(static_cast<double>(cycle + 1) * mPlan.model->cycleSeconds);
             if (!all &&
                 (mClock.Edges() == 0 || cycleEnd + 2.0 * reach > static_cast<double>(mSeen)))
                 break;
-            if (mClock.Edges() > 0) {
-                const double start =
-                    mClock.At(static_cast<double>(p.cycle) * mPlan.model->cycleSeconds);
-                const double phase = PhaseAt(start, p.cyclesPerSample) + p.intercept +
-                                     p.slope * (start - static_cast<double>(p.begin));
-                const double hz = p.cyclesPerSample * mFormat.sampleRate * mPlan.speed;
-                mEvidence[static_cast<std::size_t>(p.channel)].atCycleStart[hz] +=
-                    p.weight * std::polar(1.0, WrapPhase(phase + 0.5 * std::numbers::pi));
+            std::vector<PendingPhase> settled;
+            std::erase_if(mPending, [&](const PendingPhase& p) {
+                if (p.cycle != cycle) return false;
+                settled.push_back(p);
+                return true;
+            });
+            if (mClock.Edges() > 0) SettleCycle(settled);
+        }
+    }
+
+    void SettleCycle(const std::vector<PendingPhase>& records) {
+        const double start =
+            mClock.At(static_cast<double>(records.front().cycle) * mPlan.model->cycleSeconds);
+        std::vector<double> phases;
+        std::map<double, std::complex<double>> reference;  // by cycles a sample
+        for (const PendingPhase& p : records) {
+            const double phase = PhaseAt(start, p.cyclesPerSample) + p.intercept +
+                                 p.slope * (start - static_cast<double>(p.begin));
+            phases.push_back(WrapPhase(phase + 0.5 * std::numbers::pi));
+            if (p.channel == mReference)
+                reference[p.cyclesPerSample] += p.weight * std::polar(1.0, phases.back());
+        }
+        double referenceCycles = 0.0;
+        const bool referenced = Weighted(reference, referenceCycles) > 0.0;
+        const double referenceOffset =
+            referenced
+                ? NearestDelay(std::arg(reference.at(referenceCycles)), referenceCycles, 0.0).first
+                : 0.0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const PendingPhase& p = records[i];
+            const double hz = p.cyclesPerSample * mFormat.sampleRate * mPlan.speed;
+            ChannelEvidence& evidence = mEvidence[static_cast<std::size_t>(p.channel)];
+            evidence.atCycleStart[hz] += p.weight * std::polar(1.0, phases[i]);
+            if (referenced && p.channel != mReference) {
+                evidence.atCycleStartAgainstReference[hz] +=
+                    p.weight *
+                    std::polar(1.0, phases[i] + kTwoPi * p.cyclesPerSample * referenceOffset);
             }
-            mPending.pop_front();
         }
     }
 
@@ -574,17 +608,15 @@ class Measurement::Impl {
             ref.residuals ? ref.residualSum / static_cast<double>(ref.residuals) : 0.0;
         double refHz = 0.0;
         Polarity refPolarity = Polarity::Normal;
-        double refAtStart = 0.0;
         bool refPhaseKept = false;
         if (Weighted(ref.atCycleStart, refHz) > 0.0) {
             const double v = std::arg(ref.atCycleStart.at(refHz));
-            const auto [delay, flip] =
-                NearestDelay(v, refHz / (mFormat.sampleRate * mPlan.speed), refResidual);
+            const bool flip =
+                NearestDelay(v, refHz / (mFormat.sampleRate * mPlan.speed), refResidual).second;
             const double off = std::fabs(WrapPhase(v - (flip ? std::numbers::pi : 0.0)));
             if (off < kPhaseKept) {
                 refPhaseKept = true;
                 refPolarity = flip ? Polarity::Inverted : Polarity::Normal;
-                refAtStart = delay;
             }
         }
         ChannelMeasure& refMeasure = result.channels[static_cast<std::size_t>(mReference)];
@@ -604,11 +636,11 @@ class Measurement::Impl {
                 measure.delay = delay;
                 measure.polarity = flip != (refPolarity == Polarity::Inverted) ? Polarity::Inverted
                                                                                : Polarity::Normal;
-            } else if (refPhaseKept && Weighted(e.atCycleStart, hz) > 0.0) {
+            } else if (refPhaseKept && Weighted(e.atCycleStartAgainstReference, hz) > 0.0) {
                 const auto [delay, flip] =
-                    NearestDelay(std::arg(e.atCycleStart.at(hz)),
-                                 hz / (mFormat.sampleRate * mPlan.speed), coarse + refAtStart);
-                measure.delay = delay - refAtStart;
+                    NearestDelay(std::arg(e.atCycleStartAgainstReference.at(hz)),
+                                 hz / (mFormat.sampleRate * mPlan.speed), coarse);
+                measure.delay = delay;
                 measure.polarity = flip ? Polarity::Inverted : Polarity::Normal;
             } else if (e.residuals) {
                 measure.delay = coarse;

@@ -207,8 +207,8 @@ class Measurement::Impl {
         const auto channels = static_cast<std::size_t>(mFormat.channelCount);
         const std::size_t frames = interleaved.size() / channels;
         if (frames == 0) return;
-        Deinterleave(interleaved, frames);
-        if (mLoudness) ebur128_add_frames_float(mLoudness, mClean.data(), frames);
+        const std::span<const float> clean = Deinterleave(interleaved, frames);
+        if (mLoudness) ebur128_add_frames_float(mLoudness, clean.data(), frames);
         const int64_t from = mSeen;
         const int64_t to = mSeen + static_cast<int64_t>(frames);
         if (mPlan.model) {
@@ -386,26 +386,36 @@ class Measurement::Impl {
         }
     }
 
-    void Deinterleave(std::span<const float> interleaved, std::size_t frames) {
+    // Splits the block into its channels, counting full-scale samples; a sample
+    // that is no number counts as clipped and is taken as 0. Answers the block
+    // as the loudness meter may see it.
+    std::span<const float> Deinterleave(std::span<const float> interleaved, std::size_t frames) {
         const auto channels = static_cast<std::size_t>(mFormat.channelCount);
-        mClean.resize(frames * channels);
+        bool anyNotNumber = false;
         for (std::size_t c = 0; c < channels; ++c) {
             std::vector<float>& buffer = mBuffers[c];
             buffer.resize(frames);
             ChannelMeasure& channel = mChannels[c];
+            float peak = channel.peak;
+            int64_t clipped = 0;
             for (std::size_t i = 0; i < frames; ++i) {
-                float x = interleaved[i * channels + c];
-                if (!std::isfinite(x)) {
-                    x = 0.0f;
-                    ++channel.clipped;
-                } else if (std::fabs(x) >= kFullScale) {
-                    ++channel.clipped;
-                }
-                channel.peak = std::max(channel.peak, std::fabs(x));
-                buffer[i] = x;
-                mClean[i * channels + c] = x;
+                const float x = interleaved[i * channels + c];
+                const float magnitude = std::fabs(x);
+                const bool number = magnitude <= std::numeric_limits<float>::max();
+                clipped += !number || magnitude >= kFullScale;
+                anyNotNumber |= !number;
+                buffer[i] = number ? x : 0.0f;
+                peak = std::max(peak, number ? magnitude : 0.0f);
             }
+            channel.peak = peak;
+            channel.clipped += clipped;
         }
+        if (!anyNotNumber) return interleaved.first(frames * channels);
+        mClean.resize(frames * channels);
+        for (std::size_t c = 0; c < channels; ++c) {
+            for (std::size_t i = 0; i < frames; ++i) mClean[i * channels + c] = mBuffers[c][i];
+        }
+        return mClean;
     }
 
     void Process(RunTask& task, int64_t from, int64_t to) {

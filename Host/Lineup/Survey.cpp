@@ -78,62 +78,70 @@ void Survey::Add(std::span<const float> interleaved) {
     const int64_t frames = std::min<int64_t>(static_cast<int64_t>(interleaved.size() / channels),
                                              mWantedSamples - mSeen);
     if (frames <= 0) return;
-    const int64_t lastHop = (mSeen + frames) / mTracks.hop;  // hops complete after this block
-    const std::size_t newFrames = static_cast<std::size_t>(lastHop - mTracks.frameCount);
-    mTracks.meanSquare.resize(mTracks.meanSquare.size() + newFrames * channels);
-    mTracks.toneHz.resize(mTracks.meanSquare.size());
-    mTracks.spectrumKnown.resize(mTracks.meanSquare.size());
-    mChannelScratch.resize(static_cast<std::size_t>(frames));
+    const int64_t hop = mTracks.hop;
+    const int64_t hopsAfter = (mSeen + frames) / hop;  // hops complete after this block
+    const std::size_t kept = static_cast<std::size_t>(hopsAfter) * channels;
+    mTracks.meanSquare.resize(kept);
+    mTracks.toneHz.resize(kept);
+    mTracks.spectrumKnown.resize(kept);
+    mScratch.resize(channels);
     for (std::size_t c = 0; c < channels; ++c) {
+        mScratch[c].resize(static_cast<std::size_t>(frames));
         for (int64_t i = 0; i < frames; ++i) {
             const float x = interleaved[static_cast<std::size_t>(i) * channels + c];
-            mChannelScratch[static_cast<std::size_t>(i)] = std::isfinite(x) ? x : 0.0f;
-        }
-        AddChannelSamples(static_cast<int>(c), mChannelScratch, mSeen);
-    }
-    mSeen += frames;
-    mTracks.frameCount = lastHop;
-}
-
-void Survey::AddChannelSamples(int channel, std::span<const float> samples, int64_t firstSample) {
-    const int64_t hop = mTracks.hop;
-    const int64_t lag = hop / 2 + mWindow / 2;  // a frame's spectrum ends this far past its start
-    std::vector<float>& ring = mRings[static_cast<std::size_t>(channel)];
-    double& hopSum = mHopSums[static_cast<std::size_t>(channel)];
-    const auto channels = static_cast<std::size_t>(mTracks.format.channelCount);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const int64_t n = firstSample + static_cast<int64_t>(i);
-        const float x = samples[i];
-        ring[static_cast<std::size_t>(n % mWindow)] = x;
-        hopSum += static_cast<double>(x) * x;
-        if ((n + 1) % hop == 0) {
-            const int64_t frame = n / hop;
-            mTracks.meanSquare[static_cast<std::size_t>(frame) * channels +
-                               static_cast<std::size_t>(channel)] =
-                static_cast<float>(hopSum / static_cast<double>(hop));
-            hopSum = 0.0;
-        }
-        const int64_t end = n + 1;  // the spectrum of frame k covers [end - window, end)
-        if (end >= lag && (end - lag) % hop == 0) {
-            const int64_t frame = (end - lag) / hop;
-            if (end >= mWindow) AnalyseWindow(channel, frame);
+            mScratch[c][static_cast<std::size_t>(i)] = std::isfinite(x) ? x : 0.0f;
         }
     }
+    // A frame's spectrum ends this far past the frame's start.
+    const int64_t lag = hop / 2 + mWindow / 2;
+    const int64_t mask = mWindow - 1;
+    int64_t n = mSeen;
+    const int64_t end = mSeen + frames;
+    while (n < end) {
+        const int64_t hopEnd = (n / hop + 1) * hop;
+        const int64_t spectrumEnd = n < lag ? lag : lag + ((n - lag) / hop + 1) * hop;
+        const int64_t stop = std::min({hopEnd, spectrumEnd, end});
+        for (std::size_t c = 0; c < channels; ++c) {
+            std::vector<float>& ring = mRings[c];
+            const float* x = mScratch[c].data() + (n - mSeen);
+            double sum = 0.0;
+            for (int64_t k = n; k < stop; ++k, ++x) {
+                ring[static_cast<std::size_t>(k & mask)] = *x;
+                sum += static_cast<double>(*x) * *x;
+            }
+            mHopSums[c] += sum;
+        }
+        n = stop;
+        if (n == hopEnd) {
+            const auto frame = static_cast<std::size_t>(n / hop - 1);
+            for (std::size_t c = 0; c < channels; ++c) {
+                mTracks.meanSquare[frame * channels + c] =
+                    static_cast<float>(mHopSums[c] / static_cast<double>(hop));
+                mHopSums[c] = 0.0;
+            }
+        }
+        // Its hop ended before its window did, so the frame is already kept.
+        if (n == spectrumEnd && n >= mWindow) {
+            for (std::size_t c = 0; c < channels; ++c)
+                AnalyseWindow(static_cast<int>(c), (n - lag) / hop);
+        }
+    }
+    mSeen = end;
+    mTracks.frameCount = hopsAfter;
 }
 
 void Survey::AnalyseWindow(int channel, int64_t frame) {
     const auto channels = static_cast<std::size_t>(mTracks.format.channelCount);
-    // Its hop ended before its window did, so the frame is already kept.
     const std::size_t at =
         static_cast<std::size_t>(frame) * channels + static_cast<std::size_t>(channel);
     mTracks.spectrumKnown[at] = 1;
     const std::vector<float>& ring = mRings[static_cast<std::size_t>(channel)];
     Spectrum& s = *mSpectrum;
     // The ring holds the window's samples in order from the oldest one on.
-    const int64_t oldest = (frame * mTracks.hop + mTracks.hop / 2 + mWindow / 2) % mWindow;
+    const int64_t oldest = (frame * mTracks.hop + mTracks.hop / 2 + mWindow / 2) & (mWindow - 1);
     double energy = 0.0;
     for (int64_t i = 0; i < mWindow; ++i) {
-        const float x = ring[static_cast<std::size_t>((oldest + i) % mWindow)];
+        const float x = ring[static_cast<std::size_t>((oldest + i) & (mWindow - 1))];
         s.input[i] = x * s.window[static_cast<std::size_t>(i)];
         energy += static_cast<double>(x) * x;
     }

@@ -52,7 +52,6 @@ class Survey {
 
   private:
     struct Spectrum;
-    void AddChannelSamples(int channel, std::span<const float> samples, int64_t firstSample);
     void AnalyseWindow(int channel, int64_t frame);
 
     SurveyTracks mTracks;
@@ -61,7 +60,7 @@ class Survey {
     int64_t mWindow;                         // spectrum length, a power of two
     std::vector<std::vector<float>> mRings;  // the last mWindow samples of each channel
     std::vector<double> mHopSums;
-    std::vector<float> mChannelScratch;
+    std::vector<std::vector<float>> mScratch;  // the block's samples, a channel at a time
     std::unique_ptr<Spectrum> mSpectrum;
 };
 

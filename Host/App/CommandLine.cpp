@@ -20,17 +20,21 @@ concept IsCommand = requires {
 };
 
 // Calls visit.template operator()<T>() for each command T of the table, in order.
+// (Plain function templates: clang 14 crashes on a templated lambda folded
+// over the table.)
+template <class T, class Visit>
+void VisitCommand(Visit& visit) {
+    if constexpr (IsCommand<T>) visit.template operator()<T>();
+}
+
+template <class Visit, std::size_t... I>
+void VisitCommands(Visit& visit, std::index_sequence<I...>) {
+    (VisitCommand<std::variant_alternative_t<I, Command>>(visit), ...);
+}
+
 template <class Visit>
 void ForEachCommand(Visit&& visit) {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (
-            [&] {
-                using T = std::variant_alternative_t<I, Command>;
-                if constexpr (IsCommand<T>) visit.template operator()<T>();
-            }(),
-            ...);
-    }
-    (std::make_index_sequence<std::variant_size_v<Command>>());
+    VisitCommands(visit, std::make_index_sequence<std::variant_size_v<Command>>());
 }
 
 // One object of each alternative, for the subcommands to bind their options to.

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -89,28 +91,39 @@ const Source kSources[] = {
 };
 // clang-format on
 
-class VerifyProgram : public testing::Test {
+// The renders, made on first use and removed when the program ends.
+class Renders {
   public:
-    static void SetUpTestSuite() {
-        sFolder = fs::path(testing::TempDir()) /
-                  ("barsandtone-" + std::to_string(getpid()) + "-VerifyProgram");
-        fs::remove_all(sFolder);
-        fs::create_directories(sFolder);
+    static const fs::path& Folder() {
+        static const Renders renders;
+        return renders.mFolder;
+    }
+
+  private:
+    Renders()
+        : mFolder(fs::path(testing::TempDir()) /
+                  ("barsandtone-" + std::to_string(getpid()) + "-VerifyProgram")) {
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder);
         for (const Source& source : kSources) {
             const Outcome render = Shell(
                 kProgram + " render --frame-size 64x36 --waveform-size 64x16 " + source.options +
                     " render && mv render/audio.wav " + source.name + ".wav && rm -r render",
-                sFolder);
-            ASSERT_EQ(render.exitCode, 0) << render.err;
+                mFolder);
+            EXPECT_EQ(render.exitCode, 0) << render.err;
         }
     }
-    static void TearDownTestSuite() { fs::remove_all(sFolder); }
+    ~Renders() { fs::remove_all(mFolder); }
 
-  protected:
-    static fs::path sFolder;
+    fs::path mFolder;
 };
 
-fs::path VerifyProgram::sFolder;
+class VerifyProgram : public testing::Test {
+  protected:
+    void SetUp() override { sFolder = Renders::Folder(); }
+
+    static inline fs::path sFolder;
+};
 
 // A value of the report near what it should be.
 struct Near {
@@ -228,24 +241,59 @@ void PrintTo(const VerifyCase& k, std::ostream* out) {
     *out << k.name;
 }
 
-class VerifyCases : public VerifyProgram, public testing::WithParamInterface<VerifyCase> {};
+// A case's recording made and verified.
+struct CaseRun {
+    Outcome made;
+    Outcome verify;
+};
+
+// Makes and verifies every case at once, a few at a time: each is a few
+// processes of its own, and the checks then read what they left.
+std::map<std::string, CaseRun> RunCases() {
+    const fs::path& renders = Renders::Folder();
+    std::map<std::string, CaseRun> runs;
+    for (const VerifyCase& k : kCases) runs[k.name];
+    std::atomic<std::size_t> next = 0;
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < std::size(kCases);) {
+            const VerifyCase& k = kCases[i];
+            CaseRun& run = runs.at(k.name);
+            const fs::path folder = renders / k.name;
+            fs::create_directories(folder);
+            const std::string in = (renders / (std::string(k.source) + ".wav")).string();
+            const std::string out = (folder / k.output).string();
+            const std::string make = k.make.empty() ? "cp {in} {out}" : k.make;
+            run.made =
+                Shell(Replaced(Replaced(make, "{in}", ShellQuoted(in)), "{out}", ShellQuoted(out)),
+                      folder);
+            if (run.made.exitCode != 0) continue;
+            std::string command = kProgram + " verify --json";
+            for (const std::string& option : k.options)
+                command.append(" ").append(ShellQuoted(option));
+            run.verify = Shell(command + " " + ShellQuoted(out), folder);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < std::clamp(std::thread::hardware_concurrency(), 1u, 4u); ++w)
+        workers.emplace_back(work);
+    for (std::thread& worker : workers) worker.join();
+    return runs;
+}
+
+class VerifyCases : public VerifyProgram, public testing::WithParamInterface<VerifyCase> {
+  public:
+    static void SetUpTestSuite() { sRuns = RunCases(); }
+
+  protected:
+    static inline std::map<std::string, CaseRun> sRuns;
+};
 
 TEST_P(VerifyCases, ReportTheSequenceChannelsProblemsAndVerdict) {
     const VerifyCase& k = GetParam();
     const fs::path folder = sFolder / k.name;
-    fs::create_directories(folder);
-    const std::string in = (sFolder / (std::string(k.source) + ".wav")).string();
-    const std::string out = (folder / k.output).string();
-    if (!k.make.empty()) {
-        const Outcome made = Shell(
-            Replaced(Replaced(k.make, "{in}", ShellQuoted(in)), "{out}", ShellQuoted(out)), folder);
-        ASSERT_EQ(made.exitCode, 0) << made.err;
-    } else {
-        fs::copy_file(in, out);
-    }
-    std::string command = kProgram + " verify --json";
-    for (const std::string& option : k.options) command.append(" ").append(ShellQuoted(option));
-    const Outcome verify = Shell(command + " " + ShellQuoted(out), folder);
+    const CaseRun& run = sRuns.at(k.name);
+    ASSERT_EQ(run.made.exitCode, 0) << run.made.err;
+    const Outcome& verify = run.verify;
     const bool pass = k.problems.empty();
     EXPECT_EQ(verify.exitCode, pass ? 0 : 3) << verify.err << verify.out;
     EXPECT_EQ(verify.err, "");

@@ -17,17 +17,17 @@
 
 #include "FuzzChecks.h"
 #include "FuzzInput.h"
-#include "GuardedArray.h"
+#include "GuardedMemory.h"
 #include "HostKit/Importer.h"
 #include "Opalith/PPix.h"
 
 namespace {
 
 using fuzz::FuzzInput;
-using fuzz::GuardedArray;
-using fuzz::GuardedRecord;
 using fuzz::Require;
 using fuzz::RequireUntouchedOutside;
+using testsupport::GuardedArray;
+using testsupport::GuardedRecord;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -302,10 +302,7 @@ void EditSettings(const hostkit::Importer& module, FuzzInput& in) {
         GuardedRecord<SettingsRequest> request(initial);
         Require(module.EditSettings(*request.Get()) == status::kDone, "the size query answers 0");
         Require(request.Value().settingsSize == 32, "the settings record is 32 bytes");
-        RequireUntouchedOutside(initial, request.Value(),
-                                {
-                                    {8, 4}
-        },
+        RequireUntouchedOutside(initial, request.Value(), {{8, 4}},
                                 "the size query writes the size only");
         return;
     }
@@ -342,12 +339,7 @@ void DescribeByIndex(const hostkit::Importer& module, FuzzInput& in, bool type) 
                 "DescribeType answers by index");
         if (index == 0) {
             RequireUntouchedOutside(typeInitial, record.Value(),
-                                    {
-                                        {  0,   4},
-                                        { 12,   1},
-                                        {268,   1},
-                                        {300, 256}
-            },
+                                    {{0, 4}, {12, 1}, {268, 1}, {300, 256}},
                                     "DescribeType writes only its fields");
         } else {
             RequireUntouchedOutside(typeInitial, record.Value(), {}, "a bad index writes nothing");
@@ -358,9 +350,7 @@ void DescribeByIndex(const hostkit::Importer& module, FuzzInput& in, bool type) 
     const int32_t status = module.DescribePixelFormat(index, *record.Get());
     Require(status == (index == 0 ? status::kDone : status::kBadIndex),
             "DescribePixelFormat answers by index");
-    const testsupport::ByteRanges written = {
-        {8, 4}
-    };
+    const testsupport::ByteRanges written = {{8, 4}};
     RequireUntouchedOutside(formatInitial, record.Value(),
                             index == 0 ? written : testsupport::ByteRanges{},
                             "DescribePixelFormat writes only its field");
@@ -376,13 +366,7 @@ void DeclareFlags(const hostkit::Importer& module, FuzzInput& in) {
     Require(
         after.flagAt28 == 1 && after.flagAt32 == 1 && after.flagAt36 == 1 && after.flagAt44 == 1,
         "DeclareFlags sets its four flags");
-    RequireUntouchedOutside(initial, after,
-                            {
-                                {28, 4},
-                                {32, 4},
-                                {36, 4},
-                                {44, 4}
-    },
+    RequireUntouchedOutside(initial, after, {{28, 4}, {32, 4}, {36, 4}, {44, 4}},
                             "DeclareFlags writes only its flags");
 }
 

@@ -29,11 +29,8 @@ barsandtone_write_hex(${resource_bytes_dir}/IMPT1000.hex "00005242\n")
 set(module_resources
   "PIPL|16000|${resource_bytes_dir}/PIPL16000.hex"
   "TYPE|1000|${resource_bytes_dir}/TYPE1000.hex"
-  "IMPT|1000|${resource_bytes_dir}/IMPT1000.hex")
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/ToneSettingsWithIdentifiersDialog.vesk)
-  list(APPEND module_resources
-    "VESK|TONESETTINGSWITHIDENTIFIERSDIALOG|${CMAKE_CURRENT_LIST_DIR}/ToneSettingsWithIdentifiersDialog.vesk")
-endif()
+  "IMPT|1000|${resource_bytes_dir}/IMPT1000.hex"
+  "VESK|TONESETTINGSWITHIDENTIFIERSDIALOG|${CMAKE_CURRENT_LIST_DIR}/ToneSettingsWithIdentifiersDialog.vesk")
 
 # The version block and the manifest exist on Windows only. The file version
 # is the product version with the build number as its fourth part.

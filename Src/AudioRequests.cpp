@@ -13,17 +13,7 @@
 namespace {
 
 using IdentGenerator = void (*)(FrameRate rate, TickTime start, float* const* buffers,
-                                int32_t channelCount, int64_t count, bool fillConstant);
-
-void RenderEbuStereo1000(FrameRate rate, TickTime start, float* const* buffers,
-                         int32_t channelCount, int64_t count, bool fillConstant) {
-    RenderEbuStereoIdent(rate, start, 1000.0f, buffers, channelCount, count, fillConstant);
-}
-
-void RenderEbuStereo400(FrameRate rate, TickTime start, float* const* buffers, int32_t channelCount,
-                        int64_t count, bool fillConstant) {
-    RenderEbuStereoIdent(rate, start, 400.0f, buffers, channelCount, count, fillConstant);
-}
+                                int32_t channelCount, int64_t count, ToneFill fill);
 
 // The identification generators by identifier format, with how many leading
 // channels each writes.
@@ -33,8 +23,8 @@ struct IdentGeneratorRow {
 };
 // clang-format off
 constexpr std::array<IdentGeneratorRow, 4> kIdentGenerators{{
-    {RenderEbuStereo1000,        2},  // kEbuStereo1000   "EBU Stereo (1000 Hz)"
-    {RenderEbuStereo400,         2},  // kEbuStereo400    "EBU Stereo (400 Hz)"
+    {RenderEbuStereo1000Ident,   2},  // kEbuStereo1000   "EBU Stereo (1000 Hz)"
+    {RenderEbuStereo400Ident,    2},  // kEbuStereo400    "EBU Stereo (400 Hz)"
     {RenderEbuMultichannelIdent, 6},  // kEbuMultichannel "EBU Multichannel (5.1)"
     {RenderBlitsIdent,           6},  // kBlits           "BLITS (5.1)"
 }};
@@ -77,9 +67,9 @@ TickTime StartTime(int64_t startSample, const ToneSettings& settings) {
 }
 
 void RenderIdentification(const ToneSettings& settings, FrameRate rate, TickTime start,
-                          float* const* buffers, int64_t count, bool fillConstant) {
+                          float* const* buffers, int64_t count, ToneFill fill) {
     if (const IdentGeneratorRow* generator = IdentGeneratorFor(settings.identifierFormat))
-        generator->render(rate, start, buffers, settings.channelCount, count, fillConstant);
+        generator->render(rate, start, buffers, settings.channelCount, count, fill);
 }
 
 // A peak rate that places no points (NaN, infinite, negative, or beyond one
@@ -112,10 +102,10 @@ int32_t HandleAudioRequest(AudioRequest& request) {
     const FrameRate clipRate = FrameRateFromHz(settings.sampleRate);
     const TickTime start = StartTime(request.startSample, settings);
     if (IdentifiesChannels(settings)) {
-        RenderIdentification(settings, clipRate, start, buffers, count, false);
+        RenderIdentification(settings, clipRate, start, buffers, count, ToneFill::kSine);
     } else {
         RenderSteadyTone(clipRate, start, settings.frequency, settings.amplitude, buffers,
-                         settings.channelCount, count, false);
+                         settings.channelCount, count, ToneFill::kSine);
     }
     return status::kDone;
 }
@@ -144,7 +134,7 @@ int32_t HandlePeakRequest(PeakRequest& request) {
     if (IdentifiesChannels(settings)) {
         // The lower values mirror every channel's upper values, also those
         // that the sequence does not write.
-        RenderIdentification(settings, peakRate, start, upper, count, true);
+        RenderIdentification(settings, peakRate, start, upper, count, ToneFill::kLevel);
         DeriveLowerValues(upper, lower, settings.channelCount, count, -1.0f);
         return status::kDone;
     }
@@ -152,7 +142,7 @@ int32_t HandlePeakRequest(PeakRequest& request) {
     // envelope is the amplitude.
     const bool envelope = static_cast<double>(settings.frequency) >= HzFromFrameRate(peakRate);
     RenderSteadyTone(peakRate, start, settings.frequency, settings.amplitude, upper,
-                     settings.channelCount, count, envelope);
+                     settings.channelCount, count, envelope ? ToneFill::kLevel : ToneFill::kSine);
     DeriveLowerValues(upper, lower, settings.channelCount, count, envelope ? -1.0f : 1.0f);
     return status::kDone;
 }

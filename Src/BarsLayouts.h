@@ -19,6 +19,11 @@ struct BarRect {
     uint32_t color;  // Trelvin format 2061: alpha, Y, Cb, Cr from the top byte down; or kRampColor
 };
 
+// A colour packed as BarRect holds it, from its 8-bit video-range components.
+constexpr uint32_t PackedColor(uint8_t y, uint8_t cb, uint8_t cr, uint8_t alpha = 255) {
+    return uint32_t{alpha} << 24 | uint32_t{y} << 16 | uint32_t{cb} << 8 | uint32_t{cr};
+}
+
 // Marks the rectangle drawn as a horizontal luma ramp from black to white.
 inline constexpr uint32_t kRampColor = 0xFFFFFFFF;
 
@@ -27,30 +32,30 @@ inline constexpr std::size_t kBarsLayoutRows = 44;
 using BarsLayout = std::array<BarRect, kBarsLayoutRows>;
 
 namespace barcolor {
-// Opaque 8-bit video-range colours by patch; the comments give Y, Cb and Cr.
-inline constexpr uint32_t kWhite75 = 0xFFB48080;      // 180  128  128
-inline constexpr uint32_t kYellow75 = 0xFFA12C8E;     // 161   44  142
-inline constexpr uint32_t kCyan75 = 0xFF839C2C;       // 131  156   44
-inline constexpr uint32_t kGreen75 = 0xFF70483A;      // 112   72   58
-inline constexpr uint32_t kMagenta75 = 0xFF54B8C6;    //  84  184  198
-inline constexpr uint32_t kRed75 = 0xFF4164D4;        //  65  100  212
-inline constexpr uint32_t kBlue75 = 0xFF23D472;       //  35  212  114
-inline constexpr uint32_t kWhite100 = 0xFFEB8080;     // 235  128  128
-inline constexpr uint32_t kYellow100 = 0xFFD21092;    // 210   16  146
-inline constexpr uint32_t kCyan100 = 0xFFA9A610;      // 169  166   16
-inline constexpr uint32_t kRed100 = 0xFF525AF0;       //  82   90  240
-inline constexpr uint32_t kBlue100 = 0xFF29F06E;      //  41  240  110
-inline constexpr uint32_t kGrey40 = 0xFF688080;       // 104  128  128
-inline constexpr uint32_t kGrey15 = 0xFF318080;       //  49  128  128
-inline constexpr uint32_t kBlack = 0xFF108080;        //  16  128  128
-inline constexpr uint32_t kBelowBlack4 = 0xFF078080;  //   7  128  128
-inline constexpr uint32_t kBelowBlack2 = 0xFF0C8080;  //  12  128  128
-inline constexpr uint32_t kAboveBlack2 = 0xFF148080;  //  20  128  128
-inline constexpr uint32_t kAboveBlack4 = 0xFF198080;  //  25  128  128
-inline constexpr uint32_t kPlusQ = 0xFF2CAB94;        //  44  171  148
+// Opaque 8-bit video-range colours by patch, from their Y, Cb and Cr.
+inline constexpr uint32_t kWhite75 = PackedColor(180, 128, 128);
+inline constexpr uint32_t kYellow75 = PackedColor(161, 44, 142);
+inline constexpr uint32_t kCyan75 = PackedColor(131, 156, 44);
+inline constexpr uint32_t kGreen75 = PackedColor(112, 72, 58);
+inline constexpr uint32_t kMagenta75 = PackedColor(84, 184, 198);
+inline constexpr uint32_t kRed75 = PackedColor(65, 100, 212);
+inline constexpr uint32_t kBlue75 = PackedColor(35, 212, 114);
+inline constexpr uint32_t kWhite100 = PackedColor(235, 128, 128);
+inline constexpr uint32_t kYellow100 = PackedColor(210, 16, 146);
+inline constexpr uint32_t kCyan100 = PackedColor(169, 166, 16);
+inline constexpr uint32_t kRed100 = PackedColor(82, 90, 240);
+inline constexpr uint32_t kBlue100 = PackedColor(41, 240, 110);
+inline constexpr uint32_t kGrey40 = PackedColor(104, 128, 128);
+inline constexpr uint32_t kGrey15 = PackedColor(49, 128, 128);
+inline constexpr uint32_t kBlack = PackedColor(16, 128, 128);
+inline constexpr uint32_t kBelowBlack4 = PackedColor(7, 128, 128);
+inline constexpr uint32_t kBelowBlack2 = PackedColor(12, 128, 128);
+inline constexpr uint32_t kAboveBlack2 = PackedColor(20, 128, 128);
+inline constexpr uint32_t kAboveBlack4 = PackedColor(25, 128, 128);
+inline constexpr uint32_t kPlusQ = PackedColor(44, 171, 148);
 // The two tables' -I patches differ by one step of Cr.
-inline constexpr uint32_t kMinusI8Bit = 0xFF3A9C61;   //  58  156   97
-inline constexpr uint32_t kMinusIFloat = 0xFF3A9C62;  //  58  156   98
+inline constexpr uint32_t kMinusI8Bit = PackedColor(58, 156, 97);
+inline constexpr uint32_t kMinusIFloat = PackedColor(58, 156, 98);
 }  // namespace barcolor
 
 // Seven bars over 0.66 of the height, castellations down to 0.75, then -I,

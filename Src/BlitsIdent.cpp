@@ -49,6 +49,6 @@ constexpr IdentTimeline kTimeline{kCycle, kSlot, PieceEnd::kSlot, kRows, {}};
 }  // namespace
 
 void RenderBlitsIdent(FrameRate rate, TickTime start, float* const* buffers, int32_t channelCount,
-                      int64_t count, bool fillConstant) {
-    RenderIdentTimeline(kTimeline, rate, start, buffers, channelCount, count, fillConstant);
+                      int64_t count, ToneFill fill) {
+    RenderIdentTimeline(kTimeline, rate, start, buffers, channelCount, count, fill);
 }

@@ -10,4 +10,4 @@
 // level. Writes only channels 0 to 5, and of those only the ones below
 // channelCount. [any thread, reentrant]
 void RenderBlitsIdent(FrameRate rate, TickTime start, float* const* buffers, int32_t channelCount,
-                      int64_t count, bool fillConstant);
+                      int64_t count, ToneFill fill);

@@ -31,15 +31,13 @@ constexpr TimelineRow kRows[] = {
 // clang-format on
 static_assert(CoversCycle(kRows, kCycle, kSlot));
 
-constexpr SteadyChannel kSteady[] = {
-    {5, 80.0f, kLevel}
-};  // the whole request
+constexpr SteadyChannel kSteady[] = {{5, 80.0f, kLevel}};  // the whole request
 
 constexpr IdentTimeline kTimeline{kCycle, kSlot, PieceEnd::kSlot, kRows, kSteady};
 
 }  // namespace
 
 void RenderEbuMultichannelIdent(FrameRate rate, TickTime start, float* const* buffers,
-                                int32_t channelCount, int64_t count, bool fillConstant) {
-    RenderIdentTimeline(kTimeline, rate, start, buffers, channelCount, count, fillConstant);
+                                int32_t channelCount, int64_t count, ToneFill fill) {
+    RenderIdentTimeline(kTimeline, rate, start, buffers, channelCount, count, fill);
 }

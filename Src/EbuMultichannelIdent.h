@@ -9,4 +9,4 @@
 // 12-second cycle; 80 Hz on channel 5 throughout. Writes only channels 0 to 5,
 // and of those only the ones below channelCount. [any thread, reentrant]
 void RenderEbuMultichannelIdent(FrameRate rate, TickTime start, float* const* buffers,
-                                int32_t channelCount, int64_t count, bool fillConstant);
+                                int32_t channelCount, int64_t count, ToneFill fill);

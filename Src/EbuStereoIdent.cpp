@@ -1,7 +1,5 @@
 #include "EbuStereoIdent.h"
 
-#include <array>
-
 #include "IdentTimeline.h"
 
 namespace {
@@ -10,25 +8,35 @@ constexpr FrameRate kCycle{762048000000};  // 3 s
 constexpr FrameRate kSlot{63504000000};    // 0.25 s
 constexpr float kLevel = 0.125f;
 
-// Channel 0; a piece runs to the end of its row. Channel 1 carries the tone
-// throughout.
-// clang-format off
-constexpr std::array<TimelineRow, 2> Channel0Rows(float frequency) {
-    return {{
-        // slots  Hz         level   sounding       silent
-        {0,  10, frequency, kLevel, Channels({0}), kNoChannels},   // 0 to 2.75 s
-        {11, 11, 0.0f,      0.0f,   kNoChannels,   Channels({0})}, // 2.75 to 3 s
-    }};
-}
-// clang-format on
-static_assert(CoversCycle(Channel0Rows(1000.0f), kCycle, kSlot));
+// The sequence with a tone of kHz. Channel 0 by the rows, a piece running to
+// the end of its row; channel 1 carries the tone throughout.
+template <int kHz>
+struct EbuStereo {
+    static constexpr float kFrequency = kHz;
+
+    // clang-format off
+    static constexpr TimelineRow kRows[] = {
+        // slots  Hz          level   sounding       silent
+        {0,  10, kFrequency, kLevel, Channels({0}), kNoChannels},   // 0 to 2.75 s
+        {11, 11, 0.0f,       0.0f,   kNoChannels,   Channels({0})}, // 2.75 to 3 s
+    };
+    // clang-format on
+    static_assert(CoversCycle(kRows, kCycle, kSlot));
+
+    static constexpr SteadyChannel kSteady[] = {{1, kFrequency, kLevel}};  // the whole request
+
+    static constexpr IdentTimeline kTimeline{kCycle, kSlot, PieceEnd::kRun, kRows, kSteady};
+};
 
 }  // namespace
 
-void RenderEbuStereoIdent(FrameRate rate, TickTime start, float frequency, float* const* buffers,
-                          int32_t channelCount, int64_t count, bool fillConstant) {
-    const auto rows = Channel0Rows(frequency);
-    const std::array<SteadyChannel, 1> steady{{{1, frequency, kLevel}}};
-    const IdentTimeline timeline{kCycle, kSlot, PieceEnd::kRun, rows, steady};
-    RenderIdentTimeline(timeline, rate, start, buffers, channelCount, count, fillConstant);
+void RenderEbuStereo1000Ident(FrameRate rate, TickTime start, float* const* buffers,
+                              int32_t channelCount, int64_t count, ToneFill fill) {
+    RenderIdentTimeline(EbuStereo<1000>::kTimeline, rate, start, buffers, channelCount, count,
+                        fill);
+}
+
+void RenderEbuStereo400Ident(FrameRate rate, TickTime start, float* const* buffers,
+                             int32_t channelCount, int64_t count, ToneFill fill) {
+    RenderIdentTimeline(EbuStereo<400>::kTimeline, rate, start, buffers, channelCount, count, fill);
 }

@@ -18,8 +18,8 @@ struct FrameFormat {
 };
 
 constexpr FrameFormat kFrameFormats[] = {
-    {  PixelFormatYCbCr8,  &BarsLayout8Bit,  4,   kTRVFormatYCbCr8, false},
-    {PixelFormatYCbCr32f, &BarsLayoutFloat, 16, kTRVFormatYCbCr32f,  true},
+    {PixelFormatYCbCr8, &BarsLayout8Bit, 4, kTRVFormatYCbCr8, false},
+    {PixelFormatYCbCr32f, &BarsLayoutFloat, 16, kTRVFormatYCbCr32f, true},
 };
 
 constexpr int32_t kFloatPixelBytes = 16;

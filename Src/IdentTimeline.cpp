@@ -50,9 +50,9 @@ Piece PieceAt(const IdentTimeline& timeline, TickTime t) {
 }
 
 void WriteRow(const TimelineRow& row, ChannelMask reachable, FrameRate rate, TickTime t,
-              float* const* buffers, int64_t offset, int64_t count, bool fillConstant) {
+              float* const* buffers, int64_t offset, int64_t count, ToneFill fill) {
     RenderToneOnChannels(rate, ListOf(row.tone & reachable), t, row.frequency, row.amplitude,
-                         buffers, offset, count, fillConstant);
+                         buffers, offset, count, fill);
     SilenceChannels(ListOf(row.silent & reachable), buffers, offset, count);
 }
 
@@ -60,7 +60,7 @@ void WriteRow(const TimelineRow& row, ChannelMask reachable, FrameRate rate, Tic
 
 void RenderIdentTimeline(const IdentTimeline& timeline, FrameRate rate, TickTime start,
                          float* const* buffers, int32_t channelCount, int64_t count,
-                         bool fillConstant) {
+                         ToneFill fill) {
     if (count <= 0) return;
     const ChannelMask reachable = ChannelsBelow(channelCount);
     if (!IsSignalRate(rate)) {
@@ -75,12 +75,12 @@ void RenderIdentTimeline(const IdentTimeline& timeline, FrameRate rate, TickTime
         // times meaningless: the loop still advances and ends exactly at count.
         const int64_t n = std::clamp(PieceLength(rate, t, piece.boundary, requestEnd), int64_t{1},
                                      count - offset);
-        WriteRow(piece.row, reachable, rate, t, buffers, offset, n, fillConstant);
+        WriteRow(piece.row, reachable, rate, t, buffers, offset, n, fill);
         offset += n;
     }
     for (const SteadyChannel& steady : timeline.steadyChannels) {
         if ((reachable & (ChannelMask{1} << steady.channel)) == 0) continue;
         RenderTone(rate, start, steady.frequency, steady.amplitude, buffers[steady.channel], count,
-                   fillConstant);
+                   fill);
     }
 }

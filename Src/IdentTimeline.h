@@ -67,5 +67,4 @@ constexpr bool CoversCycle(std::span<const TimelineRow> rows, FrameRate cycle, F
 // below channelCount, and on no others. Without a signal rate every such
 // channel receives 0.0.
 void RenderIdentTimeline(const IdentTimeline& timeline, FrameRate rate, TickTime start,
-                         float* const* buffers, int32_t channelCount, int64_t count,
-                         bool fillConstant);
+                         float* const* buffers, int32_t channelCount, int64_t count, ToneFill fill);

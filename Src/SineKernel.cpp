@@ -60,9 +60,9 @@ bool IsSignalRate(FrameRate rate) {
 }
 
 void RenderTone(FrameRate rate, TickTime time, float frequency, float amplitude, float* out,
-                int64_t count, bool fillConstant) {
+                int64_t count, ToneFill fill) {
     if (count <= 0) return;
-    if (fillConstant) {
+    if (fill == ToneFill::kLevel) {
         std::fill_n(out, count, amplitude);
     } else if (IsSignalRate(rate)) {
         RenderSine(rate, time, frequency, amplitude, out, count);
@@ -73,10 +73,10 @@ void RenderTone(FrameRate rate, TickTime time, float frequency, float amplitude,
 
 void RenderToneOnChannels(FrameRate rate, const ChannelList& channels, TickTime time,
                           float frequency, float amplitude, float* const* buffers, int64_t offset,
-                          int64_t count, bool fillConstant) {
+                          int64_t count, ToneFill fill) {
     if (channels.empty()) return;
     float* const rendered = buffers[channels.front()] + offset;
-    RenderTone(rate, time, frequency, amplitude, rendered, count, fillConstant);
+    RenderTone(rate, time, frequency, amplitude, rendered, count, fill);
     for (auto channel = channels.begin() + 1; channel != channels.end(); ++channel)
         CopySamples(rendered, buffers[*channel] + offset, count);
 }

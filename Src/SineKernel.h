@@ -26,17 +26,21 @@ double HzFromFrameRate(FrameRate rate);
 // Only such a rate can carry a sine or place samples in time.
 bool IsSignalRate(FrameRate rate);
 
-// Writes out[0] to out[count - 1]: the amplitude itself when fillConstant, else
-// the sine whose phase follows from the absolute index of the first sample,
+// What a tone's samples hold: the sine, or its level in every sample (the upper
+// values of peaks whose points cannot follow the tone).
+enum class ToneFill { kSine, kLevel };
+
+// Writes out[0] to out[count - 1]: the amplitude itself for kLevel, else the
+// sine whose phase follows from the absolute index of the first sample,
 // time.ToFrame64(rate). Without a signal rate the sine is 0.0.
 void RenderTone(FrameRate rate, TickTime time, float frequency, float amplitude, float* out,
-                int64_t count, bool fillConstant);
+                int64_t count, ToneFill fill);
 
 // Renders `count` samples at `offset` into the first listed channel and copies
 // them to the others; an empty list writes nothing.
 void RenderToneOnChannels(FrameRate rate, const ChannelList& channels, TickTime time,
                           float frequency, float amplitude, float* const* buffers, int64_t offset,
-                          int64_t count, bool fillConstant);
+                          int64_t count, ToneFill fill);
 
 // Clears `count` samples at `offset` in every listed channel; a null buffer
 // array or an empty list writes nothing.

@@ -8,5 +8,4 @@
 // copied, so every channel carries the same bits. A channelCount of 0 or less
 // writes nothing. [any thread, reentrant]
 void RenderSteadyTone(FrameRate rate, TickTime start, float frequency, float amplitude,
-                      float* const* buffers, int32_t channelCount, int64_t count,
-                      bool fillConstant);
+                      float* const* buffers, int32_t channelCount, int64_t count, ToneFill fill);

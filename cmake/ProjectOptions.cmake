@@ -2,7 +2,14 @@
 
 # Audio and video outputs are defined bit for bit: no contraction into fused
 # multiply-adds and no fast-math reassociation anywhere.
-add_compile_options(-Wall -Wextra -Wpedantic -Werror -ffp-contract=off -fno-fast-math)
+add_compile_options(-Wall -Wextra -Wpedantic -ffp-contract=off -fno-fast-math)
+
+# Every preset turns this on; a build with a newer compiler than the tree was
+# written for can turn it off rather than edit the build.
+option(BARSANDTONE_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+if(BARSANDTONE_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
 
 set(BARSANDTONE_SANITIZE "" CACHE STRING "Sanitizers to build with (address,undefined or thread)")
 if(BARSANDTONE_SANITIZE)
@@ -33,6 +40,25 @@ function(barsandtone_glob_sources var)
     list(FILTER sources EXCLUDE REGEX "/Windows[^/]*\\.cpp$")
   endif()
   set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# barsandtone_add_folders(FOLDER...): add_subdirectory of each folder, given
+# relative to the current one. A folder with a CMakeLists.txt that the list
+# misses fails the configure rather than quietly not being built.
+function(barsandtone_add_folders)
+  foreach(folder ${ARGN})
+    add_subdirectory(${folder})
+  endforeach()
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list_file ${lists})
+    get_filename_component(folder ${list_file} DIRECTORY)
+    if(NOT folder IN_LIST ARGN)
+      file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+      message(FATAL_ERROR "${here}/${folder} has a CMakeLists.txt but is not in the folder list "
+                          "of ${here}/CMakeLists.txt")
+    endif()
+  endforeach()
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/EmbedResources.cmake)

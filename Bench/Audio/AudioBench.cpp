@@ -237,14 +237,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
             double goal;
         };
         const Pair pairs[] = {
-            {     "RenderAudio steady tone",      "BM_RenderAudio/SteadyTone","BM_FloorSinePlusMemcpy",
-             1.10                                                                                            },
+            {"RenderAudio steady tone", "BM_RenderAudio/SteadyTone", "BM_FloorSinePlusMemcpy",
+             1.10},
             {"RenderAudio EBU multichannel", "BM_RenderAudio/EbuMultichannel",
-             "BM_FloorSinePlusMemcpy", 1.25                                                                  },
-            {           "RenderAudio BLITS",           "BM_RenderAudio/Blits", "BM_FloorSinePlusMemcpy", 1.25},
-            {                  "VectorCopy",                  "BM_VectorCopy",         "BM_FloorMemcpy", 1.10},
-            {         "VectorScale by -1.0",           "BM_VectorScaleNegate", "BM_FloorPlainScaleLoop", 1.10},
-            {                  "VectorZero",                  "BM_VectorZero",         "BM_FloorMemset", 1.10},
+             "BM_FloorSinePlusMemcpy", 1.25},
+            {"RenderAudio BLITS", "BM_RenderAudio/Blits", "BM_FloorSinePlusMemcpy", 1.25},
+            {"VectorCopy", "BM_VectorCopy", "BM_FloorMemcpy", 1.10},
+            {"VectorScale by -1.0", "BM_VectorScaleNegate", "BM_FloorPlainScaleLoop", 1.10},
+            {"VectorZero", "BM_VectorZero", "BM_FloorMemset", 1.10},
         };
         std::printf("\n%-30s %10s %6s\n", "figure / floor", "ratio", "goal");
         for (const Pair& pair : pairs) {

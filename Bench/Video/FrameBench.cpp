@@ -158,9 +158,9 @@ struct NamedCase {
     Case frame;
 };
 const NamedCase kCases[] = {
-    {      "RenderFrame/YCbCr32f/1920x1080",   {1920, 1080, kFloat, kChosen}},
-    {      "RenderFrame/YCbCr32f/3840x2160",   {3840, 2160, kFloat, kChosen}},
-    {          "RenderFrame/YCbCr8/720x486",      {720, 486, k8Bit, kChosen}},
+    {"RenderFrame/YCbCr32f/1920x1080", {1920, 1080, kFloat, kChosen}},
+    {"RenderFrame/YCbCr32f/3840x2160", {3840, 2160, kFloat, kChosen}},
+    {"RenderFrame/YCbCr8/720x486", {720, 486, k8Bit, kChosen}},
     {"RenderFrame/YCbCr32f/1920x1080/tight", {1920, 1080, kFloat, 1920 * 16}},
     {"RenderFrame/YCbCr32f/3840x2160/tight", {3840, 2160, kFloat, 3840 * 16}},
 };

@@ -11,6 +11,11 @@
 
 namespace barsandtone {
 
+// The longest audio request the host makes. Within a request the module's
+// tone drifts from the ideal sine by up to 1.75e-7 radians a cycle; at this
+// length and half the sample rate that is 1.44e-3 of the amplitude at most.
+inline constexpr uint32_t kLongestAudioRequest = 16384;
+
 // Receives each block of audio: one buffer per module channel, `frames` samples.
 using AudioBlockSink =
     std::function<void(std::span<const std::vector<float>> channels, std::size_t frames)>;

@@ -149,7 +149,8 @@ std::string ProgramUsage() {
         "\n"
         "Run \"barsandtone help COMMAND\" for the options of a command.\n"
         "Exit status: 0 done, 1 the module or the file system failed, 2 bad command line,\n"
-        "3 verify found problems, 130 interrupted (SIGINT), 143 terminated (SIGTERM).\n";
+        "3 verify found problems, 128 + N ended by signal N: 130 SIGINT, 143 SIGTERM,\n"
+        "129 SIGHUP, 141 SIGPIPE.\n";
     return text;
 }
 

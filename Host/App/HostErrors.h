@@ -11,10 +11,13 @@ enum ExitCode : int {
     kExitFailure = 1,      // the module, a library or the file system could not do what was asked
     kExitBadUsage = 2,     // the command line asks for something that cannot be done
     kExitCheckFailed = 3,  // a command that checks a file found it wanting (verify's "fail")
-    // An interruption by signal N exits 128 + N, as the shells report it:
-    kExitInterrupted = 130,  // SIGINT
-    kExitTerminated = 143,   // SIGTERM
 };
+
+// An interruption by signal N exits 128 + N, as the shells report it: 130 for
+// SIGINT, 143 SIGTERM, 129 SIGHUP, 141 SIGPIPE.
+constexpr int ExitCodeForSignal(int signal) {
+    return 128 + signal;
+}
 
 // A command line that names an unknown option, a value out of range, or a
 // choice the clip cannot take. Reported with the command's usage hint.

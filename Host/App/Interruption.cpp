@@ -18,11 +18,12 @@ extern "C" void OnInterruption(int signal) {
 void CatchInterruptions() {
     struct sigaction action {};
     action.sa_handler = OnInterruption;
-    // Writes under way finish; the render stops at its next request.
+    // Writes under way finish; the render stops at its next request. No call
+    // can block for ever meanwhile: the host opens no pipe or device by a
+    // name the user gives.
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal, &action, nullptr);
 }
 
 void StopIfInterrupted() {

@@ -2,9 +2,10 @@
 
 namespace barsandtone {
 
-// Turns SIGINT and SIGTERM into a request to stop: long work checks for it
-// between module requests and raises Interrupted, so that the files staged so
-// far are removed on the way out instead of being left behind.
+// Turns SIGINT, SIGTERM, SIGHUP (the terminal closed) and SIGPIPE (a reader
+// went away) into a request to stop: long work checks for it between module
+// requests, and so does the commit of the output files, and raises
+// Interrupted, so that the files staged so far vanish on the way out.
 void CatchInterruptions();
 
 // Raises Interrupted, naming the signal, once an interruption has arrived.

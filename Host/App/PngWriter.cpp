@@ -46,10 +46,16 @@ bool WriteRows(png_structp png, png_infop info, std::FILE* file, const RgbImage&
 
 }  // namespace
 
-void WritePng(const std::filesystem::path& file, const RgbImage& image) {
-    const std::string name = file.string();
-    FilePtr output(std::fopen(name.c_str(), "wb"));
-    if (!output) throw HostError("cannot create " + name + ": " + std::strerror(errno));
+void WritePng(const StagedFile& file, const RgbImage& image) {
+    const std::string name = file.finalPath.string();
+    // A stream of its own over the staged descriptor, which stays open for the commit.
+    const int descriptor = dup(file.descriptor);
+    FilePtr output(descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr);
+    if (!output) {
+        const int error = errno;
+        if (descriptor >= 0) close(descriptor);
+        throw HostError("cannot write " + name + ": " + std::strerror(error));
+    }
 
     std::string reason = "out of memory";
     png_structp png =
@@ -59,10 +65,6 @@ void WritePng(const std::filesystem::path& file, const RgbImage& image) {
     png_destroy_write_struct(&png, &info);
     if (!written) throw HostError("cannot write " + name + ": " + reason);
 
-    // Reaches the disk before the caller renames the file into place.
-    if (std::fflush(output.get()) != 0 || fsync(fileno(output.get())) != 0) {
-        throw HostError("cannot write " + name + ": " + std::strerror(errno));
-    }
     std::FILE* closing = output.release();
     if (std::fclose(closing) != 0) {
         throw HostError("cannot write " + name + ": " + std::strerror(errno));

@@ -71,7 +71,7 @@ void RequireClipAsAsked(const RenderOptions& options, const Clip& clip) {
 }
 
 void WriteAudio(const hostkit::Importer& importer, const Clip& clip, int64_t samples,
-                uint32_t blockSize, const std::filesystem::path& file) {
+                uint32_t blockSize, const StagedFile& file) {
     WavWriter wav(file, static_cast<int32_t>(clip.SampleRate()), clip.ChannelCount());
     RenderAudioTrack(importer, clip, samples, blockSize,
                      [&wav](std::span<const std::vector<float>> channels, std::size_t frames) {
@@ -81,7 +81,7 @@ void WriteAudio(const hostkit::Importer& importer, const Clip& clip, int64_t sam
 }
 
 void WriteWaveform(const hostkit::Importer& importer, const Clip& clip, int64_t samples,
-                   const RenderOptions& options, const std::filesystem::path& file) {
+                   const RenderOptions& options, const StagedFile& file) {
     const PeakData peaks = RenderClipPeaks(importer, clip, samples, options.waveformWidth);
     // The lanes follow the channels of the WAV file, as an editor shows the file.
     const std::vector<int> lanes = WavLayoutFor(clip.ChannelCount()).moduleChannelAt;
@@ -102,11 +102,15 @@ void RunRender(const RenderOptions& options) {
     const uint32_t pixelFormat =
         options.pixelFormat ? *options.pixelFormat : OfferedPixelFormat(importer);
 
+    // Every file staged first, so that one that could not be placed is found
+    // before the work.
     StagedOutputs outputs(options.outputDir);
-    WriteAudio(importer, clip, samples, options.blockSize, outputs.Stage(kAudioFile));
-    WritePng(outputs.Stage(kFrameFile),
-             CaptureFrame(importer, options.frameWidth, options.frameHeight, pixelFormat));
-    WriteWaveform(importer, clip, samples, options, outputs.Stage(kWaveformFile));
+    const StagedFile audio = outputs.Stage(kAudioFile);
+    const StagedFile frame = outputs.Stage(kFrameFile);
+    const StagedFile waveform = outputs.Stage(kWaveformFile);
+    WriteAudio(importer, clip, samples, options.blockSize, audio);
+    WritePng(frame, CaptureFrame(importer, options.frameWidth, options.frameHeight, pixelFormat));
+    WriteWaveform(importer, clip, samples, options, waveform);
     outputs.Commit();
 
     std::printf("Rendered HD Bars and Tone into %s:\n", outputs.Folder().c_str());

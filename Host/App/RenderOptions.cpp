@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <tuple>
 
+#include "AudioTrack.h"
 #include "HostErrors.h"
 #include "OptionValues.h"
 
@@ -16,7 +17,8 @@ clip's description) and writes into DIR, creating it if needed:
                 5.1 is stored in the file order L R C LFE Ls Rs, mask 0x3F)
   frame.png     one frame of the bars, 8-bit RGB (BT.601 from video-range YCbCr)
   waveform.png  the clip's peak data, one lane per channel
-Each file is written under a temporary name and appears only when complete.
+The files appear together, and only when all are complete. One command at a
+time writes into DIR: a second one started meanwhile refuses at once.
 
 What the dialog offers, chosen in the module's dialog as a user would (the
 defaults need no dialog: 1000 Hz at -12.04 dBFS; the module shows its dialog
@@ -30,7 +32,7 @@ What the host decides:
   --sample-rate HZ       whole hertz, 1000 to 768000 (default 48000)
   --channels LAYOUT      stereo, 5.1, or a channel count 1 to 32 (default stereo)
   --duration SECONDS     audio length (default: the clip's, five seconds)
-  --block-size SAMPLES   samples per audio request, 1 to 1048576 (default 1024)
+  --block-size SAMPLES   samples per audio request, 1 to 16384 (default 1024)
   --frame-size WxH       frame size in pixels, up to 8192x8192 (default 1920x1080)
   --pixel-format NAME    ycbcr32f or ycbcr8 (default: the first the module offers)
   --waveform-size WxH    waveform picture size, up to 8192x8192 (default 1920x480)
@@ -44,7 +46,7 @@ void RenderOptions::Register(CLI::App& command) {
         durationSeconds = ParseInRange("--duration", v, 0.0, 3600.0, "seconds");
     });
     AddValueOption(command, "--block-size", [this](std::string_view v) {
-        blockSize = static_cast<uint32_t>(ParseWhole("--block-size", v, 1, 1 << 20));
+        blockSize = static_cast<uint32_t>(ParseWhole("--block-size", v, 1, kLongestAudioRequest));
     });
     AddValueOption(command, "--waveform-size", [this](std::string_view v) {
         std::tie(waveformWidth, waveformHeight) = ParseSize("--waveform-size", v);

@@ -6,24 +6,46 @@
 
 namespace barsandtone {
 
-// The output files of one command. Each is written under a temporary name in
-// the output folder and renamed into place by Commit, once every file is
-// complete; files not committed are removed on destruction, and so are the
-// folders this object created, as far as they are left empty. Nothing half-written
-// is ever seen under a final name. [one thread]
+// One output file while it is written.
+struct StagedFile {
+    int descriptor;                   // open for writing; StagedOutputs closes it
+    std::filesystem::path openPath;   // names the same open file, for libraries that want a
+                                      // name (this process only, while the StagedOutputs lives)
+    std::filesystem::path finalPath;  // where the file appears on Commit; for messages
+};
+
+// The output files of one command in one folder. Each file is written
+// unnamed: no name in the folder leads to it until Commit links every
+// complete file into place, so nothing half-written is ever seen under any
+// name, a planted link or pipe cannot redirect or block the writing, and a
+// killed command leaves nothing behind. Files not committed vanish on
+// destruction, and so do the folders this object created, as far as they are
+// left empty. Only one StagedOutputs at a time, in any process, holds a folder:
+// it takes an advisory lock (flock) on it for its whole life. [one thread]
 class StagedOutputs {
   public:
-    // Creates the folder (and its parents) when it does not exist. Raises
-    // HostError when it cannot be created or is not a folder.
-    explicit StagedOutputs(std::filesystem::path folder);
+    // How files are staged before Commit.
+    enum class Staging {
+        kUnnamed,  // unnamed files (O_TMPFILE); hidden files where the file system lacks them
+        kHidden,   // hidden files of unguessable names, created exclusively, never through a link
+    };
+
+    // Creates the folder (and its parents) when it does not exist and locks
+    // it. Raises HostError when it cannot be created, is not a folder, or
+    // another command holds it.
+    explicit StagedOutputs(std::filesystem::path folder, Staging staging = Staging::kUnnamed);
     ~StagedOutputs();
     StagedOutputs(const StagedOutputs&) = delete;
     StagedOutputs& operator=(const StagedOutputs&) = delete;
 
-    // The temporary path under which to write the file that will be `fileName`.
-    std::filesystem::path Stage(const std::string& fileName);
-    // Renames every staged file to its final name, in staging order. Raises
-    // HostError for the first that fails; the files not yet renamed are removed.
+    // A new empty file that Commit will place as `fileName` in the folder.
+    // Raises HostError when it cannot be created, or when `fileName` could not
+    // be replaced (a folder of that name is in the way).
+    StagedFile Stage(const std::string& fileName);
+    // Places every staged file under its name, replacing what was there, once
+    // it is on the disk. Raises HostError, before it replaces any file, when
+    // the user has interrupted or a file could not be placed; the staged files
+    // then vanish.
     void Commit();
 
     const std::filesystem::path& Folder() const { return mFolder; }
@@ -33,13 +55,21 @@ class StagedOutputs {
 
   private:
     struct Entry {
-        std::filesystem::path temporary;
-        std::filesystem::path final;
+        int descriptor;
+        std::string fileName;
+        std::string hiddenName;  // empty while the file has no name
     };
+    void RequireReplaceable(const std::string& fileName) const;
+    int CreateUnnamed(const std::string& fileName);
+    std::string LinkUnderHiddenName(const Entry& entry) const;
+    [[noreturn]] void Fail(const std::string& fileName, const char* what, int error) const;
     void RemovePending() noexcept;
+    void RemoveCreatedFolders() noexcept;
 
     std::filesystem::path mFolder;
+    Staging mStaging;
     std::vector<std::filesystem::path> mCreatedFolders;  // the innermost first
+    int mFolderDescriptor = -1;
     std::vector<Entry> mPending;
 };
 

@@ -9,19 +9,19 @@
 namespace barsandtone {
 namespace {
 
-constexpr std::array<VideoFrameRate, 8> kVideoFrameRates = {
-    {
-     //  name    numerator denominator base dropped
-     {"23.976", 24000, 1001, 24, 0},
-     {"24", 24, 1, 24, 0},
-     {"25", 25, 1, 25, 0},
-     {"29.97", 30000, 1001, 30, 2},
-     {"30", 30, 1, 30, 0},
-     {"50", 50, 1, 50, 0},
-     {"59.94", 60000, 1001, 60, 4},
-     {"60", 60, 1, 60, 0},
-     }
-};
+// clang-format off
+constexpr std::array<VideoFrameRate, 8> kVideoFrameRates = {{
+    // name    numerator denominator base dropped
+    {"23.976", 24000,    1001,       24,  0},
+    {"24",     24,       1,          24,  0},
+    {"25",     25,       1,          25,  0},
+    {"29.97",  30000,    1001,       30,  2},
+    {"30",     30,       1,          30,  0},
+    {"50",     50,       1,          50,  0},
+    {"59.94",  60000,    1001,       60,  4},
+    {"60",     60,       1,          60,  0},
+}};
+// clang-format on
 
 constexpr int64_t kMinutesPerDay = 24 * 60;
 

@@ -15,6 +15,7 @@ struct Speaker {
     uint32_t maskBit;
 };
 
+// clang-format off
 constexpr Speaker kMono[] = {
     {0, SF_CHANNEL_MAP_CENTER, 0x4},
 };
@@ -30,6 +31,7 @@ constexpr Speaker kFivePointOne[] = {
     {2,  SF_CHANNEL_MAP_REAR_LEFT, 0x10}, // Ls
     {3, SF_CHANNEL_MAP_REAR_RIGHT, 0x20}, // Rs
 };
+// clang-format on
 
 template <std::size_t N>
 WavChannelLayout FromSpeakers(const Speaker (&speakers)[N]) {

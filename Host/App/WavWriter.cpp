@@ -6,15 +6,15 @@
 
 namespace barsandtone {
 
-WavWriter::WavWriter(const std::filesystem::path& file, int32_t sampleRate, int32_t channelCount)
-    : mFile(file), mLayout(WavLayoutFor(channelCount)) {
+WavWriter::WavWriter(const StagedFile& file, int32_t sampleRate, int32_t channelCount)
+    : mFile(file.finalPath), mLayout(WavLayoutFor(channelCount)) {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channelCount;
     info.format = SF_FORMAT_WAVEX | SF_FORMAT_FLOAT;
-    mHandle = sf_open(file.c_str(), SFM_WRITE, &info);
+    mHandle = sf_open_fd(file.descriptor, SFM_WRITE, &info, SF_FALSE);
     if (mHandle == nullptr) {
-        throw HostError("cannot create " + file.string() + ": " + sf_strerror(nullptr));
+        throw HostError("cannot create " + mFile.string() + ": " + sf_strerror(nullptr));
     }
     // Without the peak chunk and its time stamp, the same clip gives the same file.
     sf_command(mHandle, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
@@ -47,8 +47,6 @@ void WavWriter::Write(std::span<const std::vector<float>> moduleChannels, std::s
 void WavWriter::Close() {
     SNDFILE* handle = mHandle;
     mHandle = nullptr;
-    // Reaches the disk before the caller renames the file into place.
-    sf_write_sync(handle);
     if (sf_close(handle) != 0) {
         throw HostError("cannot complete " + mFile.string() + ": " + sf_strerror(nullptr));
     }

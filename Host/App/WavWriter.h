@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "StagedOutputs.h"
 #include "WavChannelLayout.h"
 
 namespace barsandtone {
@@ -17,8 +18,8 @@ namespace barsandtone {
 // buffers and stores them in the file's channel order. [one thread]
 class WavWriter {
   public:
-    // Raises HostError when the file cannot be created.
-    WavWriter(const std::filesystem::path& file, int32_t sampleRate, int32_t channelCount);
+    // Writes into the staged file. Raises HostError when libsndfile refuses it.
+    WavWriter(const StagedFile& file, int32_t sampleRate, int32_t channelCount);
     ~WavWriter();
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
@@ -26,7 +27,7 @@ class WavWriter {
     // Appends `frames` samples of every module channel. Raises HostError when
     // the file cannot take them.
     void Write(std::span<const std::vector<float>> moduleChannels, std::size_t frames);
-    // Completes the header and closes the file; raises HostError on failure.
+    // Completes the header; raises HostError on failure.
     void Close();
 
   private:

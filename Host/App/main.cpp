@@ -1,7 +1,6 @@
 // barsandtone: a command-line host for the HD Bars and Tone importer module.
 // It loads the module file and drives it through xImportEntry as a host does.
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string_view>
@@ -60,8 +59,7 @@ int main(int argc, char** argv) {
         std::fputs("Run \"barsandtone help\" for usage.\n", stderr);
         return kExitBadUsage;
     } catch (const Interrupted& interruption) {
-        return Report(interruption.what(),
-                      interruption.Signal() == SIGTERM ? kExitTerminated : kExitInterrupted);
+        return Report(interruption.what(), ExitCodeForSignal(interruption.Signal()));
     } catch (const std::exception& error) {
         return Report(error.what(), kExitFailure);
     } catch (...) {

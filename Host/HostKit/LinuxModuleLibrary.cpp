@@ -3,11 +3,13 @@
 
 #include <array>
 
+#include "HostKit/ModuleFileCheck.h"
 #include "HostKit/ModuleLibrary.h"
 
 namespace hostkit {
 
 ModuleLibrary::ModuleLibrary(const std::filesystem::path& file) : mFile(file) {
+    RequireLoadableModuleFile(file);
     mHandle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (mHandle == nullptr) {
         const char* reason = dlerror();

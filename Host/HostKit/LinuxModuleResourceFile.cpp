@@ -4,22 +4,15 @@
 #include <elf.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 
+#include "HostKit/ModuleFileCheck.h"
 #include "HostKit/ModuleResourceFile.h"
 #include "kelcore/ResourceNotes.h"
 
 namespace hostkit {
 namespace {
-
-std::string ReadWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read module file " + file.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 template <class T>
 T ReadAt(const std::string& bytes, std::size_t offset, const std::filesystem::path& file) {
@@ -35,7 +28,7 @@ T ReadAt(const std::string& bytes, std::size_t offset, const std::filesystem::pa
 
 std::optional<std::vector<char>> ReadModuleResource(const std::filesystem::path& moduleFile,
                                                     std::string_view type, std::string_view name) {
-    const std::string bytes = ReadWholeFile(moduleFile);
+    const std::string bytes = ReadModuleFileBytes(moduleFile);
     const auto header = ReadAt<Elf64_Ehdr>(bytes, 0, moduleFile);
     if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
         header.e_ident[EI_CLASS] != ELFCLASS64) {

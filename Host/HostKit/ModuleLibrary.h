@@ -15,7 +15,9 @@ class ModuleLoadError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// One loaded module file: loaded on construction, unloaded on destruction.
+// One loaded module file: checked and loaded on construction (ModuleLoadError
+// when it is not a complete module file or the loader refuses it), unloaded on
+// destruction.
 // [one owner thread; the entry point itself may be called from any thread]
 class ModuleLibrary {
   public:

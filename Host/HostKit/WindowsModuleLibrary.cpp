@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "HostKit/ModuleFileCheck.h"
 #include "HostKit/ModuleLibrary.h"
 
 namespace hostkit {
@@ -25,6 +26,7 @@ std::string LastErrorText() {
 }  // namespace
 
 ModuleLibrary::ModuleLibrary(const std::filesystem::path& file) : mFile(file) {
+    RequireLoadableModuleFile(file);
     mHandle = LoadLibraryW(file.c_str());
     if (mHandle == nullptr) {
         throw ModuleLoadError("cannot load module " + file.string() + ": " + LastErrorText());

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "HostKit/ModuleFileCheck.h"
 #include "HostKit/ModuleResourceFile.h"
 
 namespace hostkit {
@@ -38,6 +39,7 @@ class ResourceId {
 
 std::optional<std::vector<char>> ReadModuleResource(const std::filesystem::path& moduleFile,
                                                     std::string_view type, std::string_view name) {
+    RequireCompleteImage(ReadModuleFileBytes(moduleFile), moduleFile);
     const ModuleFile module(
         LoadLibraryExW(moduleFile.c_str(), nullptr,
                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE),

@@ -352,11 +352,7 @@ std::vector<double> LikelySpeeds(const SequenceModel& model, const std::vector<T
 Fit BestFit(const SequenceModel& model, const States& states, const SurveyTracks& tracks,
             const std::vector<ToneGroup>& groups) {
     const ModelMatcher matcher(model, states, tracks);
-    Fit best{
-        {1.0,            0.0},
-        { },
- -1.0, {                }
-    };
+    Fit best{{1.0, 0.0}, {}, -1.0, {}};
     for (const double speed : LikelySpeeds(model, groups)) {
         for (const double offset : matcher.LikelyOffsets(speed)) {
             Fit fit = matcher.Evaluate({speed, offset});

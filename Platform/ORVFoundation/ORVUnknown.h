@@ -42,8 +42,7 @@ class ORVUnknown {
   public:
     // {4F9CB3F7-C5DF-4F33-B5A5-784CDF9C3FB9}, fixed by the foundation library.
     static constexpr ORV::InterfaceID kInterfaceID = {
-        0x4F9CB3F7, 0xC5DF, 0x4F33, {0xB5, 0xA5, 0x78, 0x4C, 0xDF, 0x9C, 0x3F, 0xB9}
-    };
+        0x4F9CB3F7, 0xC5DF, 0x4F33, {0xB5, 0xA5, 0x78, 0x4C, 0xDF, 0x9C, 0x3F, 0xB9}};
 
     virtual void AddRef() noexcept = 0;
     // Drops one reference; the last one destroys the object.

@@ -19,6 +19,12 @@ concept QueryableInterface = std::derived_from<T, ORVUnknown> && requires {
     { T::kInterfaceID } -> std::convertible_to<InterfaceID>;
 };
 
+// An object of the model other than Target, from which a pointer to Target is
+// found by asking the object for Target's identifier.
+template <class Source, class Target>
+concept QueryableAs = !std::same_as<Source, Target> && std::derived_from<Source, ORVUnknown> &&
+                      QueryableInterface<Target>;
+
 // Counted pointer to an object with AddRef and Release. Taking a raw pointer,
 // copying, and GetSelfPtr-style hand-outs add a reference; destruction and
 // reassignment release the one held. Dereferencing a null pointer throws
@@ -35,10 +41,8 @@ class ObjectPtr {
     // object and handed to the interface that QueryInterfaceNoAddRef finds for
     // T's identifier; when there is none, the reference is released and this
     // pointer stays null.
-    template <class Source>
-    requires(!std::same_as<Source, T> && std::derived_from<Source, ORVUnknown> &&
-             QueryableInterface<T>) explicit ObjectPtr(const ObjectPtr<Source, CountPolicy>&
-                                                           source) noexcept {
+    template <QueryableAs<T> Source>
+    explicit ObjectPtr(const ObjectPtr<Source, CountPolicy>& source) noexcept {
         Source* object = source.Get();
         if (object == nullptr) return;
         object->AddRef();

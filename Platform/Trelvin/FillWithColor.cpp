@@ -54,9 +54,9 @@ struct Conversion {
 };
 
 constexpr Conversion kConversions[] = {
-    {  kTRVFormatYCbCr8,   kTRVFormatYCbCr8,  4,  CopyPixel<4>},
+    {kTRVFormatYCbCr8, kTRVFormatYCbCr8, 4, CopyPixel<4>},
     {kTRVFormatYCbCr32f, kTRVFormatYCbCr32f, 16, CopyPixel<16>},
-    {  kTRVFormatYCbCr8, kTRVFormatYCbCr32f, 16, YCbCr8ToFloat},
+    {kTRVFormatYCbCr8, kTRVFormatYCbCr32f, 16, YCbCr8ToFloat},
 };
 
 const Conversion* FindConversion(int32_t colorFormat, int32_t destinationFormat) {

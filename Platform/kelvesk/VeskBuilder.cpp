@@ -141,11 +141,9 @@ class Attributes {
 using NodePtr = UI_Node::Ptr;
 
 boost::intrusive_ptr<kelui::ui::UI_Dialog> MakeDialog(const Widget& widget) {
-    const Attributes attributes(widget, {
-                                            {          "name", ValueType::kText},
-                                            {     "canResize", ValueType::kFlag},
-                                            {"resizeChildren", ValueType::kFlag}
-    });
+    const Attributes attributes(widget, {{"name", ValueType::kText},
+                                         {"canResize", ValueType::kFlag},
+                                         {"resizeChildren", ValueType::kFlag}});
     boost::intrusive_ptr<kelui::ui::UI_Dialog> dialog(new kelui::ui::UI_Dialog);
     attributes.ApplyCommon(*dialog);
     if (auto title = attributes.Text("name")) dialog->SetTitle(*title);
@@ -161,10 +159,7 @@ NodePtr MakeColumnOrRow(const Widget& widget) {
 
 NodePtr MakeGroupBox(const Widget& widget) {
     const Attributes attributes(
-        widget, {
-                    {      "name",       ValueType::kText},
-                    {"headerType", ValueType::kIdentifier}
-    });
+        widget, {{"name", ValueType::kText}, {"headerType", ValueType::kIdentifier}});
     boost::intrusive_ptr<kelui::ui::UI_Container> box(new kelui::ui::UI_Container(widget.name));
     attributes.ApplyCommon(*box);
     if (auto title = attributes.Text("name")) box->SetTitle(*title);
@@ -172,20 +167,14 @@ NodePtr MakeGroupBox(const Widget& widget) {
 }
 
 NodePtr MakeRadioButtonGroup(const Widget& widget) {
-    const Attributes attributes(widget, {
-                                            {"showBorder", ValueType::kFlag}
-    });
+    const Attributes attributes(widget, {{"showBorder", ValueType::kFlag}});
     NodePtr group(new kelui::ui::UI_RadioButtonGroup);
     attributes.ApplyCommon(*group);
     return group;
 }
 
 NodePtr MakeRadioButton(const Widget& widget) {
-    const Attributes attributes(widget,
-                                {
-                                    { "name",  ValueType::kText},
-                                    {"state", ValueType::kState}
-    });
+    const Attributes attributes(widget, {{"name", ValueType::kText}, {"state", ValueType::kState}});
     boost::intrusive_ptr<kelui::ui::UI_RadioButton> button(new kelui::ui::UI_RadioButton);
     attributes.ApplyCommon(*button);
     if (auto text = attributes.Text("name")) button->SetText(*text);
@@ -205,16 +194,14 @@ int32_t DecimalPlaces(const Widget& widget, const Attributes& attributes) {
 }
 
 NodePtr MakeHotTextNumber(const Widget& widget) {
-    const Attributes attributes(widget, {
-                                            {             "label",   ValueType::kText},
-                                            {         "postLabel",   ValueType::kText},
-                                            {             "value", ValueType::kNumber},
-                                            {          "minValue", ValueType::kNumber},
-                                            {          "maxValue", ValueType::kNumber},
-                                            {     "decimalPlaces", ValueType::kNumber},
-                                            {         "increment", ValueType::kNumber},
-                                            {"overwritePostLabel",   ValueType::kFlag}
-    });
+    const Attributes attributes(widget, {{"label", ValueType::kText},
+                                         {"postLabel", ValueType::kText},
+                                         {"value", ValueType::kNumber},
+                                         {"minValue", ValueType::kNumber},
+                                         {"maxValue", ValueType::kNumber},
+                                         {"decimalPlaces", ValueType::kNumber},
+                                         {"increment", ValueType::kNumber},
+                                         {"overwritePostLabel", ValueType::kFlag}});
     boost::intrusive_ptr<kelui::ui::UI_HotTextNumber> field(new kelui::ui::UI_HotTextNumber);
     attributes.ApplyCommon(*field);
     const double minValue = attributes.Number("minValue").value_or(field->GetMinValue());
@@ -233,9 +220,7 @@ NodePtr MakeHotTextNumber(const Widget& widget) {
 }
 
 NodePtr MakePopup(const Widget& widget) {
-    const Attributes attributes(widget, {
-                                            {"label", ValueType::kText}
-    });
+    const Attributes attributes(widget, {{"label", ValueType::kText}});
     boost::intrusive_ptr<kelui::ui::UI_Popup> popup(new kelui::ui::UI_Popup);
     attributes.ApplyCommon(*popup);
     if (auto label = attributes.Text("label")) popup->SetLabel(*label);
@@ -264,19 +249,17 @@ struct WidgetKind {
     NodePtr (*make)(const Widget&);
 };
 
-constexpr std::array<WidgetKind, 9> kWidgetKinds = {
-    {
-     {"kel_dialog", true, [](const Widget& widget) -> NodePtr { return MakeDialog(widget); }},
-     {"column", true, MakeColumnOrRow},
-     {"row", true, MakeColumnOrRow},
-     {"kel_groupbox", true, MakeGroupBox},
-     {"kel_radio_button_group", true, MakeRadioButtonGroup},
-     {"kel_radio_button", false, MakeRadioButton},
-     {"kel_hot_text_number", false, MakeHotTextNumber},
-     {"kel_popup", false, MakePopup},
-     {"kel_ok_cancel_row", false, MakeOkCancelRow},
-     }
-};
+constexpr std::array<WidgetKind, 9> kWidgetKinds = {{
+    {"kel_dialog", true, [](const Widget& widget) -> NodePtr { return MakeDialog(widget); }},
+    {"column", true, MakeColumnOrRow},
+    {"row", true, MakeColumnOrRow},
+    {"kel_groupbox", true, MakeGroupBox},
+    {"kel_radio_button_group", true, MakeRadioButtonGroup},
+    {"kel_radio_button", false, MakeRadioButton},
+    {"kel_hot_text_number", false, MakeHotTextNumber},
+    {"kel_popup", false, MakePopup},
+    {"kel_ok_cancel_row", false, MakeOkCancelRow},
+}};
 
 const WidgetKind& FindKind(const Widget& widget) {
     for (const WidgetKind& kind : kWidgetKinds) {

@@ -13,8 +13,7 @@ class IToneSettingsDialogDataExchange : public ORVUnknown {
   public:
     // {9834A424-22D7-4E14-8F9A-6E0C194934D2}, known to both sides of the exchange.
     static constexpr ORV::InterfaceID kInterfaceID = {
-        0x9834A424, 0x22D7, 0x4E14, {0x8F, 0x9A, 0x6E, 0x0C, 0x19, 0x49, 0x34, 0xD2}
-    };
+        0x9834A424, 0x22D7, 0x4E14, {0x8F, 0x9A, 0x6E, 0x0C, 0x19, 0x49, 0x34, 0xD2}};
 
     // Stores the whole record and clears the cancelled mark.
     virtual void SetSettings(const ToneSettings& settings) noexcept = 0;

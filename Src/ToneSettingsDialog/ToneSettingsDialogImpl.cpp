@@ -24,22 +24,20 @@ struct FormatEntry {
     const char* key;
     IdentifierFormat format;
 };
-constexpr std::array<FormatEntry, 4> kFormatEntries = {
-    {
-     {kChannelTypeStereo,
+constexpr std::array<FormatEntry, 4> kFormatEntries = {{
+    {kChannelTypeStereo,
      "$$$/Sorvane/Importers/BarsAndTone/ToneSettingsDialog/EBUStereo1000=EBU Stereo (1000 Hz)",
      kEbuStereo1000},
-     {kChannelTypeStereo,
+    {kChannelTypeStereo,
      "$$$/Sorvane/Importers/BarsAndTone/ToneSettingsDialog/EBUStereo400=EBU Stereo (400 Hz)",
      kEbuStereo400},
-     {kChannelType51,
+    {kChannelType51,
      "$$$/Sorvane/Importers/BarsAndTone/ToneSettingsDialog/EBUMultichannel=EBU Multichannel "
      "(5.1)",
      kEbuMultichannel},
-     {kChannelType51,
-     "$$$/Sorvane/Importers/BarsAndTone/ToneSettingsDialog/BLITS5_1=BLITS (5.1)", kBlits},
-     }
-};
+    {kChannelType51, "$$$/Sorvane/Importers/BarsAndTone/ToneSettingsDialog/BLITS5_1=BLITS (5.1)",
+     kBlits},
+}};
 
 constexpr float kSilenceAmplitude = 1e-15f;
 

@@ -1,10 +1,12 @@
 // A module that behaves as the built module beside it does, to which it
 // forwards every request, except for one selector: with THROWN_SELECTOR it
 // raises an exception there (what a host meets when a module fails midway),
-// with REFUSED_SELECTOR it answers "unsupported" (a module that lacks it).
+// with REFUSED_SELECTOR it answers "unsupported" (a module that lacks it),
+// with INTERRUPTED_SELECTOR the user interrupts (SIGINT) while it works on it.
 
 #include <dlfcn.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -35,6 +37,9 @@ extern "C" __attribute__((visibility("default"))) ImportEntryFunction xImportEnt
 int32_t xImportEntry(int32_t selector, void* standardParams, intptr_t param1, intptr_t param2) {
 #ifdef THROWN_SELECTOR
     if (selector == THROWN_SELECTOR) throw std::runtime_error("the frame store caught fire");
+#endif
+#ifdef INTERRUPTED_SELECTOR
+    if (selector == INTERRUPTED_SELECTOR) std::raise(SIGINT);
 #endif
 #ifdef REFUSED_SELECTOR
     if (selector == REFUSED_SELECTOR) return status::kUnsupported;

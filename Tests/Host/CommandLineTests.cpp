@@ -77,7 +77,7 @@ TEST(CommandLine, BoundaryValuesAreAccepted) {
         22050.0);
     EXPECT_EQ(ParseRender({"--level", "0", "o"}).dialog.levelDbfs, 0.0);
     EXPECT_EQ(ParseRender({"--level", "-300", "o"}).dialog.levelDbfs, -300.0);
-    EXPECT_EQ(ParseRender({"--block-size", "1048576", "o"}).blockSize, 1048576u);
+    EXPECT_EQ(ParseRender({"--block-size", "16384", "o"}).blockSize, 16384u);
 }
 
 TEST(CommandLine, HelpForEachCommand) {
@@ -162,7 +162,8 @@ const Refusal kRefusals[] = {
     {{"render", "--sample-rate", "999", "o"}, "outside 1000 to 768000"},
     {{"render", "--channels", "0", "o"}, "outside 1 to 32"},
     {{"render", "--channels", "quad", "o"}, "whole number"},
-    {{"render", "--block-size", "0", "o"}, "outside 1 to 1048576"},
+    {{"render", "--block-size", "0", "o"}, "outside 1 to 16384"},
+    {{"render", "--block-size", "16385", "o"}, "outside 1 to 16384"},
     {{"render", "--duration", "0", "o"}, "more than 0 seconds"},
     {{"render", "--frame-size", "1920", "o"}, "WIDTHxHEIGHT"},
     {{"render", "--frame-size", "0x1080", "o"}, "outside 1 to 8192"},

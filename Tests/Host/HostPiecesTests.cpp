@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "FrameToRgb.h"
@@ -48,6 +51,7 @@ struct BarColour {
 
 // The 75% bars come out at 191 (75% of 255) in their primaries and 0 elsewhere,
 // within a code of the rounding of the 8-bit YCbCr codes.
+// clang-format off
 constexpr BarColour kBars[] = {
     {180, 128, 128, 191, 191, 191}, // 75% white
     {161,  44, 142, 191, 191,   0}, // 75% yellow
@@ -59,6 +63,7 @@ constexpr BarColour kBars[] = {
     { 16, 128, 128,   0,   0,   0}, // black
     {235, 128, 128, 255, 255, 255}, // 100% white
 };
+// clang-format on
 
 TEST(YCbCrToRgb, VideoRangeBarsGiveTheirRgbColours) {
     for (const BarColour& bar : kBars) {
@@ -116,10 +121,8 @@ TEST(FrameToRgb, RefusesAnUnknownFormat) {
 
 // Two channels of four points: channel 0 silent, channel 1 at full scale.
 TEST(WaveformPicture, LanesFollowTheGivenChannelOrder) {
-    const PeakData peaks{
-        {std::vector<float>(4, 0.0f), std::vector<float>(4,  1.0f)},
-        {std::vector<float>(4, 0.0f), std::vector<float>(4, -1.0f)}
-    };
+    const PeakData peaks{{std::vector<float>(4, 0.0f), std::vector<float>(4, 1.0f)},
+                         {std::vector<float>(4, 0.0f), std::vector<float>(4, -1.0f)}};
     const RgbImage picture = DrawWaveform(peaks, {1, 0}, 40);
     EXPECT_EQ(picture.Width(), 4);
     EXPECT_EQ(picture.Height(), 40);
@@ -133,7 +136,9 @@ TEST(WaveformPicture, LanesFollowTheGivenChannelOrder) {
     EXPECT_EQ(picture.At(2, 30), wave);
 }
 
-class StagedOutputsTest : public testing::Test {
+// Each behaviour with unnamed files and with hidden ones, which the staging
+// falls back to where a file system has no unnamed files.
+class StagedOutputsTest : public testing::TestWithParam<StagedOutputs::Staging> {
   protected:
     void SetUp() override {
         mRoot = hosttests::ScratchFolder();
@@ -141,60 +146,146 @@ class StagedOutputsTest : public testing::Test {
     }
     void TearDown() override { fs::remove_all(mRoot); }
 
+    static void WriteText(const StagedFile& file, const char* text) {
+        std::ofstream(file.openPath) << text;
+    }
     static void WriteText(const fs::path& file, const char* text) { std::ofstream(file) << text; }
+    static std::string ReadText(const fs::path& file) {
+        std::ifstream in(file);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static std::vector<std::string> Names(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     fs::path mRoot;
 };
 
-TEST_F(StagedOutputsTest, CommittedFilesAppearUnderTheirNames) {
+INSTANTIATE_TEST_SUITE_P(Staging, StagedOutputsTest,
+                         testing::Values(StagedOutputs::Staging::kUnnamed,
+                                         StagedOutputs::Staging::kHidden),
+                         [](const testing::TestParamInfo<StagedOutputs::Staging>& info) {
+                             return info.param == StagedOutputs::Staging::kUnnamed ? "Unnamed"
+                                                                                   : "Hidden";
+                         });
+
+TEST_P(StagedOutputsTest, CommittedFilesAppearUnderTheirNames) {
     const fs::path folder = mRoot / "a" / "b";
     {
-        StagedOutputs outputs(folder);
-        const fs::path staged = outputs.Stage("x.txt");
+        StagedOutputs outputs(folder, GetParam());
+        const StagedFile staged = outputs.Stage("x.txt");
+        EXPECT_EQ(staged.finalPath, folder / "x.txt");
         WriteText(staged, "done");
         EXPECT_FALSE(fs::exists(folder / "x.txt"));
         outputs.Commit();
     }
-    EXPECT_TRUE(fs::exists(folder / "x.txt"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"x.txt"});
+    EXPECT_EQ(ReadText(folder / "x.txt"), "done");
 }
 
-TEST_F(StagedOutputsTest, UncommittedFilesAndTheCreatedFoldersVanish) {
+TEST_P(StagedOutputsTest, WhileWrittenAFileHasNoNameOrAHiddenOne) {
+    fs::create_directories(mRoot);
+    StagedOutputs outputs(mRoot, GetParam());
+    WriteText(outputs.Stage("x.txt"), "half");
+    const std::vector<std::string> names = Names(mRoot);
+    if (GetParam() == StagedOutputs::Staging::kUnnamed) {
+        EXPECT_TRUE(names.empty());
+    } else {
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0].rfind(".x.txt.", 0), 0u) << names[0];
+    }
+}
+
+TEST_P(StagedOutputsTest, UncommittedFilesAndTheCreatedFoldersVanish) {
     fs::create_directories(mRoot);
     {
-        StagedOutputs outputs(mRoot / "new" / "deeper/");
+        StagedOutputs outputs(mRoot / "new" / "deeper/", GetParam());
         WriteText(outputs.Stage("x.txt"), "half");
     }
     EXPECT_FALSE(fs::exists(mRoot / "new"));
     EXPECT_TRUE(fs::exists(mRoot));
 }
 
-TEST_F(StagedOutputsTest, AnExistingFolderAndItsFilesStay) {
+// The folders made are those the path walks through, ".." and all.
+TEST_P(StagedOutputsTest, FoldersMadeOnTheWayThroughDotDotVanishToo) {
+    fs::create_directories(mRoot / "existing");
+    {
+        StagedOutputs outputs(mRoot / "new" / ".." / "existing" / "x", GetParam());
+        WriteText(outputs.Stage("x.txt"), "half");
+        EXPECT_TRUE(fs::is_directory(mRoot / "new"));
+    }
+    EXPECT_EQ(Names(mRoot), std::vector<std::string>{"existing"});
+    EXPECT_TRUE(fs::is_empty(mRoot / "existing"));
+}
+
+TEST_P(StagedOutputsTest, AnExistingFolderAndItsFilesStay) {
     fs::create_directories(mRoot);
     WriteText(mRoot / "old.txt", "old");
     {
-        StagedOutputs outputs(mRoot);
+        StagedOutputs outputs(mRoot, GetParam());
         WriteText(outputs.Stage("x.txt"), "half");
     }
-    EXPECT_TRUE(fs::exists(mRoot / "old.txt"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(mRoot), fs::directory_iterator()), 1);
+    EXPECT_EQ(Names(mRoot), std::vector<std::string>{"old.txt"});
 }
 
-TEST_F(StagedOutputsTest, AFailedRenameRemovesWhatIsLeft) {
-    fs::create_directories(mRoot / "first.txt");  // a folder where the file should go
-    StagedOutputs outputs(mRoot);
+TEST_P(StagedOutputsTest, AFolderInTheWayOfAFileIsFoundWhenItIsStaged) {
+    fs::create_directories(mRoot / "first.txt");
+    StagedOutputs outputs(mRoot, GetParam());
+    EXPECT_THROW(outputs.Stage("first.txt"), HostError);
+}
+
+// A file that cannot be placed stops the commit before any file is replaced.
+TEST_P(StagedOutputsTest, ACommitThatCannotPlaceEveryFilePlacesNone) {
+    fs::create_directories(mRoot);
+    WriteText(mRoot / "first.txt", "old");
+    StagedOutputs outputs(mRoot, GetParam());
     WriteText(outputs.Stage("first.txt"), "1");
     WriteText(outputs.Stage("second.txt"), "2");
+    fs::create_directories(mRoot / "second.txt");
     EXPECT_THROW(outputs.Commit(), HostError);
-    EXPECT_FALSE(fs::exists(mRoot / "second.txt"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(mRoot), fs::directory_iterator()), 1);
+    EXPECT_EQ(ReadText(mRoot / "first.txt"), "old");
+    EXPECT_EQ(Names(mRoot), (std::vector<std::string>{"first.txt", "second.txt"}));
 }
 
-TEST_F(StagedOutputsTest, AFileInTheWayOfTheFolderIsReported) {
+// A planted link under a final name is replaced, never followed.
+TEST_P(StagedOutputsTest, ALinkUnderTheFinalNameIsReplacedNotFollowed) {
+    fs::create_directories(mRoot);
+    WriteText(mRoot / "victim.txt", "keep");
+    fs::create_symlink(mRoot / "victim.txt", mRoot / "x.txt");
+    StagedOutputs outputs(mRoot, GetParam());
+    WriteText(outputs.Stage("x.txt"), "new");
+    outputs.Commit();
+    EXPECT_FALSE(fs::is_symlink(mRoot / "x.txt"));
+    EXPECT_EQ(ReadText(mRoot / "x.txt"), "new");
+    EXPECT_EQ(ReadText(mRoot / "victim.txt"), "keep");
+}
+
+TEST_P(StagedOutputsTest, OneHolderOfAFolderAtATime) {
+    fs::create_directories(mRoot);
+    {
+        StagedOutputs first(mRoot, GetParam());
+        try {
+            StagedOutputs second(mRoot, GetParam());
+            ADD_FAILURE() << "a second holder was let in";
+        } catch (const HostError& error) {
+            EXPECT_NE(std::string(error.what()).find("another command is writing into"),
+                      std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_NO_THROW(StagedOutputs(mRoot, GetParam()));
+}
+
+TEST_P(StagedOutputsTest, AFileInTheWayOfTheFolderIsReported) {
     fs::create_directories(mRoot);
     WriteText(mRoot / "file", "x");
-    EXPECT_THROW(StagedOutputs(mRoot / "file"), HostError);
-    EXPECT_THROW(StagedOutputs(mRoot / "file" / "below"), HostError);
+    EXPECT_THROW(StagedOutputs(mRoot / "file", GetParam()), HostError);
+    EXPECT_THROW(StagedOutputs(mRoot / "file" / "below", GetParam()), HostError);
 }
 
 }  // namespace
@@ -208,20 +299,20 @@ struct PcmCase {
 };
 
 constexpr PcmCase kPcmCases[] = {
-    {                   0.0f, 24,        0},
-    {                   0.5f, 24,  4194304},
-    {                  -1.0f, 24, -8388608},
-    {                   1.0f, 24,  8388607}, // saturates: +full scale has no code
-    {                   2.0f, 24,  8388607},
-    {                  -2.0f, 24, -8388608},
-    {      0.5f / 8388608.0f, 24,        0}, // half a code: ties to even
-    {      1.5f / 8388608.0f, 24,        2},
-    {     -1.5f / 8388608.0f, 24,       -2},
-    {      0.6f / 8388608.0f, 24,        1},
-    {                 0.125f, 16,     4096},
-    {                   1.0f, 16,    32767},
-    {                  -1.0f, 16,   -32768},
-    {0.25f / 32768.0f * 3.0f, 16,        1}, // 0.75 of a code rounds up
+    {0.0f, 24, 0},
+    {0.5f, 24, 4194304},
+    {-1.0f, 24, -8388608},
+    {1.0f, 24, 8388607},  // saturates: +full scale has no code
+    {2.0f, 24, 8388607},
+    {-2.0f, 24, -8388608},
+    {0.5f / 8388608.0f, 24, 0},  // half a code: ties to even
+    {1.5f / 8388608.0f, 24, 2},
+    {-1.5f / 8388608.0f, 24, -2},
+    {0.6f / 8388608.0f, 24, 1},
+    {0.125f, 16, 4096},
+    {1.0f, 16, 32767},
+    {-1.0f, 16, -32768},
+    {0.25f / 32768.0f * 3.0f, 16, 1},  // 0.75 of a code rounds up
 };
 
 TEST(PcmSamples, RoundsToNearestAndSaturates) {

@@ -2,17 +2,26 @@
 // back with outside tools (sox, sndfile-info, pngtopnm) and its audio compared
 // with what the module itself renders.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HostRecords.h"
@@ -316,7 +325,7 @@ double SteadyToneDriftBound(double amplitude, double hz, double rate, int64_t lo
     return amplitude * kAngleErrorPerCycle * cycles + 6e-8;  // and the float rounding
 }
 
-// Renders the clip in requests of 1, 37, 1024 and 48000 samples and compares
+// Renders the clip in requests of 1, 37, 1024 and 16384 samples and compares
 // each file with the 1024 one: the same length, channels and mask, the same
 // silences, and samples within the drift of the longest request. Answers the
 // silences of the 1024 one.
@@ -328,7 +337,7 @@ std::vector<bool> ExpectBlockSizesAgree(const HostProgram& program,
     const WavFacts facts = ProbeWav(reference);
     const std::vector<float> expected = WavSamples(reference, program.Root());
     const std::vector<bool> silences = Silences(expected, std::stoul(facts.channels));
-    for (const int64_t blockSize : {1, 37, 48000}) {
+    for (const int64_t blockSize : {1, 37, 16384}) {
         options.back() = "--block-size=" + std::to_string(blockSize);
         const fs::path file = program.Render(std::to_string(blockSize), options) / "audio.wav";
         EXPECT_EQ(ProbeWav(file).channelMask, facts.channelMask) << blockSize;
@@ -360,6 +369,7 @@ struct FramePoint {
 };
 
 // 75% bars at 191, the grey panels at (104 - 16) / 219 of full scale.
+// clang-format off
 constexpr FramePoint kFloatFramePoints[] = {
     {0.06,  0.3, 103, 103, 103,    "40% grey"},
     {0.18,  0.3, 191, 191, 191,   "75% white"},
@@ -376,7 +386,9 @@ constexpr FramePoint kFloatFramePoints[] = {
     {0.40, 0.90, 255, 255, 255,  "100% white"},
     {0.20, 0.90,   0,   0,   0,       "black"},
 };
+// clang-format on
 
+// clang-format off
 constexpr FramePoint k8BitFramePoints[] = {
     {0.07, 0.3, 191, 191, 191,          "75% white"},
     {0.21, 0.3, 191, 191,   0,         "75% yellow"},
@@ -388,6 +400,7 @@ constexpr FramePoint k8BitFramePoints[] = {
     {0.21, 0.7,   0,   0,   0, "black castellation"},
     {0.27, 0.9, 255, 255, 255,         "100% white"},
 };
+// clang-format on
 
 template <std::size_t N>
 void ExpectPoints(const Picture& picture, const FramePoint (&points)[N]) {
@@ -446,10 +459,8 @@ TEST_F(HostProgram, InfoNamesTheModuleAndWhatItAnswers) {
 
 TEST_F(HostProgram, EachCommandHasItsHelp) {
     for (const char* command : {"render", "info", "help"}) {
-        for (const std::vector<std::string>& line : {
-                 std::vector<std::string>{command, "--help"},
-                 { "help",  command}
-        }) {
+        for (const std::vector<std::string>& line :
+             {std::vector<std::string>{command, "--help"}, {"help", command}}) {
             const Outcome outcome = Run(line);
             EXPECT_EQ(outcome.exitCode, 0);
             EXPECT_EQ(outcome.out.rfind(std::string("Usage: barsandtone ") + command, 0), 0u)
@@ -496,6 +507,10 @@ const BadRequest kBadRequests[] = {
     {{"--module", MODULE_WITHOUT_ENTRY}, 1, "does not export xImportEntry"},
     {{"--module", THROWING_FRAME_MODULE}, 1, "the frame store caught fire"},
     {{"--module", NO_SETTINGS_MODULE, "--level", "-6"}, 1, "the module offers no settings"},
+    {{"--block-size", "16385"}, 2, "outside 1 to 16384"},
+    {{"--module", "/dev/zero"}, 1, "/dev/zero: not a regular file"},
+    {{"--module", INTERRUPTED_FRAME_MODULE, "--duration", "0.1"}, 130, "interrupted"},
+    {{"--module", INTERRUPTED_PEAKS_MODULE, "--duration", "0.1"}, 130, "interrupted"},
 };
 // clang-format on
 
@@ -563,7 +578,9 @@ TEST_P(HostProgramInterrupted, ExitsWithTheShellsCodeAndLeavesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, HostProgramInterrupted,
-                         testing::Values(Interruption{"INT", 130}, Interruption{"TERM", 143}),
+                         testing::Values(Interruption{"INT", 130}, Interruption{"TERM", 143},
+                                         // the terminal closed; a reader went away
+                                         Interruption{"HUP", 129}, Interruption{"PIPE", 141}),
                          [](const testing::TestParamInfo<Interruption>& info) {
                              return std::string(info.param.signal);
                          });
@@ -661,5 +678,314 @@ TEST_P(HostProgramDialogRefusal, SaysWhyAndLeavesNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(DialogChoices, HostProgramDialogRefusal,
                          testing::ValuesIn(kDialogRefusals));
+
+// The program attacked, as a hostile user and an unlucky one would: planted
+// names, pipes and truncated modules, signals, and renders racing each other.
+
+// How long a run that must end soon may take before it counts as hung.
+constexpr unsigned kHangSeconds = 20;
+
+// Starts the program as a child of this test, so that the test knows its
+// process: `beforeStart` runs in the child, under the program's process id,
+// just before the program starts. A run still going after kHangSeconds ends
+// by SIGALRM.
+pid_t StartProgram(const fs::path& root, const std::vector<std::string>& arguments,
+                   const std::function<void()>& beforeStart = {}) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (beforeStart) beforeStart();
+    const std::string self = std::to_string(getpid());
+    dup2(open((root / ("stdout-" + self)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    dup2(open((root / ("stderr-" + self)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    std::vector<char*> argv{const_cast<char*>(BARSANDTONE_PROGRAM)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    alarm(kHangSeconds);
+    execv(BARSANDTONE_PROGRAM, argv.data());
+    _exit(127);
+}
+
+// Waits for a started program to end; a signal that ended it is told in `err`.
+Outcome FinishProgram(const fs::path& root, pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const fs::path out = root / ("stdout-" + std::to_string(pid));
+    const fs::path err = root / ("stderr-" + std::to_string(pid));
+    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    if (WIFSIGNALED(status))
+        outcome.err += "[ended by signal " + std::to_string(WTERMSIG(status)) + "]";
+    fs::remove(out);
+    fs::remove(err);
+    return outcome;
+}
+
+// Whether the process opens a file in the folder within kHangSeconds: a render
+// has then begun to write its audio.
+bool WaitUntilWritingInto(pid_t pid, const fs::path& folder) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHangSeconds);
+    const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        const fs::path real = fs::canonical(folder, error);
+        for (fs::directory_iterator entry(descriptors, error), end; !error && entry != end;
+             entry.increment(error)) {
+            const fs::path target = fs::read_symlink(entry->path(), error);
+            if (!error && !real.empty() && target.parent_path() == real) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// An hour of audio a sample a request: still under way when the test acts.
+std::vector<std::string> LongRender(const fs::path& folder) {
+    return {"render", "--duration", "3600", "--block-size", "1", folder.string()};
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What is planted under the name that a host staging under predictable names
+// (".audio.wav.partial-PID") would write to.
+struct PlantedName {
+    const char* name;
+    const char* fileName;
+    void (*plant)(const fs::path& at, const fs::path& victim);
+};
+
+void PlantLink(const fs::path& at, const fs::path& victim) {
+    fs::create_symlink(victim, at);
+}
+void PlantPipe(const fs::path& at, const fs::path&) {
+    mkfifo(at.c_str(), 0600);
+}
+
+// clang-format off
+const PlantedName kPlantedNames[] = {
+    {"ALinkForTheAudio",    "audio.wav",    PlantLink},
+    {"ALinkForTheFrame",    "frame.png",    PlantLink},
+    {"APipeForTheFrame",    "frame.png",    PlantPipe},
+    {"APipeForTheWaveform", "waveform.png", PlantPipe},
+};
+// clang-format on
+
+class HostProgramPlantedName : public HostProgram,
+                               public testing::WithParamInterface<PlantedName> {};
+
+TEST_P(HostProgramPlantedName, NeitherRedirectsNorBlocksTheRender) {
+    const PlantedName& planted = GetParam();
+    const fs::path dir = mRoot / "clip";
+    const fs::path victim = mRoot / "victim.txt";
+    fs::create_directories(dir);
+    std::ofstream(victim) << "keep";
+    const pid_t pid = StartProgram(
+        mRoot, {"render", "--duration", "0.1", "--frame-size", "64x36", dir.string()}, [&] {
+            const std::string name = std::string(planted.fileName) + ".partial-";
+            planted.plant(dir / ("." + name + std::to_string(getpid())), victim);
+        });
+    const Outcome outcome = FinishProgram(mRoot, pid);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(ReadFile(victim), "keep");
+    for (const char* file : {"audio.wav", "frame.png", "waveform.png"}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / file))) << file;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostProgramPlantedName, testing::ValuesIn(kPlantedNames),
+                         [](const testing::TestParamInfo<PlantedName>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(HostProgram, AKilledRenderLeavesNothingInTheFolder) {
+    const fs::path dir = mRoot / "clip";
+    fs::create_directories(dir);
+    const pid_t pid = StartProgram(mRoot, LongRender(dir));
+    EXPECT_TRUE(WaitUntilWritingInto(pid, dir));
+    kill(pid, SIGKILL);
+    FinishProgram(mRoot, pid);
+    EXPECT_EQ(Names(dir), std::vector<std::string>{});
+}
+
+// A file given as the module that is none: made under the test's root.
+struct HostileModuleFile {
+    const char* name;
+    fs::path (*make)(const fs::path& root);
+    const char* messagePart;
+};
+
+fs::path ModuleCopy(const fs::path& root, double fraction) {
+    const std::string bytes =
+        ReadFile(fs::path(BARSANDTONE_PROGRAM).parent_path() / "BarsAndTone.so");
+    const fs::path copy = root / "copy.so";
+    std::ofstream(copy, std::ios::binary)
+        << bytes.substr(0, static_cast<std::size_t>(static_cast<double>(bytes.size()) * fraction));
+    return copy;
+}
+
+// clang-format off
+const HostileModuleFile kHostileModuleFiles[] = {
+    {"APipe",          [](const fs::path& root) { mkfifo((root / "pipe.so").c_str(), 0600); return root / "pipe.so"; }, "not a regular file"},
+    {"TheZeroDevice",  [](const fs::path&) { return fs::path("/dev/zero"); },                                         "not a regular file"},
+    {"HalfTheModule",  [](const fs::path& root) { return ModuleCopy(root, 0.5); },                                     "truncated"},
+    {"ItsFirstBytes",  [](const fs::path& root) { return ModuleCopy(root, 0.001); },                                   "truncated"},
+};
+// clang-format on
+
+class HostProgramHostileModule : public HostProgram,
+                                 public testing::WithParamInterface<HostileModuleFile> {};
+
+TEST_P(HostProgramHostileModule, IsRefusedAtOnceByEveryCommand) {
+    const fs::path module = GetParam().make(mRoot);
+    const fs::path dir = mRoot / "clip";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"render", "--module", module.string(), dir.string()},
+          std::vector<std::string>{"info", module.string()}}) {
+        const Outcome outcome = FinishProgram(mRoot, StartProgram(mRoot, arguments));
+        EXPECT_EQ(outcome.exitCode, 1) << arguments[0] << ": " << outcome.err;
+        EXPECT_EQ(outcome.err.rfind("barsandtone: ", 0), 0u) << outcome.err;
+        EXPECT_NE(outcome.err.find(GetParam().messagePart), std::string::npos) << outcome.err;
+    }
+    EXPECT_FALSE(fs::exists(dir));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostProgramHostileModule, testing::ValuesIn(kHostileModuleFiles),
+                         [](const testing::TestParamInfo<HostileModuleFile>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(HostProgram, AFolderThatAnotherCommandHoldsIsRefusedAndKept) {
+    const fs::path dir = mRoot / "clip";
+    fs::create_directories(dir);
+    std::ofstream(dir / "audio.wav") << "an older file";
+    const int held = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const Outcome refused = Run({"render", "--duration", "0.1", dir.string()});
+    close(held);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("another command is writing into " + dir.string()),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"audio.wav"});
+    EXPECT_TRUE(ReadFile(dir / "audio.wav") == "an older file") << "audio.wav was replaced";
+    Render("clip", {"--duration", "0.1"});
+}
+
+// Which render the files of a folder come from: the audio's length and the
+// widths of the two pictures.
+struct FileSet {
+    std::uintmax_t audioBytes;
+    uint32_t frameWidth, waveformWidth;
+    bool operator==(const FileSet&) const = default;
+};
+
+uint32_t PngWidth(const fs::path& file) {
+    const std::string bytes = ReadFile(file);
+    if (bytes.size() < 20) return 0;
+    uint32_t width = 0;
+    for (int i = 16; i < 20; ++i) width = (width << 8) | static_cast<uint8_t>(bytes[i]);
+    return width;
+}
+
+FileSet FileSetIn(const fs::path& folder) {
+    return {fs::file_size(folder / "audio.wav"), PngWidth(folder / "frame.png"),
+            PngWidth(folder / "waveform.png")};
+}
+
+// Pairs of renders into one folder, each pair started together: tiny clips,
+// a few seconds for all (under the sanitizers a quarter of a minute).
+constexpr int kRacingPairs = 200;
+
+TEST_F(HostProgram, RendersRacingIntoOneFolderNeverLeaveAMixedSet) {
+    const fs::path dir = mRoot / "clip";
+    const auto clip = [](const char* seconds, const char* size, const fs::path& folder) {
+        return std::vector<std::string>{"render",          seconds, "--frame-size", size,
+                                        "--waveform-size", size,    folder.string()};
+    };
+    const std::vector<std::string> first = clip("--duration=0.001", "4x2", dir);
+    const std::vector<std::string> second = clip("--duration=0.002", "8x2", dir);
+    Render("first", {"--duration=0.001", "--frame-size", "4x2", "--waveform-size", "4x2"});
+    Render("second", {"--duration=0.002", "--frame-size", "8x2", "--waveform-size", "8x2"});
+    const FileSet firstSet = FileSetIn(mRoot / "first");
+    const FileSet secondSet = FileSetIn(mRoot / "second");
+    ASSERT_FALSE(firstSet == secondSet);
+    fs::create_directories(dir);
+    for (int pair = 0; pair < kRacingPairs; ++pair) {
+        const pid_t one = StartProgram(mRoot, first);
+        const pid_t other = StartProgram(mRoot, second);
+        int done = 0;
+        for (const Outcome& outcome : {FinishProgram(mRoot, one), FinishProgram(mRoot, other)}) {
+            done += outcome.exitCode == 0;
+            EXPECT_TRUE(outcome.exitCode == 0 ||
+                        (outcome.exitCode == 1 &&
+                         outcome.err.find("another command is writing into") != std::string::npos))
+                << outcome.err;
+        }
+        ASSERT_GE(done, 1) << "pair " << pair;
+        const FileSet set = FileSetIn(dir);
+        ASSERT_TRUE(set == firstSet || set == secondSet)
+            << "pair " << pair << ": audio of " << set.audioBytes << " bytes, frame "
+            << set.frameWidth << " wide, waveform " << set.waveformWidth << " wide";
+        ASSERT_EQ(Names(dir), (std::vector<std::string>{"audio.wav", "frame.png", "waveform.png"}));
+    }
+}
+
+TEST_F(HostProgram, AFileThatCouldNotBePlacedStopsTheRenderBeforeAnyIsReplaced) {
+    const fs::path dir = mRoot / "clip";
+    fs::create_directories(dir / "frame.png");
+    std::ofstream(dir / "audio.wav") << "an older file";
+    const Outcome outcome = Run({"render", "--duration", "0.1", dir.string()});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(
+        outcome.err.find("cannot replace " + (dir / "frame.png").string() + ": it is a folder"),
+        std::string::npos)
+        << outcome.err;
+    EXPECT_TRUE(ReadFile(dir / "audio.wav") == "an older file") << "audio.wav was replaced";
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"audio.wav", "frame.png"}));
+}
+
+TEST_F(HostProgram, AFailedRenderRemovesTheFoldersItMadeAlsoBeforeADotDot) {
+    fs::create_directories(mRoot / "out" / "existing");
+    const Outcome outcome = Run({"render", "--module", THROWING_FRAME_MODULE, "--duration", "0.1",
+                                 (mRoot / "out" / "new" / ".." / "existing" / "x").string()});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(Names(mRoot / "out"), std::vector<std::string>{"existing"});
+    EXPECT_TRUE(fs::is_empty(mRoot / "out" / "existing"));
+}
+
+// The bound that the README states for the longest request: near half the
+// sample rate, where the drift is largest, every sample lies within it of the
+// ideal sine.
+TEST_F(HostProgram, TheLongestRequestsStayWithinTheStatedDriftOfTheIdealSine) {
+    constexpr double kHz = 20000.0;
+    constexpr double kRate = 48000.0;
+    const fs::path dir =
+        Render("clip", {"--frequency", "20000", "--duration", "1", "--block-size", "16384"});
+    const std::vector<float> samples = WavSamples(dir / "audio.wav", mRoot);
+    ASSERT_EQ(samples.size(), 2u * 48000u);
+    double worst = 0.0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double n = static_cast<double>(i / 2);
+        const long double cycles = static_cast<long double>(n) * kHz / kRate;
+        const long double fraction = cycles - std::floor(cycles);
+        const double ideal =
+            0.25 * static_cast<double>(std::sin(fraction * 6.283185307179586476925286766559L));
+        worst = std::max(worst, std::fabs(samples[i] - ideal));
+    }
+    // The phase a request starts from is itself up to a cycle's drift off.
+    const int64_t cycleMore = static_cast<int64_t>(std::ceil(kRate / kHz));
+    const double bound = SteadyToneDriftBound(0.25, kHz, kRate, 16384 + cycleMore);
+    EXPECT_LE(worst, bound);
+    // The drift is real: the bound is no wider than needed.
+    EXPECT_GT(worst, bound / 2);
+    // For any tone up to half the sample rate: 1.44e-3 of the amplitude.
+    EXPECT_LE(SteadyToneDriftBound(1.0, kRate / 2, kRate, 16384 + 2), 1.44e-3);
+}
 
 }  // namespace

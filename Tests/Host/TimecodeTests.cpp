@@ -18,16 +18,16 @@ TEST(VideoFrameRate, NamesAndExactFractions) {
         int32_t numerator, denominator, base, dropped;
     };
     constexpr Case kCases[] = {
-        {     "23.976", 24000, 1001, 24, 0},
-        {         "24",    24,    1, 24, 0},
-        {         "25",    25,    1, 25, 0},
-        {      "29.97", 30000, 1001, 30, 2},
-        {         "30",    30,    1, 30, 0},
-        {         "50",    50,    1, 50, 0},
-        {      "59.94", 60000, 1001, 60, 4},
-        {         "60",    60,    1, 60, 0},
-        { "30000/1001", 30000, 1001, 30, 2},
-        {       "25/1",    25,    1, 25, 0},
+        {"23.976", 24000, 1001, 24, 0},
+        {"24", 24, 1, 24, 0},
+        {"25", 25, 1, 25, 0},
+        {"29.97", 30000, 1001, 30, 2},
+        {"30", 30, 1, 30, 0},
+        {"50", 50, 1, 50, 0},
+        {"59.94", 60000, 1001, 60, 4},
+        {"60", 60, 1, 60, 0},
+        {"30000/1001", 30000, 1001, 30, 2},
+        {"25/1", 25, 1, 25, 0},
         {"120000/2002", 60000, 1001, 60, 4},
     };
     for (const Case& c : kCases) {
@@ -80,14 +80,16 @@ TEST(SamplesBeforeFrame, IsTheExactProductRoundedToNearest) {
         const char* rate;
         int64_t frame, sampleRate, samples;
     };
+    // clang-format off
     constexpr Case kCases[] = {
-        {    "25",    1500, 48000,    2880000},
-        { "29.97",    1798, 48000,    2879677}, // 2879676.8
-        { "29.97", 2589407, 44100, 3810234718}, // a day's last frame, past 2^31 samples
-        {"23.976",       1, 96000,       4004},
-        { "59.94",       3, 48000,       2402}, // 2402.4
-        {    "60",       0, 48000,          0},
+        {"25",     1500,    48000, 2880000},
+        {"29.97",  1798,    48000, 2879677},     // 2879676.8
+        {"29.97",  2589407, 44100, 3810234718},  // a day's last frame, past 2^31 samples
+        {"23.976", 1,       96000, 4004},
+        {"59.94",  3,       48000, 2402},        // 2402.4
+        {"60",     0,       48000, 0},
     };
+    // clang-format on
     for (const Case& c : kCases) {
         EXPECT_EQ(SamplesBeforeFrame(c.frame, VideoFrameRateNamed(c.rate), c.sampleRate), c.samples)
             << c.rate << " frame " << c.frame;
@@ -189,13 +191,15 @@ TEST(Timecode, SamplesSinceMidnight) {
         const char* text;
         int64_t sampleRate, samples;
     };
+    // clang-format off
     constexpr Case kCases[] = {
-        {   "25", "10:00:00:00",  48000,  1728000000},
-        {   "25", "00:00:00:01",  48000,        1920},
-        {"29.97", "01:00:00;00",  48000,   172799827}, // 107892 x 1601.6 = ...827.2
-        {"29.97", "01:00:00;00",  96000,   345599654},
-        {   "24", "23:59:59:23", 192000, 16588792000},
+        {"25",    "10:00:00:00", 48000,  1728000000},
+        {"25",    "00:00:00:01", 48000,  1920},
+        {"29.97", "01:00:00;00", 48000,  172799827},  // 107892 x 1601.6 = ...827.2
+        {"29.97", "01:00:00;00", 96000,  345599654},
+        {"24",    "23:59:59:23", 192000, 16588792000},
     };
+    // clang-format on
     for (const Case& c : kCases) {
         const TimecodeFormat format = TimecodeFormatFor(VideoFrameRateNamed(c.rate), false);
         EXPECT_EQ(Timecode::Parse(c.text, format).SamplesSinceMidnight(c.sampleRate), c.samples)
@@ -211,23 +215,23 @@ TEST(Timecode, MalformedAndImpossibleTimecodesAreRefusedClearly) {
         const char* reason;  // a part of the message
     };
     constexpr Case kCases[] = {
-        {   "25", false,             "",                          "HH:MM:SS:FF"},
-        {   "25", false,   "1:00:00:00",                          "HH:MM:SS:FF"},
-        {   "25", false, "01:00:00:00 ",                          "HH:MM:SS:FF"},
-        {   "25", false,  "01-00-00-00",                          "HH:MM:SS:FF"},
-        {   "25", false,  "01:00:00:0a",                          "HH:MM:SS:FF"},
-        {   "25", false,  "01:00;00:00",                          "HH:MM:SS:FF"},
-        {   "25", false,  "24:00:00:00",                          "time of day"},
-        {   "25", false,  "00:60:00:00",                          "time of day"},
-        {   "25", false,  "00:00:60:00",                          "time of day"},
-        {   "25", false,  "00:00:00:25",             "frames run from 00 to 24"},
-        {"29.97", false,  "00:00:00;30",             "frames run from 00 to 29"},
-        {   "60", false,  "00:00:00:60",             "frames run from 00 to 59"},
-        {   "25", false,  "00:00:00;00",      "counted without dropping frames"},
-        {"29.97",  true,  "00:00:00;00", "without dropping frames (--non-drop)"},
-        {"29.97", false,  "00:01:00;00",                "skips frames 00 to 01"},
-        {"29.97", false,  "00:01:00;01",                "skips frames 00 to 01"},
-        {"59.94", false,  "02:33:00;03",                "skips frames 00 to 03"},
+        {"25", false, "", "HH:MM:SS:FF"},
+        {"25", false, "1:00:00:00", "HH:MM:SS:FF"},
+        {"25", false, "01:00:00:00 ", "HH:MM:SS:FF"},
+        {"25", false, "01-00-00-00", "HH:MM:SS:FF"},
+        {"25", false, "01:00:00:0a", "HH:MM:SS:FF"},
+        {"25", false, "01:00;00:00", "HH:MM:SS:FF"},
+        {"25", false, "24:00:00:00", "time of day"},
+        {"25", false, "00:60:00:00", "time of day"},
+        {"25", false, "00:00:60:00", "time of day"},
+        {"25", false, "00:00:00:25", "frames run from 00 to 24"},
+        {"29.97", false, "00:00:00;30", "frames run from 00 to 29"},
+        {"60", false, "00:00:00:60", "frames run from 00 to 59"},
+        {"25", false, "00:00:00;00", "counted without dropping frames"},
+        {"29.97", true, "00:00:00;00", "without dropping frames (--non-drop)"},
+        {"29.97", false, "00:01:00;00", "skips frames 00 to 01"},
+        {"29.97", false, "00:01:00;01", "skips frames 00 to 01"},
+        {"59.94", false, "02:33:00;03", "skips frames 00 to 03"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);

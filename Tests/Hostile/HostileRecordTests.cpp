@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,7 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include "GuardedPages.h"
+#include "ChannelBuffers.h"
+#include "GuardedMemory.h"
 #include "Opalith/PPix.h"
 #include "RecordBytes.h"
 #include "ReferenceTone.h"
@@ -23,9 +23,10 @@
 
 namespace {
 
-using hostiletest::Edge;
-using hostiletest::GuardedArray;
-using hostiletest::GuardedRecord;
+using testsupport::Bits;
+using testsupport::Edge;
+using testsupport::GuardedArray;
+using testsupport::GuardedRecord;
 using testsupport::TheModule;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -203,9 +204,9 @@ std::string NameWithEdge(const testing::TestParamInfo<std::tuple<Case, Edge>>& i
 class HostChannels {
   public:
     HostChannels(int32_t channels, std::size_t length, Edge edge)
-        : mPointers(static_cast<std::size_t>(std::max(channels, 0)), edge, 0) {
+        : mPointers(static_cast<std::size_t>(std::max(channels, 0)), 0, edge) {
         for (std::size_t c = 0; c < mPointers.Count(); ++c) {
-            mBuffers.push_back(std::make_unique<GuardedArray<float>>(length, edge, kHostFill));
+            mBuffers.push_back(std::make_unique<GuardedArray<float>>(length, kHostFill, edge));
             mPointers[c] = mBuffers.back()->Data();
         }
     }
@@ -269,13 +270,9 @@ std::vector<float> SteadySine(const HostileCase& c) {
     const int64_t outputTicks =
         c.request == Request::kAudio ? clipTicks : TicksPerSample(c.peakRate);
     const double outputHz = static_cast<double>(kTicksPerSecond) / static_cast<double>(outputTicks);
-    return audiotest::ReferenceTone(c.startSample * clipTicks / outputTicks, outputHz,
-                                    c.settings.frequency, c.settings.amplitude,
-                                    static_cast<int64_t>(BufferLength(c)));
-}
-
-uint32_t Bits(float value) {
-    return std::bit_cast<uint32_t>(value);
+    return testsupport::ReferenceTone(c.startSample * clipTicks / outputTicks, outputHz,
+                                      c.settings.frequency, c.settings.amplitude,
+                                      static_cast<int64_t>(BufferLength(c)));
 }
 
 // The first index at which `holds` fails, or -1.
@@ -413,7 +410,7 @@ class GuardedFrame {
                       ? static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height) *
                             static_cast<std::size_t>(mBytesPerPixel)
                       : 0,
-                  edge, kPixelSentinel),
+                  kPixelSentinel, edge),
           mDescription(Describe(c, mPixels.Data()), edge),
           mMaster(mDescription.Get(), edge) {}
 
@@ -532,10 +529,7 @@ TEST_P(HostileSettings, AreAnsweredWithinTheStorage) {
     const SettingsRequest after = request.Value();
     if (c.edit == Edit::kSizeQuery) {
         EXPECT_EQ(testsupport::ByValue(after.settingsSize), 32);
-        testsupport::ExpectUntouchedOutside(initial, after,
-                                            {
-                                                {8, 4}
-        });
+        testsupport::ExpectUntouchedOutside(initial, after, {{8, 4}});
         testsupport::ExpectUntouched(c.stored, storage.Value());
         return;
     }

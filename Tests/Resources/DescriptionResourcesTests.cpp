@@ -27,8 +27,8 @@ TEST(DescriptionResources, CarryTheirExactBytes) {
         std::size_t size;
     } cases[] = {
         {"PIPL", "16000", kPropertyListBytes, 282},
-        {"TYPE",  "1000",         kTypeBytes,   6},
-        {"IMPT",  "1000",     kImporterBytes,   4},
+        {"TYPE", "1000", kTypeBytes, 6},
+        {"IMPT", "1000", kImporterBytes, 4},
     };
     for (const auto& c : cases) {
         const std::string bytes = ModuleResource(c.type, c.name);
@@ -71,7 +71,6 @@ TEST(DescriptionResources, TheHostListsTheModuleUnderItsDisplayName) {
 }
 
 TEST(DescriptionResources, TheLayoutScriptIsTheSourceFileUnchanged) {
-#ifdef LAYOUT_SCRIPT_FILE
     const std::string source = Text(FileBytes(LAYOUT_SCRIPT_FILE));
     ASSERT_FALSE(source.empty());
     for (const char* name :
@@ -80,9 +79,6 @@ TEST(DescriptionResources, TheLayoutScriptIsTheSourceFileUnchanged) {
     }
     EXPECT_FALSE(
         hostkit::ReadModuleResource(hostkit::DefaultModuleFile(), "VESK", "ToneSettingsDialog"));
-#else
-    GTEST_SKIP() << "Resources/ holds no layout script yet";
-#endif
 }
 
 }  // namespace

@@ -97,8 +97,8 @@ TEST_F(LoadedModule, CarriesTheDescriptionResourcesLanguageNeutral) {
         const std::string& expected;
     } cases[] = {
         {L"PIPL", 16000, kPropertyListBytes},
-        {L"TYPE",  1000,         kTypeBytes},
-        {L"IMPT",  1000,     kImporterBytes},
+        {L"TYPE", 1000, kTypeBytes},
+        {L"IMPT", 1000, kImporterBytes},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Languages(c.type, MAKEINTRESOURCEW(c.name)), std::set<WORD>{kNeutral});
@@ -111,10 +111,9 @@ TEST_F(LoadedModule, CarriesTheDescriptionResourcesLanguageNeutral) {
 }
 
 TEST_F(LoadedModule, CarriesNothingButItsResources) {
-    std::set<std::string> expected = {"PIPL 16000", "TYPE 1000", "IMPT 1000", "16 1", "24 2"};
-#ifdef LAYOUT_SCRIPT_FILE
-    expected.insert("VESK TONESETTINGSWITHIDENTIFIERSDIALOG");
-#endif
+    const std::set<std::string> expected = {"PIPL 16000", "TYPE 1000",
+                                            "IMPT 1000",  "VESK TONESETTINGSWITHIDENTIFIERSDIALOG",
+                                            "16 1",       "24 2"};
     EXPECT_EQ(Inventory(), expected);
 }
 
@@ -220,7 +219,6 @@ TEST_F(LoadedModule, TheVersionBlockIsUsEnglish) {
 }
 
 TEST_F(LoadedModule, TheLayoutScriptIsFoundByItsNamesInAnyLetterCase) {
-#ifdef LAYOUT_SCRIPT_FILE
     const std::string source = Text(FileBytes(LAYOUT_SCRIPT_FILE));
     ASSERT_FALSE(source.empty());
     const struct {
@@ -241,9 +239,6 @@ TEST_F(LoadedModule, TheLayoutScriptIsFoundByItsNamesInAnyLetterCase) {
     EXPECT_FALSE(kelcore::utility::GetBinaryFromModule(Module(), Wide("ToneSettingsDialog"),
                                                        Wide("vesk"), bytes));
     EXPECT_TRUE(bytes.empty());
-#else
-    GTEST_SKIP() << "Resources/ holds no layout script yet";
-#endif
 }
 
 }  // namespace

@@ -29,18 +29,8 @@ std::ptrdiff_t FirstWriteOutside(const Record& before, const Record& after, Byte
 
 // What DescribeClip writes: the fixed values, the audio description and the
 // private copy's address.
-inline constexpr ByteRanges kClipInfoWrites = {
-    {  0, 1},
-    {  1, 1},
-    { 12, 2},
-    { 22, 1},
-    { 31, 1},
-    { 32, 1},
-    {174, 4},
-    {178, 4},
-    {182, 4},
-    {186, 8},
-    {198, 8}
-};
+inline constexpr ByteRanges kClipInfoWrites = {{0, 1},   {1, 1},   {12, 2},  {22, 1},
+                                               {31, 1},  {32, 1},  {174, 4}, {178, 4},
+                                               {182, 4}, {186, 8}, {198, 8}};
 
 }  // namespace testsupport

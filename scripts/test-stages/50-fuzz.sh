@@ -10,8 +10,8 @@ mkdir -p build/fuzz/findings build/fuzz/logs
 for seeds in Fuzz/Corpus/*/; do
   target="$(basename "$seeds")"
   if [ ! -x "build/fuzz/bin/$target" ]; then
-    echo "--- $target is not built: the library it fuzzes is not in this tree yet" >&2
-    continue
+    echo "Fuzz/Corpus/$target holds seeds, but no fuzz target $target was built" >&2
+    exit 1
   fi
   # New inputs go to a scratch corpus; the committed seeds stay as they are.
   work="build/fuzz/corpus/$target"

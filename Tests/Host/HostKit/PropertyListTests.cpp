@@ -94,12 +94,12 @@ TEST(PropertyList, StringsMustEndInAZeroByteInsideTheData) {
         std::string data;
         bool lengthPrefixed;
     } cases[] = {
-        {                             "no length byte",                ""s,  true},
-        {               "no zero after the characters",         "\003abc"s,  true},
-        {                     "a length past the data", "\011abc\0\0\0\0"s,  true},
-        {"a byte other than zero after the characters",        "\002ab\1"s,  true},
-        {                              "no terminator",            "abcd"s, false},
-        {                                    "no data",                ""s, false},
+        {"no length byte", ""s, true},
+        {"no zero after the characters", "\003abc"s, true},
+        {"a length past the data", "\011abc\0\0\0\0"s, true},
+        {"a byte other than zero after the characters", "\002ab\1"s, true},
+        {"no terminator", "abcd"s, false},
+        {"no data", ""s, false},
     };
     for (const auto& c : cases) {
         hostkit::Property property;

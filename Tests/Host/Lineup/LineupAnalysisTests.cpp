@@ -38,10 +38,7 @@ LineupReport Analyse(const Synthetic& s, AnalysisOptions options = {}) {
 }
 
 AnalysisOptions Stereo() {
-    return {
-        {"L", "R"},
-        std::nullopt, 0.5
-    };
+    return {{"L", "R"}, std::nullopt, 0.5};
 }
 
 std::vector<ProblemKind> Kinds(const LineupReport& report) {
@@ -54,17 +51,15 @@ std::vector<ProblemKind> Kinds(const LineupReport& report) {
 // 250 ms later, R twice for 250 ms, 250 ms apart; 1 kHz at -18 dBFS.
 Synthetic Glits(double seconds) {
     const double a = std::pow(10.0, -18.0 / 20.0);
-    return {
-        48000.0,
-        2,
-        4.0,
-        seconds,
-        0.0,
-        {{0, 0.25, 4.0, 1000.0, a},
-          {1, 0.0, 0.5, 1000.0, a},
-          {1, 0.75, 1.0, 1000.0, a},
-          {1, 1.25, 4.0, 1000.0, a}}
-    };
+    return {48000.0,
+            2,
+            4.0,
+            seconds,
+            0.0,
+            {{0, 0.25, 4.0, 1000.0, a},
+             {1, 0.0, 0.5, 1000.0, a},
+             {1, 0.75, 1.0, 1000.0, a},
+             {1, 1.25, 4.0, 1000.0, a}}};
 }
 
 TEST(LineupAnalysis, CleanEbuStereoPassesWithExactLevelFrequencyAndCycle) {
@@ -184,16 +179,14 @@ TEST(LineupAnalysis, AFileAtTheWrongRateShowsInFrequencyAndTiming) {
 }
 
 TEST(LineupAnalysis, ASteadyToneHoldsItsChannelsAgainstEachOther) {
-    Synthetic s{
-        48000.0,
-        3,
-        0.0,
-        2.0,
-        0.0,
-        {{0, 0.0, 2.0, 997.0, 0.25},
-          {1, 0.0, 2.0, 997.0, 0.25},
-          {2, 0.0, 2.0, 997.0, 0.25 / std::sqrt(2.0)}}
-    };
+    Synthetic s{48000.0,
+                3,
+                0.0,
+                2.0,
+                0.0,
+                {{0, 0.0, 2.0, 997.0, 0.25},
+                 {1, 0.0, 2.0, 997.0, 0.25},
+                 {2, 0.0, 2.0, 997.0, 0.25 / std::sqrt(2.0)}}};
     const LineupReport report = Analyse(s);
     EXPECT_EQ(report.sequence, SequenceId::SteadyTone);
     EXPECT_FALSE(report.cycleStartSample);
@@ -237,12 +230,10 @@ TEST(LineupAnalysis, AnExpectedSequenceThatIsNotThereFails) {
 }
 
 TEST(LineupAnalysis, FormatsOutOfRangeAreRefused) {
-    for (const auto& [rate, channels] : {
-             std::pair{                                   500.0,  2},
-             {                                 48000.0,  0},
-             {                                 48000.0, 33},
-             {std::numeric_limits<double>::quiet_NaN(),  2}
-    }) {
+    for (const auto& [rate, channels] : {std::pair{500.0, 2},
+                                         {48000.0, 0},
+                                         {48000.0, 33},
+                                         {std::numeric_limits<double>::quiet_NaN(), 2}}) {
         MemoryRecording recording(rate, channels, {});
         EXPECT_THROW(AnalyseLineup(recording, {}), lineup::UnsupportedRecording)
             << rate << " " << channels;

@@ -86,9 +86,7 @@ inline void AddNoise(std::vector<float>& samples, double peak, unsigned seed = 1
 // EBU stereo: both channels, the left silent for the last quarter second of
 // each three.
 inline Synthetic EbuStereo(double hz, double seconds) {
-    return {
-        48000.0, 2, 3.0, seconds, 0.0, {{0, 0.0, 2.75, hz, 0.125}, {1, 0.0, 3.0, hz, 0.125}}
-    };
+    return {48000.0, 2, 3.0, seconds, 0.0, {{0, 0.0, 2.75, hz, 0.125}, {1, 0.0, 3.0, hz, 0.125}}};
 }
 
 }  // namespace lineuptests

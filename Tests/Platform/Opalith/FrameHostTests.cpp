@@ -34,17 +34,17 @@ TEST(OpalithFrame, DescribesItsPixelMemoryAtTheHostsOffsets) {
     // ones may be tight, padded or going down in memory.
     const Case cases[] = {
         {1920, 1080, kPixelFormatYCbCr32f, 16, kChosenRowBytes, 30784},
-        {1921,    3, kPixelFormatYCbCr32f, 16, kChosenRowBytes, 30784},
-        {3840,    2, kPixelFormatYCbCr32f, 16, kChosenRowBytes, 61504},
-        { 720,  486,   kPixelFormatYCbCr8,  4, kChosenRowBytes,  2880},
-        {   7,    5,   kPixelFormatYCbCr8,  4, kChosenRowBytes,    64},
-        {  16,    5,   kPixelFormatYCbCr8,  4, kChosenRowBytes,    64},
-        {  17,    5,   kPixelFormatYCbCr8,  4, kChosenRowBytes,   192},
-        {   0,    0,   kPixelFormatYCbCr8,  4, kChosenRowBytes,    64},
-        {1920, 1080, kPixelFormatYCbCr32f, 16,           30720, 30720},
-        {   7,    5,   kPixelFormatYCbCr8,  4,              28,    28},
-        {   7,    5,   kPixelFormatYCbCr8,  4,             -28,   -28},
-        {   3,    4, kPixelFormatYCbCr32f, 16,            -100,  -100},
+        {1921, 3, kPixelFormatYCbCr32f, 16, kChosenRowBytes, 30784},
+        {3840, 2, kPixelFormatYCbCr32f, 16, kChosenRowBytes, 61504},
+        {720, 486, kPixelFormatYCbCr8, 4, kChosenRowBytes, 2880},
+        {7, 5, kPixelFormatYCbCr8, 4, kChosenRowBytes, 64},
+        {16, 5, kPixelFormatYCbCr8, 4, kChosenRowBytes, 64},
+        {17, 5, kPixelFormatYCbCr8, 4, kChosenRowBytes, 192},
+        {0, 0, kPixelFormatYCbCr8, 4, kChosenRowBytes, 64},
+        {1920, 1080, kPixelFormatYCbCr32f, 16, 30720, 30720},
+        {7, 5, kPixelFormatYCbCr8, 4, 28, 28},
+        {7, 5, kPixelFormatYCbCr8, 4, -28, -28},
+        {3, 4, kPixelFormatYCbCr32f, 16, -100, -100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.askedRowBytes);
@@ -92,15 +92,15 @@ TEST(OpalithFrame, FindsEveryWriteOutsideThePicture) {
         int64_t expectedOffset;
     };
     const Case cases[] = {
-        {              "just below line 0",  128,                           0,  -1,                kGuardBytes - 1},
-        {               "first guard byte",  128, -opalith::host::kGuardLines,   0,                              0},
-        {               "just past a line",  128,                           1,  80,        kGuardBytes + kRow + 80},
-        {             "end of the padding",  128,                           2, 127,   kGuardBytes + 2 * kRow + 127},
-        {       "just above the last line",  128,                           3,   0,         kGuardBytes + 3 * kRow},
-        {                "last guard byte",  128,              kLastGuard + 1,  -1, 2 * kGuardBytes + 3 * kRow - 1},
-        {        "going down: past line 0", -128,                           0,  80,    kGuardBytes + 2 * kRow + 80},
-        {       "going down: above line 0", -128,                          -1,   0,         kGuardBytes + 3 * kRow},
-        {"going down: below the last line", -128,                           3, 127,                kGuardBytes - 1},
+        {"just below line 0", 128, 0, -1, kGuardBytes - 1},
+        {"first guard byte", 128, -opalith::host::kGuardLines, 0, 0},
+        {"just past a line", 128, 1, 80, kGuardBytes + kRow + 80},
+        {"end of the padding", 128, 2, 127, kGuardBytes + 2 * kRow + 127},
+        {"just above the last line", 128, 3, 0, kGuardBytes + 3 * kRow},
+        {"last guard byte", 128, kLastGuard + 1, -1, 2 * kGuardBytes + 3 * kRow - 1},
+        {"going down: past line 0", -128, 0, 80, kGuardBytes + 2 * kRow + 80},
+        {"going down: above line 0", -128, -1, 0, kGuardBytes + 3 * kRow},
+        {"going down: below the last line", -128, 3, 127, kGuardBytes - 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,7 +121,13 @@ TEST(OpalithFrame, RejectsWhatCannotBeAFrame) {
 }
 
 TEST(OpalithFrame, FreeIgnoresNull) {
+    const Frame frame(7, 5, kPixelFormatYCbCr8);
+    std::memset(frame.MemoryLine(0), 0x11, frame.LineBytes());
     opalith::host::FreeFrame(nullptr);
+    // Nothing was freed: the frame that lives keeps its pixels and its guards.
+    EXPECT_EQ(frame.Description().width, 7);
+    EXPECT_EQ(frame.MemoryLine(0)[frame.LineBytes() - 1], 0x11);
+    EXPECT_EQ(opalith::host::FirstDamagedGuardByte(frame.Handle()), -1);
 }
 
 }  // namespace

@@ -56,12 +56,12 @@ TEST(FillWithColor, ConvertsVideoRangeAnchorsExactly) {
         std::array<float, 4> expected;
     };
     const Case cases[] = {
-        {0xFF108080,                                 {0.0f, 0.0f, 0.0f, 1.0f}}, // black
-        {0xFFEB8080,                                 {0.0f, 0.0f, 1.0f, 1.0f}}, // white
-        {0x00108080,                                 {0.0f, 0.0f, 0.0f, 0.0f}}, // transparent black
-        {0xFFEBF010,                                {-0.5f, 0.5f, 1.0f, 1.0f}}, // chroma extremes 16 and 240
-        {0xFFA12C8E, {14.0f / 224.0f, -84.0f / 224.0f, 145.0f / 219.0f, 1.0f}}, // 75% yellow
-        {0x7F078080,            {0.0f, 0.0f, -9.0f / 219.0f, 127.0f / 255.0f}}, // below black, half alpha
+        {0xFF108080, {0.0f, 0.0f, 0.0f, 1.0f}},   // black
+        {0xFFEB8080, {0.0f, 0.0f, 1.0f, 1.0f}},   // white
+        {0x00108080, {0.0f, 0.0f, 0.0f, 0.0f}},   // transparent black
+        {0xFFEBF010, {-0.5f, 0.5f, 1.0f, 1.0f}},  // chroma extremes 16 and 240
+        {0xFFA12C8E, {14.0f / 224.0f, -84.0f / 224.0f, 145.0f / 219.0f, 1.0f}},  // 75% yellow
+        {0x7F078080, {0.0f, 0.0f, -9.0f / 219.0f, 127.0f / 255.0f}},  // below black, half alpha
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.color);
@@ -86,12 +86,12 @@ TEST(FillWithColor, RefusesUnknownFormatPairsWithoutDrawing) {
         int32_t colorFormat;
     };
     const Case cases[] = {
-        {  kTRVFormatYCbCr8, kTRVFormatYCbCr32f},
-        {                 0,                  0},
-        {kTRVFormatYCbCr32f,                  0},
-        {                 0,   kTRVFormatYCbCr8},
-        {              2062,   kTRVFormatYCbCr8},
-        {kTRVFormatYCbCr32f,               2828},
+        {kTRVFormatYCbCr8, kTRVFormatYCbCr32f},
+        {0, 0},
+        {kTRVFormatYCbCr32f, 0},
+        {0, kTRVFormatYCbCr8},
+        {2062, kTRVFormatYCbCr8},
+        {kTRVFormatYCbCr32f, 2828},
     };
     const float color[4] = {0.0f, 0.0f, 0.5f, 1.0f};
     for (const Case& c : cases) {
@@ -110,12 +110,7 @@ TEST(FillWithColor, DrawsNothingForEmptyOrNegativeSizes) {
         int32_t height;
     };
     const Case cases[] = {
-        {        0,  4},
-        {        4,  0},
-        {       -1,  4},
-        {        4, -1},
-        {       -4, -4},
-        {INT32_MIN,  4}
+        {0, 4}, {4, 0}, {-1, 4}, {4, -1}, {-4, -4}, {INT32_MIN, 4},
     };
     const uint32_t color = 0xFF108080;
     for (const Case& c : cases) {
@@ -188,8 +183,8 @@ std::vector<Format> Formats() {
     const auto yellowFloat = FloatPixel(14.0f / 224.0f, -84.0f / 224.0f, 145.0f / 219.0f, 1.0f);
     const std::vector<uint8_t> floatBytes(yellowFloat.begin(), yellowFloat.end());
     return {
-        {  kTRVFormatYCbCr8,   kTRVFormatYCbCr8,    yellow8,    yellow8},
-        {kTRVFormatYCbCr32f,   kTRVFormatYCbCr8,    yellow8, floatBytes},
+        {kTRVFormatYCbCr8, kTRVFormatYCbCr8, yellow8, yellow8},
+        {kTRVFormatYCbCr32f, kTRVFormatYCbCr8, yellow8, floatBytes},
         {kTRVFormatYCbCr32f, kTRVFormatYCbCr32f, floatBytes, floatBytes},
     };
 }

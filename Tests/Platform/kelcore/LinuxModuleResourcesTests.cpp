@@ -48,14 +48,14 @@ TEST_F(LoadedFixture, MissingResourcesLeaveTheVectorEmpty) {
         void* handle;
         kelcore::UTF16String name, type;
     } cases[] = {
-        {                               mHandle,                Wide("ToneSettingsDialog"),  Wide("vesk")},
-        {                               mHandle, Wide("ToneSettingsWithIdentifiersDialog"), Wide("VESKX")},
-        {                               mHandle,  Wide("ToneSettingsWithIdentifiersDialo"),  Wide("VESK")},
-        {                               mHandle,                             Wide("16000"),  Wide("VESK")},
-        {                               mHandle,        kelcore::UTF16String(u"T\u00d6NE"),  Wide("VESK")},
-        {                               nullptr,                             Wide("16000"),  Wide("PIPL")},
- // Another module's handle: the test program's own resources are none.
-        {reinterpret_cast<void*>(&FixtureBytes),                             Wide("16000"),  Wide("PIPL")},
+        {mHandle, Wide("ToneSettingsDialog"), Wide("vesk")},
+        {mHandle, Wide("ToneSettingsWithIdentifiersDialog"), Wide("VESKX")},
+        {mHandle, Wide("ToneSettingsWithIdentifiersDialo"), Wide("VESK")},
+        {mHandle, Wide("16000"), Wide("VESK")},
+        {mHandle, kelcore::UTF16String(u"T\u00d6NE"), Wide("VESK")},
+        {nullptr, Wide("16000"), Wide("PIPL")},
+        // Another module's handle: the test program's own resources are none.
+        {reinterpret_cast<void*>(&FixtureBytes), Wide("16000"), Wide("PIPL")},
     };
     for (const auto& c : cases) {
         std::vector<char> bytes{'x'};

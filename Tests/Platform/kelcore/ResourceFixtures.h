@@ -18,13 +18,13 @@ inline constexpr const char* kFixtureNumber = "16000";
 #endif
 
 inline constexpr NamedResource kFixtureResources[] = {
-    { "VESK", "TONESETTINGSWITHIDENTIFIERSDIALOG", "layout.txt"},
-    { "vesk", "ToneSettingsWithIdentifiersDialog", "layout.txt"},
-    { "VeSk", "tonesettingswithidentifiersdialog", "layout.txt"},
-    { "PIPL",                      kFixtureNumber, "binary.bin"},
-    { "pipl",                      kFixtureNumber, "binary.bin"},
-    {"EMPTY",                           "NOTHING",  "empty.bin"},
-    {  "odd",                             "three",    "odd.txt"},
+    {"VESK", "TONESETTINGSWITHIDENTIFIERSDIALOG", "layout.txt"},
+    {"vesk", "ToneSettingsWithIdentifiersDialog", "layout.txt"},
+    {"VeSk", "tonesettingswithidentifiersdialog", "layout.txt"},
+    {"PIPL", kFixtureNumber, "binary.bin"},
+    {"pipl", kFixtureNumber, "binary.bin"},
+    {"EMPTY", "NOTHING", "empty.bin"},
+    {"odd", "three", "odd.txt"},
 };
 
 inline std::vector<char> FixtureBytes(const std::string& file) {

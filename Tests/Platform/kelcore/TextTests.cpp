@@ -28,18 +28,18 @@ TEST(UTF16ToUTF8, EncodesEveryPlaneAndReplacesLoneSurrogates) {
         UTF16String wide;
         std::string narrow;
     } cases[] = {
-        {                   u"Tone Settings","Tone Settings"                                             },
-        {                          u"\u00E9",         "\xC3\xA9"},
-        {                          u"\u20AC",     "\xE2\x82\xAC"},
-        {                      u"\U0001F3B5", "\xF0\x9F\x8E\xB5"},
-        {                      UTF16String(1,  char16_t(0xD800)),"\xEF\xBF\xBD"},
+        {u"Tone Settings", "Tone Settings"},
+        {u"\u00E9", "\xC3\xA9"},
+        {u"\u20AC", "\xE2\x82\xAC"},
+        {u"\U0001F3B5", "\xF0\x9F\x8E\xB5"},
+        {UTF16String(1, char16_t(0xD800)), "\xEF\xBF\xBD"},
         {UTF16String{char16_t(0xDC00), u'a'},
          "\xEF\xBF\xBD"
-         "a"                  },
+         "a"},
         {UTF16String{char16_t(0xD83C), u'a'},
          "\xEF\xBF\xBD"
          "a"},
-        {                                u"",                 ""                  },
+        {u"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(UTF16ToUTF8(c.wide), c.narrow);
 }
@@ -50,12 +50,12 @@ TEST(Localizer, ShowsTheDefaultTextOfAKey) {
         const char16_t* shown;
     } cases[] = {
         {"$$$/Sorvane/Importers/BarsAndTone/ToneSettingsDialog/BLITS5_1=BLITS (5.1)",
-         u"BLITS (5.1)"                                                                                    },
-        {                                                      "$$$/Path/To/Key=a=b",                u"a=b"}, // the first "=" ends the path
-        {                                                          "$$$/Path/Empty=",                   u""},
-        {                                                       "$$$/Path/NoDefault", u"$$$/Path/NoDefault"},
-        {                                                       "plain text = shown", u"plain text = shown"},
-        {                                                                         "",                   u""},
+         u"BLITS (5.1)"},
+        {"$$$/Path/To/Key=a=b", u"a=b"},  // the first "=" ends the path
+        {"$$$/Path/Empty=", u""},
+        {"$$$/Path/NoDefault", u"$$$/Path/NoDefault"},
+        {"plain text = shown", u"plain text = shown"},
+        {"", u""},
     };
     const auto& localizer = kelcore::config::Localizer::Get();
     for (const auto& c : cases) EXPECT_EQ(localizer.Localize(c.key), c.shown) << c.key;

@@ -45,11 +45,11 @@ TEST_F(LoadedFixture, MissingResourcesLeaveTheVectorEmpty) {
         const char* name;
         const char* type;
     } cases[] = {
-        {               "ToneSettingsDialog",  "vesk"},
+        {"ToneSettingsDialog", "vesk"},
         {"ToneSettingsWithIdentifiersDialog", "VESKX"},
-        { "ToneSettingsWithIdentifiersDialo",  "VESK"},
-        {                           "#16000",  "VESK"},
-        {                           "#16001",  "PIPL"},
+        {"ToneSettingsWithIdentifiersDialo", "VESK"},
+        {"#16000", "VESK"},
+        {"#16001", "PIPL"},
     };
     for (const auto& c : cases) {
         std::vector<char> bytes{'x'};

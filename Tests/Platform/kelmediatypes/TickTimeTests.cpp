@@ -23,21 +23,21 @@ struct FrameCase {
 
 TEST(TickTime, ToFrame64FloorsForEverySign) {
     const FrameCase cases[] = {
-        {               0,      5292000,    0},
-        {         5292000,      5292000,    1},
-        {         5291999,      5292000,    0},
-        {762048000000 * 7, 762048000000,    7},
-        {              -1,      5292000,   -1},
-        {        -5292000,      5292000,   -1},
-        {        -5292001,      5292000,   -2},
-        {               7,           -2,   -4},
-        {              -7,           -2,    3},
-        {              -8,           -2,    4},
-        {            kMax,         kMax,    1},
-        {            kMin,         kMax,   -2},
-        {            kMin,            1, kMin},
-        {            kMax,            0,    0}, // no frames in a rate of 0 ticks
-        {            kMin,           -1, kMin}, // the one quotient that wraps
+        {0, 5292000, 0},
+        {5292000, 5292000, 1},
+        {5291999, 5292000, 0},
+        {762048000000 * 7, 762048000000, 7},
+        {-1, 5292000, -1},
+        {-5292000, 5292000, -1},
+        {-5292001, 5292000, -2},
+        {7, -2, -4},
+        {-7, -2, 3},
+        {-8, -2, 4},
+        {kMax, kMax, 1},
+        {kMin, kMax, -2},
+        {kMin, 1, kMin},
+        {kMax, 0, 0},      // no frames in a rate of 0 ticks
+        {kMin, -1, kMin},  // the one quotient that wraps
     };
     for (const FrameCase& c : cases) {
         EXPECT_EQ(TickTime(c.ticks).ToFrame64(FrameRate(c.ticksPerFrame)), c.frames)

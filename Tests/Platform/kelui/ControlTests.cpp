@@ -32,12 +32,14 @@ TEST(NumberEdit, ValuesStayWithinTheLimits) {
     const struct {
         double typed, stored;
     } cases[] = {
+        // clang-format off
         {  500.0,   500.0},
         {    0.0,     1.0},
         { -1e300,     1.0},
         {24000.0, 24000.0},
         {24000.5, 24000.0},
-        {  1e308, 24000.0}
+        {  1e308, 24000.0},
+        // clang-format on
     };
     for (const auto& c : cases) {
         field->SetValue(c.typed);
@@ -58,15 +60,15 @@ TEST(NumberEdit, ShowsTheValueWithItsDecimalPlaces) {
         int32_t places;
         const char16_t* shown;
     } cases[] = {
-        {-12.041199826559248,  1,             u"-12.0"},
-        {             1000.0,  1,            u"1000.0"},
-        {             -300.0,  1,            u"-300.0"},
-        {               0.05,  1,               u"0.1"},
-        {                2.5,  0,                 u"2"},
-        {            1.0 / 3,  3,             u"0.333"},
-        {              -0.04,  1,              u"-0.0"},
-        {                7.0, -2,                 u"7"},
-        {                1.5, 99, u"1.500000000000000"}
+        {-12.041199826559248, 1, u"-12.0"},
+        {1000.0, 1, u"1000.0"},
+        {-300.0, 1, u"-300.0"},
+        {0.05, 1, u"0.1"},
+        {2.5, 0, u"2"},
+        {1.0 / 3, 3, u"0.333"},
+        {-0.04, 1, u"-0.0"},
+        {7.0, -2, u"7"},
+        {1.5, 99, u"1.500000000000000"},
     };
     for (const auto& c : cases) {
         field->SetDecimalPlaces(c.places);

@@ -48,12 +48,11 @@ struct TestDialog {
         }
         for (const auto& [control, name] :
              std::initializer_list<std::pair<UI_ControlView*, const char*>>{
-                 { field.get(),  "field"},
-                 { first.get(),  "first"},
+                 {field.get(), "field"},
+                 {first.get(), "first"},
                  {second.get(), "second"},
-                 { popup.get(),  "popup"},
-                 {button.get(), "button"}
-        }) {
+                 {popup.get(), "popup"},
+                 {button.get(), "button"}}) {
             control->NotifyWhenChanged(boost::make_shared<UI_ControlView::ChangeHandler>(
                 [this, name = std::string(name), control](Message* message) {
                     auto* changed = dynamic_cast<UI_ControlChangedMessage*>(message);
@@ -170,14 +169,14 @@ TEST(DialogStep, ReadsEachAction) {
         const char* argument;
         const char* written;
     } cases[] = {
-        {      "type field 12.5",   host::DialogStep::Action::kType,  "field",       "12.5","type field 12.5"                                                                                            },
-        {"  type   field   abc ",   host::DialogStep::Action::kType,  "field",        "abc",
-         "type field abc"                                                                                     },
-        {         "select first", host::DialogStep::Action::kSelect,  "first",           "",    "select first"},
-        {"pick popup Beta Gamma",   host::DialogStep::Action::kPick,  "popup", "Beta Gamma",
-         "pick popup Beta Gamma"                                                                              },
-        {         "press button",  host::DialogStep::Action::kPress, "button",           "",    "press button"},
-        {                "close",  host::DialogStep::Action::kClose,       "",           "",           "close"},
+        {"type field 12.5", host::DialogStep::Action::kType, "field", "12.5", "type field 12.5"},
+        {"  type   field   abc ", host::DialogStep::Action::kType, "field", "abc",
+         "type field abc"},
+        {"select first", host::DialogStep::Action::kSelect, "first", "", "select first"},
+        {"pick popup Beta Gamma", host::DialogStep::Action::kPick, "popup", "Beta Gamma",
+         "pick popup Beta Gamma"},
+        {"press button", host::DialogStep::Action::kPress, "button", "", "press button"},
+        {"close", host::DialogStep::Action::kClose, "", "", "close"},
     };
     for (const auto& c : cases) {
         const auto step = host::DialogStep::Parse(c.text);
@@ -193,11 +192,11 @@ TEST(DialogStep, MalformedStepsRaiseNamingTheStep) {
         const char* text;
         const char* reason;
     } cases[] = {
-        {                   "",        "unknown action"},
-        {        "push button",        "unknown action"},
-        {              "press",      "names no control"},
-        {             "select",      "names no control"},
-        {          "close now",    "unexpected \"now\""},
+        {"", "unknown action"},
+        {"push button", "unknown action"},
+        {"press", "names no control"},
+        {"select", "names no control"},
+        {"close now", "unexpected \"now\""},
         {"select first second", "unexpected \"second\""},
     };
     for (const auto& c : cases) {
@@ -229,13 +228,13 @@ TEST(ScriptedDriver, AStepThatCannotBeCarriedOutRaises) {
         const char* step;
         const char* reason;
     } cases[] = {
-        {   "press nothing",      "the dialog has no button \"nothing\""},
-        {     "press field",        "the dialog has no button \"field\""},
-        {    "type popup 3", "the dialog has no numeric field \"popup\""},
-        {   "select button", "the dialog has no radio button \"button\""},
-        {"pick field Alpha",         "the dialog has no popup \"field\""},
-        {  "type field abc",                             "did not react"},
-        {"pick popup Delta",                             "did not react"},
+        {"press nothing", "the dialog has no button \"nothing\""},
+        {"press field", "the dialog has no button \"field\""},
+        {"type popup 3", "the dialog has no numeric field \"popup\""},
+        {"select button", "the dialog has no radio button \"button\""},
+        {"pick field Alpha", "the dialog has no popup \"field\""},
+        {"type field abc", "did not react"},
+        {"pick popup Delta", "did not react"},
     };
     for (const auto& c : cases) {
         TestDialog t;

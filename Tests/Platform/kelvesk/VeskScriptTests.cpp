@@ -70,30 +70,31 @@ TEST(VeskScript, WhiteSpaceAndLineBreaksGoAnywhereBetweenTokens) {
 
 TEST(VeskScript, MalformedScriptsNameTheLineAndColumn) {
     const ScriptFault cases[] = {
-        {                                                 "", 1,  1, "expected 'layout' but found the end of the script"},
-        {                                       "layou L {}", 1,  1,               "expected 'layout' but found 'layou'"},
-        {                                        "layout {}", 1,  8,          "expected the layout's name but found '{'"},
-        {"layout L\r\n{\r\n\tview kel_dialog(name: 'x')\r\n", 4,  1,                                   "expected '{' or"},
-        {                 "layout L {\n  row(a: 1 b: 2);\n}", 2, 12,                        "expected ')' but found 'b'"},
-        {                       "layout L {\n  row(a 1);\n}", 2,  9,               "expected ':' but found the number 1"},
-        {                       "layout L {\n  row(a: );\n}", 2, 10,                    "expected a value but found ')'"},
-        {                  "layout L {\n  row(a: 'open);\n}", 2, 10,         "the quoted text is not closed on its line"},
-        {                     "layout L {\n  row(a: 1.);\n}", 2, 12,          "expected a digit after the decimal point"},
-        {                     "layout L {\n  row(a: -x);\n}", 2, 10,                           "'-' must begin a number"},
-        {                   "layout L {\n  row(a: 12px);\n}", 2, 12,                        "unexpected 'p' in a number"},
-        {                    "layout L {\n  row(a: 1) # \n}", 2, 13,                                    "unexpected '#'"},
-        {                          "layout L {\n  row(a: 1)", 2, 12,                               "expected '{' or ';'"},
-        {                            "layout L {\n  row() {", 2, 10,      "expected '}' but found the end of the script"},
-        {                                    "layout L {} }", 1, 13,      "expected the end of the script but found '}'"},
-        {                                  "layout L {\x01}", 1, 11,                              "unexpected byte 0x01"},
-        {                              "layout L {\xC3\xA9}", 1, 11,                              "unexpected byte 0xC3"},
-        {                        "layout L { row(a: 1e5); }", 1, 20,                        "unexpected 'e' in a number"},
-        {                                   "layout L { row(a: 1"
-                                   "00000000000000000000000000000000000000000000000000000000000000000"
-                                   "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-                                   "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-                                   "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-                                   "0); }", 1, 19,                                      "out of range"         },
+        {"", 1, 1, "expected 'layout' but found the end of the script"},
+        {"layou L {}", 1, 1, "expected 'layout' but found 'layou'"},
+        {"layout {}", 1, 8, "expected the layout's name but found '{'"},
+        {"layout L\r\n{\r\n\tview kel_dialog(name: 'x')\r\n", 4, 1, "expected '{' or"},
+        {"layout L {\n  row(a: 1 b: 2);\n}", 2, 12, "expected ')' but found 'b'"},
+        {"layout L {\n  row(a 1);\n}", 2, 9, "expected ':' but found the number 1"},
+        {"layout L {\n  row(a: );\n}", 2, 10, "expected a value but found ')'"},
+        {"layout L {\n  row(a: 'open);\n}", 2, 10, "the quoted text is not closed on its line"},
+        {"layout L {\n  row(a: 1.);\n}", 2, 12, "expected a digit after the decimal point"},
+        {"layout L {\n  row(a: -x);\n}", 2, 10, "'-' must begin a number"},
+        {"layout L {\n  row(a: 12px);\n}", 2, 12, "unexpected 'p' in a number"},
+        {"layout L {\n  row(a: 1) # \n}", 2, 13, "unexpected '#'"},
+        {"layout L {\n  row(a: 1)", 2, 12, "expected '{' or ';'"},
+        {"layout L {\n  row() {", 2, 10, "expected '}' but found the end of the script"},
+        {"layout L {} }", 1, 13, "expected the end of the script but found '}'"},
+        {"layout L {\x01}", 1, 11, "unexpected byte 0x01"},
+        {"layout L {\xC3\xA9}", 1, 11, "unexpected byte 0xC3"},
+        {"layout L { row(a: 1e5); }", 1, 20, "unexpected 'e' in a number"},
+        {"layout L { row(a: 1"
+         "00000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "0); }",
+         1, 19, "out of range"},
     };
     for (const ScriptFault& c : cases) {
         ExpectScriptFault(c.script, c, [](const std::string& text) { ParseLayout(text); });

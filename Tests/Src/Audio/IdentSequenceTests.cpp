@@ -60,46 +60,48 @@ ChannelPlan Throughout(float frequency) {
 
 std::vector<SequencePlan> Plans() {
     const auto stereo = [](int32_t format, float hz) {
-        return SequencePlan{
-            "EbuStereo" + std::to_string(static_cast<int>(hz)),
-            format,
-            144000,
-            0,
-            {{{{0, 132000, hz, 0.125f}}}, Throughout(hz)}
-        };
+        return SequencePlan{"EbuStereo" + std::to_string(static_cast<int>(hz)),
+                            format,
+                            144000,
+                            0,
+                            {{{{0, 132000, hz, 0.125f}}}, Throughout(hz)}};
     };
     const auto front = [](std::vector<ToneRun> alone) {
-        std::vector<ToneRun> runs{
-            {0, 144000, 1000.0f, 0.125f}
-        };
+        std::vector<ToneRun> runs{{0, 144000, 1000.0f, 0.125f}};
         runs.insert(runs.end(), alone.begin(), alone.end());
         runs.push_back({432000, 576000, 1000.0f, 0.125f});
         return ChannelPlan{runs};
     };
     const ToneRun low{489600, 633600, 2000.0f, 0.0625f};
+    // One channel a line; runs are [first, end) sample ranges of the cycle.
+    // clang-format off
     return {
         stereo(kEbuStereo1000, 1000.0f),
         stereo(kEbuStereo400, 400.0f),
-        {"EbuMultichannel",
-                                 kEbuMultichannel, 576000,
-                                 24000, {front({{168000, 192000, 1000.0f, 0.125f}}), front({{264000, 288000, 1000.0f, 0.125f}}),
- front({{360000, 384000, 1000.0f, 0.125f}}), front({{312000, 336000, 1000.0f, 0.125f}}),
- front({{216000, 240000, 1000.0f, 0.125f}}), Throughout(80.0f)}},
-        {          "Blits",
-                                 kBlits, 643200,
-                                 4800,                      {{{{0, 28800, 880.0f, 0.125f},
-                      {230400, 278400, 1000.0f, 0.125f},
-                      {292800, 307200, 1000.0f, 0.125f},
-                      {321600, 336000, 1000.0f, 0.125f},
-                      {350400, 364800, 1000.0f, 0.125f},
-                      {379200, 475200, 1000.0f, 0.125f},
-                      low}},
-                      {{{38400, 67200, 880.0f, 0.125f}, {230400, 475200, 1000.0f, 0.125f}, low}},
-                      {{{153600, 182400, 660.0f, 0.125f}, low}},
-                      {{{192000, 220800, 660.0f, 0.125f}, low}},
-                      {{{76800, 105600, 1320.0f, 0.125f}, low}},
-                      {{{115200, 144000, 88.5f, 0.125f}, low}}} },
+        {"EbuMultichannel", kEbuMultichannel, 576000, 24000, {
+            front({{168000, 192000, 1000.0f, 0.125f}}),  // 0
+            front({{264000, 288000, 1000.0f, 0.125f}}),  // 1
+            front({{360000, 384000, 1000.0f, 0.125f}}),  // 2
+            front({{312000, 336000, 1000.0f, 0.125f}}),  // 3
+            front({{216000, 240000, 1000.0f, 0.125f}}),  // 4
+            Throughout(80.0f),                           // 5
+        }},
+        {"Blits", kBlits, 643200, 4800, {
+            {{{0, 28800, 880.0f, 0.125f},                // 0
+              {230400, 278400, 1000.0f, 0.125f},
+              {292800, 307200, 1000.0f, 0.125f},
+              {321600, 336000, 1000.0f, 0.125f},
+              {350400, 364800, 1000.0f, 0.125f},
+              {379200, 475200, 1000.0f, 0.125f},
+              low}},
+            {{{38400, 67200, 880.0f, 0.125f}, {230400, 475200, 1000.0f, 0.125f}, low}},  // 1
+            {{{153600, 182400, 660.0f, 0.125f}, low}},   // 2
+            {{{192000, 220800, 660.0f, 0.125f}, low}},   // 3
+            {{{76800, 105600, 1320.0f, 0.125f}, low}},   // 4
+            {{{115200, 144000, 88.5f, 0.125f}, low}},    // 5
+        }},
     };
+    // clang-format on
 }
 
 // What a channel must hold after a request of `count` samples from `start`;
@@ -143,13 +145,6 @@ std::vector<float> Expected(const SequencePlan& plan, int channel, int64_t start
         k = pieceEnd;
     }
     return out;
-}
-
-void ExpectChannelIs(const float* actual, const std::vector<float>& expected, int channel) {
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(Bits(actual[i]), Bits(expected[i]))
-            << "channel " << channel << " sample " << i << ": " << actual[i] << " instead of "
-            << expected[i];
 }
 
 // Renders [start, start + count) in one request and checks every channel of

@@ -22,13 +22,6 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
 constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
 
-void ExpectChannelIs(const float* actual, const std::vector<float>& expected, int channel) {
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(Bits(actual[i]), Bits(expected[i]))
-            << "channel " << channel << " sample " << i << ": " << actual[i] << " instead of "
-            << expected[i];
-}
-
 // ---- settings ----------------------------------------------------------------
 
 TEST(AudioRequest, WithoutSettingsAnswers5AndWritesNothing) {
@@ -64,8 +57,8 @@ TEST(AudioRequest, StoredSettingsDecideOverThePrivateCopy) {
         float amplitude;
     } cases[] = {
         {&stored, &privateCopy, 1000.0f, 0.25f},
-        {&stored,      nullptr, 1000.0f, 0.25f},
-        {nullptr, &privateCopy,  440.0f,  0.5f},
+        {&stored, nullptr, 1000.0f, 0.25f},
+        {nullptr, &privateCopy, 440.0f, 0.5f},
     };
     for (const auto& c : cases) {
         ChannelBuffers out(2, 300);
@@ -84,10 +77,8 @@ TEST(AudioRequest, StoredSettingsDecideOverThePrivateCopy) {
 TEST(PeakRequest, StoredSettingsDecideOverThePrivateCopy) {
     const ToneSettings stored = SteadySettings(1, 1000.0f, 0.25f);
     const ToneSettings privateCopy = SteadySettings(1, 1000.0f, 0.5f);
-    for (const auto& [storedPointer, level] : {
-             std::pair{&stored, 0.25f},
-             std::pair<const ToneSettings*, float>{nullptr,  0.5f}
-    }) {
+    for (const auto& [storedPointer, level] :
+         {std::pair{&stored, 0.25f}, std::pair<const ToneSettings*, float>{nullptr, 0.5f}}) {
         ChannelBuffers upper(1, 8);
         ChannelBuffers lower(1, 8);
         ASSERT_EQ(
@@ -323,12 +314,12 @@ struct EnvelopeCase {
 // as 0 Hz, below every tone.
 TEST(PeakRequest, ToneAtOrAboveThePointRateGivesTheEnvelope) {
     const EnvelopeCase cases[] = {
-        {   "1000 Hz at 100 points a second", 1000.0f,  100.0f},
-        {"frequency equal to the point rate",  100.0f,  100.0f},
-        {                           "rate 0",   50.0f,    0.0f},
-        {                         "rate NaN",   50.0f,    kNaN},
-        {                    "rate infinite",   50.0f,    kInf},
-        {                    "rate negative",   50.0f, -100.0f},
+        {"1000 Hz at 100 points a second", 1000.0f, 100.0f},
+        {"frequency equal to the point rate", 100.0f, 100.0f},
+        {"rate 0", 50.0f, 0.0f},
+        {"rate NaN", 50.0f, kNaN},
+        {"rate infinite", 50.0f, kInf},
+        {"rate negative", 50.0f, -100.0f},
     };
     for (const EnvelopeCase& c : cases) {
         SCOPED_TRACE(c.name);

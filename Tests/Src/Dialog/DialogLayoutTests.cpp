@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -71,6 +73,25 @@ ORV::ObjectPtr<ToneSettingsDialogDataExchange> RunDialog(const std::string& scri
     return exchange;
 }
 
+// What a broken contract of the dialog raises and reports.
+void ExpectContractBroken(const std::function<void()>& run, const ContractReports& reports,
+                          const std::string& condition, const std::string& function) {
+    try {
+        run();
+        ADD_FAILURE() << "no error";
+    } catch (const HostError& error) {
+        EXPECT_EQ(error.Level(), 0);
+        EXPECT_EQ(error.Group(), 105);
+        EXPECT_EQ(error.Code(), 25);
+        EXPECT_STREQ(error.what(), "An input contract violation has occurred!");
+    }
+    ASSERT_EQ(reports.Reports().size(), 1u);
+    EXPECT_EQ(reports.Reports()[0].condition, condition);
+    EXPECT_EQ(reports.Reports()[0].function, function);
+    EXPECT_NE(reports.Reports()[0].file.find("ToneSettingsDialogImpl.cpp"), std::string::npos);
+    EXPECT_GT(reports.Reports()[0].line, 0);
+}
+
 struct MissingCase {
     const char* what;
     std::string from, to;
@@ -80,38 +101,83 @@ struct MissingCase {
 
 TEST(DialogLayout, AMissingRequiredControlBreaksTheContract) {
     const MissingCase cases[] = {
-        {"frequency", "'frequencyHotTextNumber'",  "'otherField'",           "mFrequencyPtr != NULL",
+        {"frequency", "'frequencyHotTextNumber'", "'otherField'", "mFrequencyPtr != NULL",
          "ToneSettingsDialogImpl::LoadControlValues"},
-        {"amplitude", "'amplitudeHotTextNumber'",  "'otherField'",           "mAmplitudePtr != NULL",
+        {"amplitude", "'amplitudeHotTextNumber'", "'otherField'", "mAmplitudePtr != NULL",
          "ToneSettingsDialogImpl::LoadControlValues"},
-        {   "steady",         "'steadyTonesBtn'", "'otherButton'",      "mSteadyTonesBtnPtr != NULL",
+        {"steady", "'steadyTonesBtn'", "'otherButton'", "mSteadyTonesBtnPtr != NULL",
          "ToneSettingsDialogImpl::LoadControlValues"},
-        { "identify",    "'identifyChannelsBtn'", "'otherButton'", "mIdentifyChannelsBtnPtr != NULL",
+        {"identify", "'identifyChannelsBtn'", "'otherButton'", "mIdentifyChannelsBtnPtr != NULL",
          "ToneSettingsDialogImpl::LoadControlValues"},
-        {  "buttons",     "kel_ok_cancel_row();",              "",            "cancelButton != NULL",
-         "ToneSettingsDialogImpl::Initialize"       },
+        {"buttons", "kel_ok_cancel_row();", "", "cancelButton != NULL",
+         "ToneSettingsDialogImpl::Initialize"},
     };
     for (const MissingCase& c : cases) {
         SCOPED_TRACE(c.what);
         const ContractReports reports;
         const kelui::host::ScopedDialogDriver driver(
             [](kelui::ui::UI_Dialog&) { ADD_FAILURE() << "a broken dialog was shown"; });
-        try {
-            RunDialog(Replaced(TheScript(), c.from, c.to), kToneSettingsWithIdentifiersDialogName,
-                      kDefaultToneSettings);
-            ADD_FAILURE() << "no error";
-        } catch (const HostError& error) {
-            EXPECT_EQ(error.Level(), 0);
-            EXPECT_EQ(error.Group(), 105);
-            EXPECT_EQ(error.Code(), 25);
-            EXPECT_STREQ(error.what(), "An input contract violation has occurred!");
-        }
-        ASSERT_EQ(reports.Reports().size(), 1u);
-        EXPECT_EQ(reports.Reports()[0].condition, c.condition);
-        EXPECT_EQ(reports.Reports()[0].function, c.function);
-        EXPECT_NE(reports.Reports()[0].file.find("ToneSettingsDialogImpl.cpp"), std::string::npos);
-        EXPECT_GT(reports.Reports()[0].line, 0);
+        ExpectContractBroken(
+            [&] {
+                RunDialog(Replaced(TheScript(), c.from, c.to),
+                          kToneSettingsWithIdentifiersDialogName, kDefaultToneSettings);
+            },
+            reports, c.condition, c.function);
     }
+}
+
+// kelvesk's button row always brings both buttons; this dialog loses its OK
+// button between the building of the view and the binding of the controls.
+class DialogWithoutOk : public ToneSettingsDialogImpl {
+  public:
+    using ToneSettingsDialogImpl::ToneSettingsDialogImpl;
+    void Initialize() override {
+        GetView()->FindNode("okButton", true)->SetIdentifier("renamedButton");
+        ToneSettingsDialogImpl::Initialize();
+    }
+};
+
+TEST(DialogLayout, ALayoutWithoutOnlyTheOkButtonBreaksTheContract) {
+    const ContractReports reports;
+    const kelui::host::ScopedDialogDriver driver(
+        [](kelui::ui::UI_Dialog&) { ADD_FAILURE() << "a broken dialog was shown"; });
+    auto exchange = CreateToneSettingsDialogDataExchange();
+    ExpectContractBroken(
+        [&] {
+            std::stringstream stream(TheScript());
+            DialogWithoutOk dialog(kToneSettingsWithIdentifiersDialogName, Supplier(), nullptr,
+                                   ORV::ObjectPtr<IToneSettingsDialogDataExchange>(exchange));
+            dialog.ParseVeskScript(stream, false);
+        },
+        reports, "okButton != NULL", "ToneSettingsDialogImpl::Initialize");
+}
+
+// Binding before kelvesk has built a view.
+TEST(DialogLayout, BindingWithoutAViewBreaksTheContract) {
+    const ContractReports reports;
+    auto exchange = CreateToneSettingsDialogDataExchange();
+    ToneSettingsDialogImpl dialog(kToneSettingsWithIdentifiersDialogName, Supplier(), nullptr,
+                                  ORV::ObjectPtr<IToneSettingsDialogDataExchange>(exchange));
+    ExpectContractBroken([&] { dialog.Initialize(); }, reports, "mDialogPtr != NULL",
+                         "ToneSettingsDialogImpl::Initialize");
+}
+
+// Cancel leaves the exchange's record as it was and marks it cancelled, which
+// is what the settings selector reads.
+TEST(DialogLayout, CancelMarksTheExchangeAndKeepsItsRecord) {
+    const ToneSettings stored{7, 44100.0f, 2, 2, 0, 500.0f, 0.3f, kEbuStereo400};
+    const kelui::host::ScopedDialogDriver driver([](kelui::ui::UI_Dialog& d) {
+        using kelui::host::FindControl;
+        ASSERT_TRUE(kelui::host::TypeText(
+            *FindControl<kelui::ui::UI_HotTextNumber>(d, "frequencyHotTextNumber"), "600"));
+        ASSERT_TRUE(
+            kelui::host::PressButton(*FindControl<kelui::ui::UI_Button>(d, "cancelButton")));
+    });
+    const auto exchange = RunDialog(TheScript(), kToneSettingsWithIdentifiersDialogName, stored);
+    EXPECT_TRUE(exchange->WasCancelled());
+    ToneSettings out{};
+    exchange->GetSettings(out);
+    EXPECT_EQ(std::memcmp(&out, &stored, sizeof out), 0);
 }
 
 TEST(DialogLayout, ALayoutWithoutTheOptionalControlsStillWorks) {
@@ -137,14 +203,14 @@ TEST(DialogLayout, AControlOfTheWrongKindRaisesATypeError) {
         const char* what;
         std::string script;
     } cases[] = {
-        {   "popup as steady button",Replaced(Replaced(TheScript(),         "'steadyTonesBtn'",        "'x'"),
-         "'identifierFormatPopup'", "'steadyTonesBtn'")},
+        {"popup as steady button", Replaced(Replaced(TheScript(), "'steadyTonesBtn'", "'x'"),
+                                            "'identifierFormatPopup'", "'steadyTonesBtn'")},
         {"radio button as frequency",
-         Replaced(Replaced(TheScript(), "'frequencyHotTextNumber'",        "'x'"), "'identifyChannelsBtn'",
-         "'frequencyHotTextNumber'")},
-        {           "field as popup", Replaced(Replaced(TheScript(),  "'identifierFormatPopup'",        "'x'"),
-         "'amplitudeHotTextNumber'", "'identifierFormatPopup'")},
-        { "radio group as ok button",          Replaced(TheScript(),            "'radioGroup1'", "'okButton'")                        },
+         Replaced(Replaced(TheScript(), "'frequencyHotTextNumber'", "'x'"), "'identifyChannelsBtn'",
+                  "'frequencyHotTextNumber'")},
+        {"field as popup", Replaced(Replaced(TheScript(), "'identifierFormatPopup'", "'x'"),
+                                    "'amplitudeHotTextNumber'", "'identifierFormatPopup'")},
+        {"radio group as ok button", Replaced(TheScript(), "'radioGroup1'", "'okButton'")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,12 +320,8 @@ TEST(DialogEntry, TheLayoutIsFoundByNameAndTypeInAnyCase) {
                   TheScript().size());
     }
     // The type as the loader asks for it, in other cases, and a wrong one.
-    for (const auto& [type, found] : {
-             std::pair{ "VESK",  true},
-             std::pair{ "VeSk",  true},
-             std::pair{"vesk ", false},
-             std::pair{ "PIPL", false}
-    }) {
+    for (const auto& [type, found] : {std::pair{"VESK", true}, std::pair{"VeSk", true},
+                                      std::pair{"vesk ", false}, std::pair{"PIPL", false}}) {
         std::vector<char> bytes{'x'};
         kelcore::utility::GetBinaryFromModule(ThisModuleHandle(),
                                               kToneSettingsWithIdentifiersDialogName,
@@ -269,28 +331,40 @@ TEST(DialogEntry, TheLayoutIsFoundByNameAndTypeInAnyCase) {
 }
 
 TEST(DialogEntry, ReferencesAreHeldDuringTheRunAndReleasedAfter) {
-    int destroyed = 0;
+    // Counts the references it holds as they are added and released.
     struct Observed : ToneSettingsDialogDataExchange {
-        explicit Observed(int& d) : destroyed(d) {}
+        Observed(int& held, int& destroyed) : held(held), destroyed(destroyed) {}
         ~Observed() override { ++destroyed; }
+        void AddRef() noexcept override {
+            ++held;
+            ToneSettingsDialogDataExchange::AddRef();
+        }
+        void Release() noexcept override {
+            --held;
+            ToneSettingsDialogDataExchange::Release();  // may destroy this
+        }
+        int& held;
         int& destroyed;
     };
-    ORV::ObjectPtr<ToneSettingsDialogDataExchange> exchange(new Observed(destroyed));
-    // References seen from inside the run: add one and drop it again to read
-    // the count through the atomic operations.
+    int held = 0;
+    int destroyed = 0;
+    ORV::ObjectPtr<ToneSettingsDialogDataExchange> exchange(new Observed(held, destroyed));
+    ASSERT_EQ(held, 1);
     int shown = 0;
     const kelui::host::ScopedDialogDriver driver([&](kelui::ui::UI_Dialog& d) {
         ++shown;
-        ORV::ObjectPtr<ToneSettingsDialogDataExchange> probe;
-        exchange->GetSelfPtr(probe);
-        EXPECT_EQ(destroyed, 0);
+        // The caller's, the entry's parameter and its converted pointer, and
+        // the dialog's own.
+        EXPECT_EQ(held, 4);
         kelui::host::PressButton(*kelui::host::FindControl<kelui::ui::UI_Button>(d, "okButton"));
     });
     HandleToneSettingsDialog(kToneSettingsWithIdentifiersDialogName, kBundleIdentifier,
                              ORV::ObjectPtr<ORVUnknown>(exchange), Supplier(), nullptr);
     EXPECT_EQ(shown, 1);
+    EXPECT_EQ(held, 1);
     EXPECT_EQ(destroyed, 0);
     exchange.Reset();  // the caller's was the last one
+    EXPECT_EQ(held, 0);
     EXPECT_EQ(destroyed, 1);
 }
 

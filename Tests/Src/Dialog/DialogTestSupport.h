@@ -34,9 +34,9 @@ inline void ExpectSameBytes(const ToneSettings& expected, const ToneSettings& ac
         << actual.identifierFormat;
 }
 
-// EditSettings through the built module on stored, with user at the dialog,
-// which must be shown once (unless user is empty); answers what the storage
-// holds afterwards.
+// EditSettings through the built module on stored, with user (or, when empty,
+// nobody) at the dialog, which must be shown exactly once; answers what the
+// storage holds afterwards.
 inline ToneSettings Edit(const ToneSettings& stored, User user) {
     ToneSettings storage = stored;
     int shown = 0;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "DialogTestSupport.h"
 #include "kelui/ScriptedDialogDriver.h"
@@ -51,7 +52,6 @@ void PressCancel(const Dialog& d) {
     ASSERT_TRUE(PressButton(Find<UI_Button>(d, "cancelButton")));
 }
 
-// Fails when a dialog is shown.
 TEST(DialogOpening, OffersTheFormatsOfTheChannelLayoutInOrder) {
     Edit(kStereo, [](Dialog& d) {
         EXPECT_EQ(PopupTexts(d),
@@ -88,10 +88,10 @@ struct ModeCase {
 
 TEST(DialogOpening, ModeSelectsRadioButtonsAndControlStates) {
     const ModeCase cases[] = {
-        { 0,  kRadioValueOn, kRadioValueOff, false,  true},
-        { 1, kRadioValueOff,  kRadioValueOn,  true, false},
-        { 7, kRadioValueOff, kRadioValueOff, false,  true},
-        {-1, kRadioValueOff, kRadioValueOff, false,  true},
+        {0, kRadioValueOn, kRadioValueOff, false, true},
+        {1, kRadioValueOff, kRadioValueOn, true, false},
+        {7, kRadioValueOff, kRadioValueOff, false, true},
+        {-1, kRadioValueOff, kRadioValueOff, false, true},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -112,6 +112,7 @@ TEST(DialogOpening, AmplitudeShowsInDecibels) {
         float amplitude;
         const char* shown;
     } cases[] = {
+        // clang-format off
         { 0.25f,  "-12.0"},
         {  1.0f,    "0.0"},
         {  0.0f, "-300.0"},
@@ -119,7 +120,8 @@ TEST(DialogOpening, AmplitudeShowsInDecibels) {
         {1e-15f, "-300.0"},
         {1e-20f, "-300.0"},
         {  0.5f,   "-6.0"},
-        {  2.0f,    "0.0"}
+        {  2.0f,    "0.0"},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.amplitude);
@@ -136,7 +138,7 @@ TEST(DialogOpening, FrequencyRangeEndsAtHalfTheSampleRate) {
         {48000.0f, 24000.0},
         {44100.0f, 22050.0},
         {96000.0f, 48000.0},
-        { 8000.5f, 4000.25}
+        {8000.5f, 4000.25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sampleRate);
@@ -186,6 +188,24 @@ TEST(DialogWaysOut, CancelAndCloseLeaveTheSettingsAsTheyWere) {
     ExpectSameBytes(stored, storage);
 }
 
+// Once OK has run, the exchange holds the edits; a Cancel click queued behind
+// it still reaches the button. Only the cancelled mark, which the settings
+// selector reads, then keeps the edits from the storage.
+TEST(DialogWaysOut, ACancelAfterOkLeavesTheSettingsAsTheyWere) {
+    const auto stored = With(kStereo, [](ToneSettings& s) {
+        s.version = 7;
+        s.amplitude = 0.3f;
+    });
+    ExpectSameBytes(stored, Edit(stored, [](Dialog& d) {
+                        ASSERT_TRUE(TypeText(Frequency(d), "440"));
+                        ASSERT_TRUE(TypeText(Amplitude(d), "-24"));
+                        ASSERT_TRUE(SelectRadioButton(Identify(d)));
+                        PressOK(d);
+                        ASSERT_TRUE(d.IsClosed());
+                        kelui::host::UserActionAccess::Notify(Find<UI_Button>(d, "cancelButton"));
+                    }));
+}
+
 TEST(DialogWaysOut, OkStoresTheWholeWorkingCopy) {
     const auto stored = With(kStereo, [](ToneSettings& s) {
         s.version = 7;
@@ -217,12 +237,12 @@ TEST(DialogWaysOut, AStoredFormatThatDoesNotFitBecomesTheFirstEntry) {
         int32_t format;
         IdentifierFormat expected;
     } cases[] = {
-        { kStereo, kEbuMultichannel,   kEbuStereo1000},
-        { kStereo,           kBlits,   kEbuStereo1000},
-        { kStereo,               -3,   kEbuStereo1000},
-        {kFiveOne,    kEbuStereo400, kEbuMultichannel},
-        {kFiveOne,               99, kEbuMultichannel},
-        { kStereo,    kEbuStereo400,    kEbuStereo400},
+        {kStereo, kEbuMultichannel, kEbuStereo1000},
+        {kStereo, kBlits, kEbuStereo1000},
+        {kStereo, -3, kEbuStereo1000},
+        {kFiveOne, kEbuStereo400, kEbuMultichannel},
+        {kFiveOne, 99, kEbuMultichannel},
+        {kStereo, kEbuStereo400, kEbuStereo400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
@@ -241,10 +261,10 @@ TEST(DialogUser, EachPopupEntryStoresItsFormat) {
         const char16_t* entry;
         IdentifierFormat format;
     } cases[] = {
-        { kStereo,   u"EBU Stereo (1000 Hz)",   kEbuStereo1000},
-        { kStereo,    u"EBU Stereo (400 Hz)",    kEbuStereo400},
+        {kStereo, u"EBU Stereo (1000 Hz)", kEbuStereo1000},
+        {kStereo, u"EBU Stereo (400 Hz)", kEbuStereo400},
         {kFiveOne, u"EBU Multichannel (5.1)", kEbuMultichannel},
-        {kFiveOne,            u"BLITS (5.1)",           kBlits},
+        {kFiveOne, u"BLITS (5.1)", kBlits},
     };
     for (const auto& c : cases) {
         for (int32_t startFormat = 0; startFormat < 4; ++startFormat) {
@@ -311,25 +331,25 @@ struct TypedCase {
 
 TEST(DialogUser, TypedValuesAreClampedConvertedOrRefused) {
     const TypedCase cases[] = {
-        {"frequencyHotTextNumber",     "440",  true,   440.0f,          0.25f},
-        {"frequencyHotTextNumber", " 997.3 ",  true,   997.3f,          0.25f},
-        {"frequencyHotTextNumber",   "30000",  true, 24000.0f,          0.25f},
-        {"frequencyHotTextNumber",       "0",  true,     1.0f,          0.25f},
-        {"frequencyHotTextNumber",     "-50",  true,     1.0f,          0.25f},
-        {"frequencyHotTextNumber",     "1e3",  true,  1000.0f,          0.25f},
-        {"frequencyHotTextNumber",   "1e400", false,  1000.0f,          0.25f},
-        {"frequencyHotTextNumber",     "abc", false,  1000.0f,          0.25f},
-        {"frequencyHotTextNumber",   "12abc", false,  1000.0f,          0.25f},
-        {"frequencyHotTextNumber",        "", false,  1000.0f,          0.25f},
-        {"frequencyHotTextNumber",     "nan", false,  1000.0f,          0.25f},
-        {"frequencyHotTextNumber",     "inf", false,  1000.0f,          0.25f},
-        {"amplitudeHotTextNumber",       "0",  true,  1000.0f,           1.0f},
-        {"amplitudeHotTextNumber",       "6",  true,  1000.0f,           1.0f},
-        {"amplitudeHotTextNumber",      "-6",  true,  1000.0f, std::pow(10.0f,-6.0f / 20.0f)},
-        {"amplitudeHotTextNumber",    "-300",  true,  1000.0f, std::pow(10.0f,              -15.0f)},
-        {"amplitudeHotTextNumber",   "-1000",  true,  1000.0f, std::pow(10.0f,  -15.0f)},
-        {"amplitudeHotTextNumber",  "-12..0", false,  1000.0f,          0.25f     },
-        {"amplitudeHotTextNumber",     "- 3", false,  1000.0f,          0.25f},
+        {"frequencyHotTextNumber", "440", true, 440.0f, 0.25f},
+        {"frequencyHotTextNumber", " 997.3 ", true, 997.3f, 0.25f},
+        {"frequencyHotTextNumber", "30000", true, 24000.0f, 0.25f},
+        {"frequencyHotTextNumber", "0", true, 1.0f, 0.25f},
+        {"frequencyHotTextNumber", "-50", true, 1.0f, 0.25f},
+        {"frequencyHotTextNumber", "1e3", true, 1000.0f, 0.25f},
+        {"frequencyHotTextNumber", "1e400", false, 1000.0f, 0.25f},
+        {"frequencyHotTextNumber", "abc", false, 1000.0f, 0.25f},
+        {"frequencyHotTextNumber", "12abc", false, 1000.0f, 0.25f},
+        {"frequencyHotTextNumber", "", false, 1000.0f, 0.25f},
+        {"frequencyHotTextNumber", "nan", false, 1000.0f, 0.25f},
+        {"frequencyHotTextNumber", "inf", false, 1000.0f, 0.25f},
+        {"amplitudeHotTextNumber", "0", true, 1000.0f, 1.0f},
+        {"amplitudeHotTextNumber", "6", true, 1000.0f, 1.0f},
+        {"amplitudeHotTextNumber", "-6", true, 1000.0f, std::pow(10.0f, -6.0f / 20.0f)},
+        {"amplitudeHotTextNumber", "-300", true, 1000.0f, std::pow(10.0f, -15.0f)},
+        {"amplitudeHotTextNumber", "-1000", true, 1000.0f, std::pow(10.0f, -15.0f)},
+        {"amplitudeHotTextNumber", "-12..0", false, 1000.0f, 0.25f},
+        {"amplitudeHotTextNumber", "- 3", false, 1000.0f, 0.25f},
     };
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " '" + c.text + "'");
@@ -339,6 +359,36 @@ TEST(DialogUser, TypedValuesAreClampedConvertedOrRefused) {
         });
         EXPECT_EQ(std::bit_cast<uint32_t>(result.frequency), std::bit_cast<uint32_t>(c.frequency));
         EXPECT_EQ(std::bit_cast<uint32_t>(result.amplitude), std::bit_cast<uint32_t>(c.amplitude));
+    }
+}
+
+// The conversions as single-precision formulas, evaluated at run time as the
+// module evaluates them (a constant argument would be folded by the compiler).
+float SinglePrecisionAmplitude(float decibels) {
+    volatile float exponent = decibels / 20.0f;
+    return std::pow(10.0f, exponent);
+}
+double SinglePrecisionDecibels(float amplitude) {
+    volatile float clamped = amplitude;
+    return static_cast<double>(20.0f * std::log10(clamped));
+}
+
+// Values whose single- and double-precision results differ in the last bits.
+TEST(DialogUser, DecibelsConvertInSinglePrecision) {
+    for (const char* typed : {"-24", "-18", "-299.5"}) {
+        SCOPED_TRACE(typed);
+        const auto result = Edit(kStereo, [&](Dialog& d) {
+            ASSERT_TRUE(TypeText(Amplitude(d), typed));
+            PressOK(d);
+        });
+        EXPECT_EQ(std::bit_cast<uint32_t>(result.amplitude),
+                  std::bit_cast<uint32_t>(SinglePrecisionAmplitude(std::stof(typed))));
+    }
+    for (float amplitude : {0.25f, 0.3f, 0.063f}) {
+        SCOPED_TRACE(amplitude);
+        Edit(With(kStereo, [&](ToneSettings& s) { s.amplitude = amplitude; }), [&](Dialog& d) {
+            EXPECT_EQ(Amplitude(d).GetValue(), SinglePrecisionDecibels(amplitude));
+        });
     }
 }
 

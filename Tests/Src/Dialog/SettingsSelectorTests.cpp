@@ -38,10 +38,7 @@ TEST(SettingsSelector, SizeQueryWritesOnlyTheSize) {
     const kelui::host::ScopedDialogDriver driver(NoDialogExpected);
     EXPECT_EQ(0, TheModule().EditSettings(request));
     EXPECT_EQ(int32_t{request.settingsSize}, 32);
-    ExpectUntouchedOutside(before, request,
-                           {
-                               {8, 4}
-    });
+    ExpectUntouchedOutside(before, request, {{8, 4}});
     EXPECT_EQ(TheModule().QuerySettingsSize(), 32);
 }
 

@@ -47,12 +47,8 @@ TEST(DescribeClip, WithoutStoredRecordUsesDefaultsAtTheProposedRate) {
         float rate;
         int64_t duration;
     };
-    for (const Case& c : {
-             Case{44100.0f, 220500},
-             Case{96000.0f, 480000},
-             Case{48000.0f, 240000},
-             Case{22050.5f, 110252}
-    }) {
+    for (const Case& c : {Case{44100.0f, 220500}, Case{96000.0f, 480000}, Case{48000.0f, 240000},
+                          Case{22050.5f, 110252}}) {
         const ClipInfoRecord record = Describe(nullptr, c.rate);
         ToneSettings expected = kDefaultToneSettings;
         expected.sampleRate = c.rate;
@@ -72,15 +68,8 @@ TEST(DescribeClip, ChannelTypeIsDerivedInTheCopyOnly) {
         int32_t storedType;
         int32_t expectedType;
     };
-    for (const Case& c : {
-             Case{ 6, 1, 3},
-             Case{ 2, 3, 2},
-             Case{ 8, 2, 1},
-             Case{ 1, 2, 1},
-             Case{ 0, 2, 1},
-             Case{-6, 3, 1},
-             Case{64, 3, 1}
-    }) {
+    for (const Case& c : {Case{6, 1, 3}, Case{2, 3, 2}, Case{8, 2, 1}, Case{1, 2, 1}, Case{0, 2, 1},
+                          Case{-6, 3, 1}, Case{64, 3, 1}}) {
         ToneSettings stored = kDefaultToneSettings;
         stored.channelCount = c.channelCount;
         stored.channelType = c.storedType;
@@ -110,17 +99,10 @@ TEST(DescribeClip, RatesWithoutALengthReportNoDuration) {
         float rate;
         int64_t duration;
     };
-    for (const Case& c : {
-             Case{std::numeric_limits<float>::quiet_NaN(),                   0},
-             Case{                                    inf,                   0},
-             Case{                                   -inf,                   0},
-             Case{                                  1e30f,                   0},
-             Case{                                 -1e30f,                   0},
-             Case{                                   0.0f,                   0},
-             Case{                              -48000.0f,             -240000},
-             Case{                                 1e-30f,                   0},
-             Case{                                1.8e18f, 9000000202358128640}
-    }) {
+    for (const Case& c :
+         {Case{std::numeric_limits<float>::quiet_NaN(), 0}, Case{inf, 0}, Case{-inf, 0},
+          Case{1e30f, 0}, Case{-1e30f, 0}, Case{0.0f, 0}, Case{-48000.0f, -240000}, Case{1e-30f, 0},
+          Case{1.8e18f, 9000000202358128640}}) {
         ToneSettings stored = kDefaultToneSettings;
         stored.sampleRate = c.rate;
         const ClipInfoRecord record = Describe(&stored, 48000.0f);

@@ -51,17 +51,17 @@ TEST(DeclareFlags, SetsFourFlagsAndLeavesTheRest) {
     const FlagsRecord before = record;
     EXPECT_EQ(TheModule().DeclareFlags(record), 400);
     for (std::size_t offset : {28u, 32u, 36u, 44u}) EXPECT_EQ(ReadAt<int32_t>(&record, offset), 1);
-    ExpectUntouchedOutside(before, record,
-                           {
-                               {28, 4},
-                               {32, 4},
-                               {36, 4},
-                               {44, 4}
-    });
+    ExpectUntouchedOutside(before, record, {{28, 4}, {32, 4}, {36, 4}, {44, 4}});
 }
 
 TEST(ReleaseSettingsCopy, NullBlockFreesNothing) {
+    // A copy handed out before stays readable and is released once, by the host.
+    ToneSettings* const handedOut = TheModule().DescribeClip(nullptr, 44100.0f).privateSettings;
+    ASSERT_NE(handedOut, nullptr);
+    const ToneSettings copy = *handedOut;
     EXPECT_EQ(TheModule().ReleaseSettingsCopy(nullptr), 0);
+    ExpectUntouched(copy, *handedOut);
+    EXPECT_EQ(TheModule().ReleaseSettingsCopy(handedOut), 0);
 }
 
 TEST(DescribeType, IndexZeroWritesTypeCodeAndEmptyTexts) {
@@ -76,13 +76,7 @@ TEST(DescribeType, IndexZeroWritesTypeCodeAndEmptyTexts) {
     EXPECT_EQ(bytes[12], 0);
     EXPECT_EQ(bytes[268], 0);
     for (std::size_t i = 300; i < 556; ++i) EXPECT_EQ(bytes[i], 0) << "byte " << i;
-    ExpectUntouchedOutside(before, record,
-                           {
-                               {  0,   4},
-                               { 12,   1},
-                               {268,   1},
-                               {300, 256}
-    });
+    ExpectUntouchedOutside(before, record, {{0, 4}, {12, 1}, {268, 1}, {300, 256}});
 }
 
 TEST(DescribeIndex, NonZeroIndexAnswers301AndTouchesNothing) {
@@ -109,10 +103,7 @@ TEST(DescribePixelFormat, IndexZeroOffersTheFloatFormat) {
     EXPECT_EQ(bytes[9], 0x55);
     EXPECT_EQ(bytes[10], 0x78);
     EXPECT_EQ(bytes[11], 0x37);
-    ExpectUntouchedOutside(before, record,
-                           {
-                               {8, 4}
-    });
+    ExpectUntouchedOutside(before, record, {{8, 4}});
 }
 
 }  // namespace

@@ -4,22 +4,27 @@
 #include <cmath>
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "BarsLayouts.h"
+#include "BarsPatches.h"
 
 namespace {
+
+using videotest::BarsPatch;
 
 struct Table {
     const char* name;
     const BarsLayout& layout;
     std::size_t rectangles;
+    std::span<const BarsPatch> patches;
 };
 
 const Table kTables[] = {
-    { "BarsLayout8Bit",  BarsLayout8Bit, 22},
-    {"BarsLayoutFloat", BarsLayoutFloat, 29},
+    {"BarsLayout8Bit", BarsLayout8Bit, 22, videotest::kPatches8Bit},
+    {"BarsLayoutFloat", BarsLayoutFloat, 29, videotest::kPatchesFloat},
 };
 
 std::vector<BarRect> Walk(const BarsLayout& layout) {
@@ -49,6 +54,31 @@ TEST(BarsLayouts, HoldTheirRectanglesThenOnlyZeroRows) {
             EXPECT_TRUE(row.left == 0.0 && row.top == 0.0 && row.right == 0.0 &&
                         row.bottom == 0.0 && row.color == 0)
                 << "row " << i;
+        }
+    }
+}
+
+// Every row against the patch it should draw, typed apart from the table.
+TEST(BarsLayouts, EachRowIsItsPatch) {
+    for (const Table& table : kTables) {
+        ASSERT_EQ(table.patches.size(), table.rectangles) << table.name;
+        for (std::size_t i = 0; i < table.patches.size(); ++i) {
+            const BarsPatch& patch = table.patches[i];
+            const BarRect& row = table.layout[i];
+            SCOPED_TRACE(testing::Message()
+                         << "patch \"" << patch.patch << "\", row " << i << " of " << table.name);
+            EXPECT_EQ(row.left, patch.left);
+            EXPECT_EQ(row.top, patch.top);
+            EXPECT_EQ(row.right, patch.right);
+            EXPECT_EQ(row.bottom, patch.bottom);
+            if (patch.fill == videotest::kRamp) {
+                EXPECT_EQ(row.color, kRampColor);
+                continue;
+            }
+            EXPECT_EQ(row.color >> 24, static_cast<uint32_t>(patch.alpha)) << "alpha";
+            EXPECT_EQ(row.color >> 16 & 0xFF, static_cast<uint32_t>(patch.y)) << "Y";
+            EXPECT_EQ(row.color >> 8 & 0xFF, static_cast<uint32_t>(patch.cb)) << "Cb";
+            EXPECT_EQ(row.color & 0xFF, static_cast<uint32_t>(patch.cr)) << "Cr";
         }
     }
 }

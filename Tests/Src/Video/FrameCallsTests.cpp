@@ -107,7 +107,7 @@ struct Format {
 };
 
 const Format kFormats[] = {
-    {  "YCbCr8",   PixelFormatYCbCr8,  BarsLayout8Bit,  4,   kTRVFormatYCbCr8},
+    {"YCbCr8", PixelFormatYCbCr8, BarsLayout8Bit, 4, kTRVFormatYCbCr8},
     {"YCbCr32f", PixelFormatYCbCr32f, BarsLayoutFloat, 16, kTRVFormatYCbCr32f},
 };
 
@@ -119,9 +119,9 @@ std::vector<Placement> Placements(int32_t width, int32_t bytesPerPixel, std::siz
     const std::ptrdiff_t region = std::ptrdiff_t{kHeight + 2} * padded;
     memoryBytes = static_cast<std::size_t>(2 * region);
     return {
-        {                   padded,   tight},
+        {padded, tight},
         {region + kHeight * padded, -padded},
-        {                   padded,  padded},
+        {padded, padded},
     };
 }
 

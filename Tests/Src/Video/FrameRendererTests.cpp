@@ -237,7 +237,7 @@ TEST(FrameRenderer, DefaultFramesMatchTheirGoldenChecksums) {
     };
     const Case cases[] = {
         {PixelFormatYCbCr32f, {1920, 1080}, 0xa00a676fde10ca55},
-        {  PixelFormatYCbCr8,   {720, 486}, 0xf2bcc3471c1dfda5},
+        {PixelFormatYCbCr8, {720, 486}, 0xf2bcc3471c1dfda5},
     };
     for (const Case& c : cases) {
         const SentinelFrame frame(c.size.width, c.size.height, c.pixelFormat);
@@ -265,14 +265,7 @@ TEST(FrameRenderer, UnknownPixelFormatsAreUnsupportedAndDrawNothing) {
 // size would lie outside the memory.
 TEST(FrameRenderer, EmptyOrNegativeFramesDrawNothing) {
     const FrameSize sizes[] = {
-        {        0,         8},
-        {       16,         0},
-        {        0,         0},
-        {       -1,         8},
-        {       16,        -1},
-        {      -16,        -8},
-        {INT32_MIN,         8},
-        {       16, INT32_MIN}
+        {0, 8}, {16, 0}, {0, 0}, {-1, 8}, {16, -1}, {-16, -8}, {INT32_MIN, 8}, {16, INT32_MIN},
     };
     for (uint32_t pixelFormat : {PixelFormatYCbCr8, PixelFormatYCbCr32f}) {
         for (const FrameSize& size : sizes) {
@@ -289,10 +282,7 @@ TEST(FrameRenderer, EmptyOrNegativeFramesDrawNothing) {
 // The host's bytes around the four fields carry, among others, the requested
 // time; two requests that differ there get the same frame and keep their bytes.
 TEST(FrameRenderer, FramesForDifferentTimesAreIdentical) {
-    for (const FrameSize size : {
-             FrameSize{1920, 1080},
-             FrameSize{ 720,  486}
-    }) {
+    for (const FrameSize size : {FrameSize{1920, 1080}, FrameSize{720, 486}}) {
         for (uint32_t pixelFormat : {PixelFormatYCbCr8, PixelFormatYCbCr32f}) {
             const SentinelFrame first(size.width, size.height, pixelFormat);
             const SentinelFrame second(size.width, size.height, pixelFormat);

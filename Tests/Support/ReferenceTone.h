@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace audiotest {
+namespace testsupport {
 
 inline std::vector<float> ReferenceTone(int64_t firstIndex, double rateHz, float frequency,
                                         float amplitude, int64_t count) {
@@ -26,4 +26,4 @@ inline std::vector<float> ReferenceTone(int64_t firstIndex, double rateHz, float
     return samples;
 }
 
-}  // namespace audiotest
+}  // namespace testsupport

@@ -18,36 +18,36 @@ constexpr uint32_t kL = 1, kR = 2, kC = 4, kLfe = 8, kLs = 16, kRs = 32;
 constexpr uint32_t kFrontAndSurround = kL | kR | kC | kLs | kRs;
 constexpr uint32_t kAllSix = kFrontAndSurround | kLfe;
 
+// clang-format off
+
 // Stereo: the left channel falls silent for the last quarter second of every
 // three seconds while the right goes on.
 constexpr std::array<ToneRun, 2> StereoRuns(double hz) {
     return {{
         {0.00, 2.75, hz, kModuleLevel, kL | kR, true},
-        {2.75, 3.00, hz, kModuleLevel, kR, true},
+        {2.75, 3.00, hz, kModuleLevel,      kR, true},
     }};
 }
 constexpr auto kEbuStereo1000Runs = StereoRuns(1000.0);
 constexpr auto kEbuStereo400Runs = StereoRuns(400.0);
-constexpr SequenceChannel kEbuStereo1000Channels[] = {{"L", 1000.0, kModuleLevel},
-                                                      {"R", 1000.0, kModuleLevel}};
-constexpr SequenceChannel kEbuStereo400Channels[] = {{"L", 400.0, kModuleLevel},
-                                                     {"R", 400.0, kModuleLevel}};
+constexpr SequenceChannel kEbuStereo1000Channels[] = {{"L", 1000.0, kModuleLevel}, {"R", 1000.0, kModuleLevel}};
+constexpr SequenceChannel kEbuStereo400Channels[]  = {{"L",  400.0, kModuleLevel}, {"R",  400.0, kModuleLevel}};
 
 // 5.1: the five full-range channels together, then each alone (L, C, R, Rs, Ls)
 // between silences, then together again; the LFE carries 80 Hz throughout.
 constexpr ToneRun kEbuMultichannelRuns[] = {
-    {0.0, 3.0, 1000.0, kModuleLevel, kFrontAndSurround, true},
-    {3.5, 4.0, 1000.0, kModuleLevel, kL, true},
-    {4.5, 5.0, 1000.0, kModuleLevel, kC, true},
-    {5.5, 6.0, 1000.0, kModuleLevel, kR, true},
-    {6.5, 7.0, 1000.0, kModuleLevel, kRs, true},
-    {7.5, 8.0, 1000.0, kModuleLevel, kLs, true},
+    {0.0,  3.0, 1000.0, kModuleLevel, kFrontAndSurround, true},
+    {3.5,  4.0, 1000.0, kModuleLevel,                kL, true},
+    {4.5,  5.0, 1000.0, kModuleLevel,                kC, true},
+    {5.5,  6.0, 1000.0, kModuleLevel,                kR, true},
+    {6.5,  7.0, 1000.0, kModuleLevel,               kRs, true},
+    {7.5,  8.0, 1000.0, kModuleLevel,               kLs, true},
     {9.0, 12.0, 1000.0, kModuleLevel, kFrontAndSurround, true},
-    {0.0, 12.0, 80.0, kModuleLevel, kLfe, true},
+    {0.0, 12.0,   80.0, kModuleLevel,              kLfe, true},
 };
 constexpr SequenceChannel kEbuMultichannelChannels[] = {
-    {"L", 1000.0, kModuleLevel}, {"R", 1000.0, kModuleLevel},  {"C", 1000.0, kModuleLevel},
-    {"LFE", 80.0, kModuleLevel}, {"Ls", 1000.0, kModuleLevel}, {"Rs", 1000.0, kModuleLevel},
+    {"L",   1000.0, kModuleLevel}, {"R",  1000.0, kModuleLevel}, {"C",  1000.0, kModuleLevel},
+    {"LFE",   80.0, kModuleLevel}, {"Ls", 1000.0, kModuleLevel}, {"Rs", 1000.0, kModuleLevel},
 };
 
 // 5.1 in three parts: each channel alone with a frequency of its own (L, R, C,
@@ -57,44 +57,49 @@ constexpr SequenceChannel kEbuMultichannelChannels[] = {
 // phase.
 constexpr std::array<ToneRun, 16> BlitsRuns(double lfeHz) {
     return {{
-        {0.0, 0.6, 880.0, kModuleLevel, kL, true},
-        {0.8, 1.4, 880.0, kModuleLevel, kR, true},
-        {1.6, 2.2, 1320.0, kModuleLevel, kC, true},
-        {2.4, 3.0, lfeHz, kModuleLevel, kLfe, false},
-        {3.2, 3.8, 660.0, kModuleLevel, kLs, true},
-        {4.0, 4.6, 660.0, kModuleLevel, kRs, true},
-        {4.8, 5.8, 1000.0, kModuleLevel, kL | kR, true},
-        {5.8, 6.1, 1000.0, kModuleLevel, kR, true},
-        {6.1, 6.4, 1000.0, kModuleLevel, kL | kR, true},
-        {6.4, 6.7, 1000.0, kModuleLevel, kR, true},
-        {6.7, 7.0, 1000.0, kModuleLevel, kL | kR, true},
-        {7.0, 7.3, 1000.0, kModuleLevel, kR, true},
-        {7.3, 7.6, 1000.0, kModuleLevel, kL | kR, true},
-        {7.6, 7.9, 1000.0, kModuleLevel, kR, true},
-        {7.9, 9.9, 1000.0, kModuleLevel, kL | kR, true},
-        {10.2, 13.2, 2000.0, kBlitsHighLevel, kAllSix, true},
+        { 0.0,  0.6,  880.0,    kModuleLevel,       kL, true},
+        { 0.8,  1.4,  880.0,    kModuleLevel,       kR, true},
+        { 1.6,  2.2, 1320.0,    kModuleLevel,       kC, true},
+        { 2.4,  3.0,  lfeHz,    kModuleLevel,     kLfe, false},
+        { 3.2,  3.8,  660.0,    kModuleLevel,      kLs, true},
+        { 4.0,  4.6,  660.0,    kModuleLevel,      kRs, true},
+        { 4.8,  5.8, 1000.0,    kModuleLevel,  kL | kR, true},
+        { 5.8,  6.1, 1000.0,    kModuleLevel,       kR, true},
+        { 6.1,  6.4, 1000.0,    kModuleLevel,  kL | kR, true},
+        { 6.4,  6.7, 1000.0,    kModuleLevel,       kR, true},
+        { 6.7,  7.0, 1000.0,    kModuleLevel,  kL | kR, true},
+        { 7.0,  7.3, 1000.0,    kModuleLevel,       kR, true},
+        { 7.3,  7.6, 1000.0,    kModuleLevel,  kL | kR, true},
+        { 7.6,  7.9, 1000.0,    kModuleLevel,       kR, true},
+        { 7.9,  9.9, 1000.0,    kModuleLevel,  kL | kR, true},
+        {10.2, 13.2, 2000.0, kBlitsHighLevel,  kAllSix, true},
     }};
 }
 constexpr auto kBlitsRuns = BlitsRuns(88.5);
 constexpr auto kBlits825Runs = BlitsRuns(82.5);
 constexpr SequenceChannel kBlitsChannels[] = {
-    {"L", 880.0, kModuleLevel},  {"R", 880.0, kModuleLevel},  {"C", 1320.0, kModuleLevel},
-    {"LFE", 88.5, kModuleLevel}, {"Ls", 660.0, kModuleLevel}, {"Rs", 660.0, kModuleLevel},
+    {"L",   880.0, kModuleLevel}, {"R",  880.0, kModuleLevel}, {"C",  1320.0, kModuleLevel},
+    {"LFE",  88.5, kModuleLevel}, {"Ls", 660.0, kModuleLevel}, {"Rs",  660.0, kModuleLevel},
 };
 constexpr SequenceChannel kBlits825Channels[] = {
-    {"L", 880.0, kModuleLevel},  {"R", 880.0, kModuleLevel},  {"C", 1320.0, kModuleLevel},
-    {"LFE", 82.5, kModuleLevel}, {"Ls", 660.0, kModuleLevel}, {"Rs", 660.0, kModuleLevel},
+    {"L",   880.0, kModuleLevel}, {"R",  880.0, kModuleLevel}, {"C",  1320.0, kModuleLevel},
+    {"LFE",  82.5, kModuleLevel}, {"Ls", 660.0, kModuleLevel}, {"Rs",  660.0, kModuleLevel},
 };
 
 // Stereo, 1 kHz in a four-second cycle: L drops out once for 250 ms; 250 ms
 // later R drops out twice for 250 ms, 250 ms apart. The cycle begins with the
 // break on L. Its generators keep no phase with the cycle.
 const ToneRun kGlitsRuns[] = {
-    {0.00, 0.25, 1000.0, kGlitsLevel, kR, false}, {0.25, 0.50, 1000.0, kGlitsLevel, kL | kR, false},
-    {0.50, 0.75, 1000.0, kGlitsLevel, kL, false}, {0.75, 1.00, 1000.0, kGlitsLevel, kL | kR, false},
-    {1.00, 1.25, 1000.0, kGlitsLevel, kL, false}, {1.25, 4.00, 1000.0, kGlitsLevel, kL | kR, false},
+    {0.00, 0.25, 1000.0, kGlitsLevel,      kR, false},
+    {0.25, 0.50, 1000.0, kGlitsLevel, kL | kR, false},
+    {0.50, 0.75, 1000.0, kGlitsLevel,      kL, false},
+    {0.75, 1.00, 1000.0, kGlitsLevel, kL | kR, false},
+    {1.00, 1.25, 1000.0, kGlitsLevel,      kL, false},
+    {1.25, 4.00, 1000.0, kGlitsLevel, kL | kR, false},
 };
 const SequenceChannel kGlitsChannels[] = {{"L", 1000.0, kGlitsLevel}, {"R", 1000.0, kGlitsLevel}};
+
+// clang-format on
 
 const SequenceModel kSequences[] = {
     {SequenceId::EbuStereo1000, 3.0, kEbuStereo1000Channels, kEbuStereo1000Runs},

@@ -28,18 +28,6 @@ double StartAngle(int64_t sampleIndex, double increment) {
     return (cycles - std::trunc(cycles)) * kTwoPi;
 }
 
-void RenderSine(FrameRate rate, TickTime time, float frequency, float amplitude, float* out,
-                int64_t count) {
-    const double increment = static_cast<double>(frequency) / HzFromFrameRate(rate);
-    const double step = increment * kTwoPi;
-    const double gain = amplitude;
-    double angle = StartAngle(time.ToFrame64(rate), increment);
-    for (int64_t i = 0; i < count; ++i) {
-        out[i] = static_cast<float>(std::sin(angle) * gain);
-        angle += step;
-    }
-}
-
 }  // namespace
 
 FrameRate FrameRateFromHz(float hz) {
@@ -59,13 +47,18 @@ bool IsSignalRate(FrameRate rate) {
     return rate.TicksPerFrame() > 0 && rate != kelmediatypes::kFrameRate_None;
 }
 
+SineSpan ToneSpan(FrameRate rate, TickTime time, float frequency, float amplitude) {
+    const double increment = static_cast<double>(frequency) / HzFromFrameRate(rate);
+    return {StartAngle(time.ToFrame64(rate), increment), increment * kTwoPi, amplitude};
+}
+
 void RenderTone(FrameRate rate, TickTime time, float frequency, float amplitude, float* out,
                 int64_t count, ToneFill fill) {
     if (count <= 0) return;
     if (fill == ToneFill::kLevel) {
         std::fill_n(out, count, amplitude);
     } else if (IsSignalRate(rate)) {
-        RenderSine(rate, time, frequency, amplitude, out, count);
+        WriteSines(ToneSpan(rate, time, frequency, amplitude), out, count);
     } else {
         ZeroSamples(out, count);
     }

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "ChannelList.h"
+#include "SineSamples.h"
 #include "kelmediatypes/TickTime.h"
 
 using kelmediatypes::FrameRate;
@@ -29,6 +30,11 @@ bool IsSignalRate(FrameRate rate);
 // What a tone's samples hold: the sine, or its level in every sample (the upper
 // values of peaks whose points cannot follow the tone).
 enum class ToneFill { kSine, kLevel };
+
+// The sine of a tone at a signal rate from time on: the first sample's angle
+// from the fractional cycles of its absolute index, time.ToFrame64(rate), the
+// step of (frequency / rate in Hz) times 2pi rounded to float, and the gain.
+SineSpan ToneSpan(FrameRate rate, TickTime time, float frequency, float amplitude);
 
 // Writes out[0] to out[count - 1]: the amplitude itself for kLevel, else the
 // sine whose phase follows from the absolute index of the first sample,

@@ -1,10 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the project's lists (scripts/packages/*.txt)
-# name and this machine lacks. As root it installs them; otherwise it says which.
+# Installs the Debian packages that the project's lists name and this machine
+# lacks. As root it installs them; otherwise it says which.
+#   scripts/deps.sh [--print] [LIST...]
+# LIST is a list's name in scripts/packages/ (base, host, ...); without one,
+# every list. --print only prints the packages the lists name, one a line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t wanted < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' scripts/packages/*.txt | sort -u)
+print=0
+if [ "${1:-}" = --print ]; then
+  print=1
+  shift
+fi
+lists=()
+for name in "$@"; do
+  [ -f "scripts/packages/$name.txt" ] || { echo "deps.sh: no package list \"$name\"" >&2; exit 2; }
+  lists+=("scripts/packages/$name.txt")
+done
+[ ${#lists[@]} -gt 0 ] || lists=(scripts/packages/*.txt)
+
+mapfile -t wanted < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "${lists[@]}" | sort -u)
+if [ "$print" -eq 1 ]; then
+  printf '%s\n' "${wanted[@]}"
+  exit 0
+fi
 missing=()
 for package in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

@@ -6,7 +6,8 @@
 //   memset.
 // After the runs the program prints each figure as the ratio of its time to
 // its floor's (medians when repetitions are asked for), and counts heap
-// allocations per audio request.
+// allocations per audio request. BARSANDTONE_SINE_PATH=sse2 in the
+// environment holds the module to its SSE2 sine path.
 
 #include <benchmark/benchmark.h>
 
@@ -234,24 +235,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
             const char* figure;
             const char* measured;
             const char* floor;
-            double goal;
+            const char* goal;
         };
         const Pair pairs[] = {
             {"RenderAudio steady tone", "BM_RenderAudio/SteadyTone", "BM_FloorSinePlusMemcpy",
-             1.10},
+             "0.40 AVX2, 0.65 SSE2"},
             {"RenderAudio EBU multichannel", "BM_RenderAudio/EbuMultichannel",
-             "BM_FloorSinePlusMemcpy", 1.25},
-            {"RenderAudio BLITS", "BM_RenderAudio/Blits", "BM_FloorSinePlusMemcpy", 1.25},
-            {"VectorCopy", "BM_VectorCopy", "BM_FloorMemcpy", 1.10},
-            {"VectorScale by -1.0", "BM_VectorScaleNegate", "BM_FloorPlainScaleLoop", 1.10},
-            {"VectorZero", "BM_VectorZero", "BM_FloorMemset", 1.10},
+             "BM_FloorSinePlusMemcpy", "0.70"},
+            {"RenderAudio BLITS", "BM_RenderAudio/Blits", "BM_FloorSinePlusMemcpy", "0.40"},
+            {"VectorCopy", "BM_VectorCopy", "BM_FloorMemcpy", "1.10"},
+            {"VectorScale by -1.0", "BM_VectorScaleNegate", "BM_FloorPlainScaleLoop", "1.10"},
+            {"VectorZero", "BM_VectorZero", "BM_FloorMemset", "1.10"},
         };
-        std::printf("\n%-30s %10s %6s\n", "figure / floor", "ratio", "goal");
+        std::printf("\n%-30s %10s  %s\n", "figure / floor", "ratio", "goal");
         for (const Pair& pair : pairs) {
             const double measured = Time(pair.measured);
             const double floor = Time(pair.floor);
             if (measured <= 0.0 || floor <= 0.0) continue;
-            std::printf("%-30s %10.3f %6.2f\n", pair.figure, measured / floor, pair.goal);
+            std::printf("%-30s %10.3f  %s\n", pair.figure, measured / floor, pair.goal);
         }
     }
 
@@ -271,6 +272,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The module reads it when it is loaded: "sse2" or "scalar" caps its sine path.
+    const char* sinePath = std::getenv("BARSANDTONE_SINE_PATH");
+    benchmark::AddCustomContext("BARSANDTONE_SINE_PATH", sinePath != nullptr ? sinePath : "");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

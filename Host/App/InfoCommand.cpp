@@ -62,15 +62,22 @@ void PrintPixelFormats(const hostkit::Importer& importer) {
         });
 }
 
-void PrintFlags(const hostkit::Importer& importer) {
+void PrintFlags(const hostkit::Importer& importer, bool verbose) {
     FlagsRecord record{};
     const int32_t answer = importer.DeclareFlags(record);
-    std::printf(
-        "Flags (DeclareFlags answered %d): offset 28 = %d, 32 = %d, 36 = %d, 40 = %d, "
-        "44 = %d\n",
-        static_cast<int>(answer), static_cast<int>(record.flagAt28),
-        static_cast<int>(record.flagAt32), static_cast<int>(record.flagAt36),
-        static_cast<int>(record.hostReserved40), static_cast<int>(record.flagAt44));
+    if (verbose) {
+        std::printf(
+            "Flags (DeclareFlags answered %d): offset 28 = %d, 32 = %d, 36 = %d, 40 = %d, "
+            "44 = %d\n",
+            static_cast<int>(answer), static_cast<int>(record.flagAt28),
+            static_cast<int>(record.flagAt32), static_cast<int>(record.flagAt36),
+            static_cast<int>(record.hostReserved40), static_cast<int>(record.flagAt44));
+        return;
+    }
+    // The field at 40 is the host's own; the module sets the other four.
+    const int set = (record.flagAt28 != 0) + (record.flagAt32 != 0) + (record.flagAt36 != 0) +
+                    (record.flagAt44 != 0);
+    std::printf("Flags: the module sets %d of the 4 flag fields\n", set);
 }
 
 }  // namespace
@@ -80,9 +87,10 @@ void RunInfo(const InfoOptions& options) {
     std::printf("Module file: %s\n", file.c_str());
     PrintModuleDescription(file);
     const hostkit::Importer importer(file);
+    std::printf("Entry point exported and called: xImportEntry\n");
     PrintTypes(importer);
     PrintPixelFormats(importer);
-    PrintFlags(importer);
+    PrintFlags(importer, options.verbose);
 }
 
 }  // namespace barsandtone

@@ -21,6 +21,7 @@ struct InfoOptions {
     static const std::string_view kUsage;
 
     std::filesystem::path moduleFile;  // empty: the module installed beside the program
+    bool verbose = false;              // also the raw answers: statuses, record offsets
 
     void Register(CLI::App& command);
     // surplus: the operands after MODULE. Raises UsageError.

@@ -68,7 +68,10 @@ void PrintModuleDescription(const std::filesystem::path& moduleFile) {
     std::printf("Kind: %s%s\n", description.kind.c_str(),
                 description.kind == "IMPT" ? " (importer)" : "");
     if (!description.entryPoint.empty()) {
-        std::printf("Entry point named: %s\n", description.entryPoint.c_str());
+        // The code properties name an entry point that a host of this kind
+        // never looks up: it calls the exported xImportEntry.
+        std::printf("Entry point named in the property list: %s (not the one this host calls)\n",
+                    description.entryPoint.c_str());
     }
     for (const ModuleDescription::Version& version : description.versions) {
         std::printf("Version field %s: 0x%08X\n", version.key.c_str(),

@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <string>
 
 #include "AudioTrack.h"
@@ -27,7 +26,8 @@ constexpr const char* kAudioFile = "audio.wav";
 constexpr const char* kFrameFile = "frame.png";
 constexpr const char* kWaveformFile = "waveform.png";
 
-// What the audio carries, in the words of the dialog.
+// What the audio carries, in the words of the dialog: "1000 Hz at -18.00
+// dBFS" or the identification format's name.
 std::string AudioContent(const ToneSettings& settings) {
     constexpr std::array<const char*, 4> kFormatNames = {
         "EBU Stereo (1000 Hz)", "EBU Stereo (400 Hz)", "EBU Multichannel (5.1)", "BLITS (5.1)"};
@@ -36,29 +36,22 @@ std::string AudioContent(const ToneSettings& settings) {
         if (format < 0 || format >= static_cast<int32_t>(kFormatNames.size())) {
             return "channel identification format " + std::to_string(format);
         }
-        return std::string("channel identification, ") + kFormatNames[format];
+        return kFormatNames[format];
     }
     std::array<char, 96> text{};
-    std::snprintf(text.data(), text.size(), "steady tone, %g Hz at %.2f dBFS",
+    std::snprintf(text.data(), text.size(), "%g Hz at %.2f dBFS",
                   static_cast<double>(settings.frequency),
                   20.0 * std::log10(static_cast<double>(settings.amplitude)));
     return text.data();
 }
 
+std::string AudioKind(const ToneSettings& settings) {
+    return settings.mode == kModeIdentifyChannels ? "channel identification, " : "steady tone, ";
+}
+
 int64_t AudioLength(const RenderOptions& options, const Clip& clip) {
     if (!options.durationSeconds) return clip.DurationSamples();
     return std::llround(*options.durationSeconds * clip.SampleRate());
-}
-
-// A RIFF file counts its bytes in 32 bits.
-void RequireWavFits(int64_t samples, int32_t channels) {
-    constexpr double kLargestData = std::numeric_limits<uint32_t>::max() - 4096.0;
-    const double bytes = static_cast<double>(samples) * channels * sizeof(float);
-    if (bytes > kLargestData) {
-        throw UsageError(
-            "the audio would be larger than a WAV file can hold (4 GiB); "
-            "ask for a shorter --duration");
-    }
 }
 
 void RequireClipAsAsked(const RenderOptions& options, const Clip& clip) {
@@ -70,9 +63,26 @@ void RequireClipAsAsked(const RenderOptions& options, const Clip& clip) {
     }
 }
 
+WavFormat AudioFileFormat(const RenderOptions& options, const Clip& clip,
+                          const ToneSettings& settings, int64_t samples) {
+    WavFormat format;
+    format.sampleRate = static_cast<int32_t>(clip.SampleRate());
+    format.layout = WavLayoutFor(clip.ChannelCount());
+    if (options.channelMask) format.layout.speakerMask = *options.channelMask;
+    format.sampleFormat = options.sampleFormat;
+    format.rf64 = NeedsRf64(samples, clip.ChannelCount(), options.sampleFormat);
+    if (options.startTimecode) {
+        const int64_t timeReference =
+            options.startTimecode->SamplesSinceMidnight(static_cast<int64_t>(clip.SampleRate()));
+        format.broadcast = BroadcastInfo{AudioContent(settings), "barsandtone",
+                                         static_cast<uint64_t>(timeReference)};
+    }
+    return format;
+}
+
 void WriteAudio(const hostkit::Importer& importer, const Clip& clip, int64_t samples,
-                uint32_t blockSize, const StagedFile& file) {
-    WavWriter wav(file, static_cast<int32_t>(clip.SampleRate()), clip.ChannelCount());
+                uint32_t blockSize, const WavFormat& format, const StagedFile& file) {
+    WavWriter wav(file, format);
     RenderAudioTrack(importer, clip, samples, blockSize,
                      [&wav](std::span<const std::vector<float>> channels, std::size_t frames) {
                          wav.Write(channels, frames);
@@ -80,12 +90,29 @@ void WriteAudio(const hostkit::Importer& importer, const Clip& clip, int64_t sam
     wav.Close();
 }
 
+// "24-bit PCM", and what else the file is: "RF64", its time reference.
+std::string AudioFileText(const WavFormat& format, const RenderOptions& options) {
+    std::string text(NameOf(format.sampleFormat).description);
+    if (format.rf64) text += ", RF64";
+    if (format.broadcast) {
+        text += ", starts at " + options.startTimecode->Text() + " (time reference " +
+                std::to_string(format.broadcast->timeReference) + ")";
+    }
+    return text;
+}
+
 void WriteWaveform(const hostkit::Importer& importer, const Clip& clip, int64_t samples,
-                   const RenderOptions& options, const StagedFile& file) {
+                   const RenderOptions& options, const WavChannelLayout& layout,
+                   const StagedFile& file) {
     const PeakData peaks = RenderClipPeaks(importer, clip, samples, options.waveformWidth);
     // The lanes follow the channels of the WAV file, as an editor shows the file.
-    const std::vector<int> lanes = WavLayoutFor(clip.ChannelCount()).moduleChannelAt;
-    WritePng(file, DrawWaveform(peaks, lanes, options.waveformHeight));
+    const std::vector<std::string> names = ChannelNames(layout);
+    std::vector<WaveformLane> lanes;
+    for (std::size_t channel = 0; channel < names.size(); ++channel) {
+        lanes.push_back({layout.moduleChannelAt[channel], names[channel]});
+    }
+    const double seconds = static_cast<double>(samples) / clip.SampleRate();
+    WritePng(file, DrawWaveform(peaks, lanes, seconds, options.waveformHeight));
 }
 
 }  // namespace
@@ -98,7 +125,7 @@ void RunRender(const RenderOptions& options) {
     RequireClipAsAsked(options, clip);
     const int64_t samples = AudioLength(options, clip);
     if (samples < 1) throw UsageError("--duration is shorter than one sample");
-    RequireWavFits(samples, clip.ChannelCount());
+    const WavFormat audioFormat = AudioFileFormat(options, clip, settings.record, samples);
     const uint32_t pixelFormat =
         options.pixelFormat ? *options.pixelFormat : OfferedPixelFormat(importer);
 
@@ -108,17 +135,19 @@ void RunRender(const RenderOptions& options) {
     const StagedFile audio = outputs.Stage(kAudioFile);
     const StagedFile frame = outputs.Stage(kFrameFile);
     const StagedFile waveform = outputs.Stage(kWaveformFile);
-    WriteAudio(importer, clip, samples, options.blockSize, audio);
+    WriteAudio(importer, clip, samples, options.blockSize, audioFormat, audio);
     WritePng(frame, CaptureFrame(importer, options.frameWidth, options.frameHeight, pixelFormat));
-    WriteWaveform(importer, clip, samples, options, waveform);
+    WriteWaveform(importer, clip, samples, options, audioFormat.layout, waveform);
     outputs.Commit();
 
     std::printf("Rendered HD Bars and Tone into %s:\n", outputs.Folder().c_str());
-    std::printf("  audio: %s%s\n", AudioContent(settings.record).c_str(),
+    std::printf("  audio: %s%s%s\n", AudioKind(settings.record).c_str(),
+                AudioContent(settings.record).c_str(),
                 settings.editedByModule ? "" : " (the module's defaults: it offers no settings)");
-    std::printf("  %s  %lld samples x %d channels at %.0f Hz, 32-bit float\n",
+    std::printf("  %s  %lld samples x %d channels at %.0f Hz, %s\n",
                 outputs.FinalPath(kAudioFile).c_str(), static_cast<long long>(samples),
-                static_cast<int>(clip.ChannelCount()), static_cast<double>(clip.SampleRate()));
+                static_cast<int>(clip.ChannelCount()), static_cast<double>(clip.SampleRate()),
+                AudioFileText(audioFormat, options).c_str());
     std::printf("  %s  %d x %d bars\n", outputs.FinalPath(kFrameFile).c_str(),
                 static_cast<int>(options.frameWidth), static_cast<int>(options.frameHeight));
     std::printf("  %s  %d x %d peaks, one lane per channel\n",

@@ -1,22 +1,57 @@
 #include "RenderOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <tuple>
 
 #include "AudioTrack.h"
 #include "HostErrors.h"
 #include "OptionValues.h"
+#include "WavChannelLayout.h"
 
 namespace barsandtone {
+namespace {
+
+SampleFormat ParseSampleFormat(std::string_view text) {
+    std::string names;
+    for (const SampleFormatName& name : SampleFormatNames()) {
+        if (name.option == text) return name.format;
+        names += (names.empty() ? "" : ", ") + std::string(name.option);
+    }
+    throw UsageError("--sample-format must be one of " + names + ", not " + Quoted(text));
+}
+
+// A hexadecimal mask of the speaker bits WAVE_FORMAT_EXTENSIBLE defines.
+uint32_t ParseChannelMask(std::string_view text) {
+    constexpr int64_t kEverySpeaker = 0x3FFFF;
+    if (!text.starts_with("0x") && !text.starts_with("0X")) {
+        throw UsageError("--channel-mask needs a hexadecimal mask such as 0x3F, not " +
+                         Quoted(text));
+    }
+    uint32_t mask = 0;
+    const std::string_view digits = text.substr(2);
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), mask, 16);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+        mask > kEverySpeaker) {
+        throw UsageError("--channel-mask " + std::string(text) +
+                         " is not a speaker mask from 0x0 to 0x3FFFF");
+    }
+    return mask;
+}
+
+}  // namespace
 
 const std::string_view RenderOptions::kUsage = R"TEXT(Usage: barsandtone render [OPTIONS] DIR
 
 Creates a clip as a host does (settings through the module's dialog, then the
 clip's description) and writes into DIR, creating it if needed:
-  audio.wav     32-bit float WAV (WAVE_FORMAT_EXTENSIBLE with the channel mask;
-                5.1 is stored in the file order L R C LFE Ls Rs, mask 0x3F)
+  audio.wav     WAV (WAVE_FORMAT_EXTENSIBLE with the speaker mask of the layout;
+                5.1 is stored in the file order L R C LFE Ls Rs, mask 0x3F),
+                RF64 when its data passes 4 GiB
   frame.png     one frame of the bars, 8-bit RGB (BT.601 from video-range YCbCr)
-  waveform.png  the clip's peak data, one lane per channel
+  waveform.png  the clip's peak data, one labelled lane per channel, with a
+                level scale and a time ruler
 The files appear together, and only when all are complete. One command at a
 time writes into DIR: a second one started meanwhile refuses at once.
 
@@ -37,6 +72,17 @@ What the host decides:
   --pixel-format NAME    ycbcr32f or ycbcr8 (default: the first the module offers)
   --waveform-size WxH    waveform picture size, up to 8192x8192 (default 1920x480)
   --module FILE          the module file (default: the one beside this program)
+How the WAV file stores the audio:
+  --sample-format NAME   f32 (the module's exact samples, the default), s24 or
+                         s16 (rounded to nearest, saturated, no dither)
+  --channel-mask MASK    the speaker mask, 0x0 to 0x3FFFF (default: 0x4 mono,
+                         0x3 stereo, 0x3F 5.1, 0x63F 7.1, none otherwise)
+  --timecode HH:MM:SS:FF the start's timecode: adds a broadcast extension (bext)
+                         whose time reference is its sample count since
+                         midnight; ';' before the frames for drop-frame
+  --rate FPS             the frame rate the timecode counts: 23.976, 24, 25
+                         (default), 29.97, 30, 50, 59.94, 60
+
   -h, --help             show this text
 )TEXT";
 
@@ -51,16 +97,37 @@ void RenderOptions::Register(CLI::App& command) {
     AddValueOption(command, "--waveform-size", [this](std::string_view v) {
         std::tie(waveformWidth, waveformHeight) = ParseSize("--waveform-size", v);
     });
+    AddValueOption(command, "--sample-format",
+                   [this](std::string_view v) { sampleFormat = ParseSampleFormat(v); });
+    AddValueOption(command, "--channel-mask",
+                   [this](std::string_view v) { channelMask = ParseChannelMask(v); });
+    AddValueOption(command, "--timecode", [this](std::string_view v) { mTimecodeText = v; });
+    AddValueOption(command, "--rate",
+                   [this](std::string_view v) { mFrameRate = &VideoFrameRateNamed(v); });
     AddValueOption(command, "DIR", [this](std::string_view v) { outputDir = v; });
 }
 
-void RenderOptions::Finish(std::span<const std::string> surplus) const {
+void RenderOptions::Finish(std::span<const std::string> surplus) {
     if (outputDir.empty() || !surplus.empty()) {
         throw UsageError("render needs exactly one output folder");
     }
     CheckClipOptions(*this);
     if (durationSeconds && *durationSeconds <= 0.0) {
         throw UsageError("--duration must be more than 0 seconds");
+    }
+    if (channelMask && SpeakerCount(*channelMask) > channelCount) {
+        throw UsageError("--channel-mask names " + std::to_string(SpeakerCount(*channelMask)) +
+                         " speakers, more than the " + std::to_string(channelCount) +
+                         " channels of the clip");
+    }
+    if (mFrameRate != nullptr && !mTimecodeText) {
+        throw UsageError("--rate is the frame rate of --timecode; give --timecode too");
+    }
+    if (mTimecodeText) {
+        const VideoFrameRate& rate = mFrameRate ? *mFrameRate : VideoFrameRateNamed("25");
+        // ';' before the frames is drop-frame, ':' counts every frame.
+        const bool nonDrop = mTimecodeText->find(';') == std::string::npos;
+        startTimecode = Timecode::Parse(*mTimecodeText, TimecodeFormatFor(rate, nonDrop));
     }
 }
 

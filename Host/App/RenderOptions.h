@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "ClipOptions.h"
+#include "Timecode.h"
+#include "WavWriter.h"
 
 namespace barsandtone {
 
@@ -25,10 +27,20 @@ struct RenderOptions : ClipOptions {
     uint32_t blockSize = 1024;
     int32_t waveformWidth = 1920;
     int32_t waveformHeight = 480;
+    // How the WAV file stores the audio.
+    SampleFormat sampleFormat = SampleFormat::kFloat32;
+    std::optional<uint32_t> channelMask;  // empty: the layout's own
+    // --timecode at --rate: the start of the audio, for the broadcast
+    // extension's time reference. Empty: no broadcast extension.
+    std::optional<Timecode> startTimecode;
 
     void Register(CLI::App& command);
     // surplus: the operands after DIR. Raises UsageError.
-    void Finish(std::span<const std::string> surplus) const;
+    void Finish(std::span<const std::string> surplus);
+
+  private:
+    std::optional<std::string> mTimecodeText;
+    const VideoFrameRate* mFrameRate = nullptr;  // --rate; empty: 25
 };
 
 }  // namespace barsandtone

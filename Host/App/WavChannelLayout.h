@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace barsandtone {
@@ -9,17 +10,26 @@ namespace barsandtone {
 // stores its channels in the ascending bit order of the speaker mask, so a
 // layout whose module order differs is reordered on the way out.
 struct WavChannelLayout {
-    uint32_t speakerMask = 0;           // dwChannelMask; 0: no positions from this host
-    std::vector<int> moduleChannelAt;   // per file channel, the module channel it carries
-    std::vector<int> sndfilePositions;  // per file channel, libsndfile's SF_CHANNEL_MAP_* id
+    uint32_t speakerMask = 0;          // dwChannelMask; 0: no speaker assignment
+    std::vector<int> moduleChannelAt;  // per file channel, the module channel it carries
 };
 
-// Stereo is front left, front right (mask 0x3). 5.1 arrives as L, R, Ls, Rs, C,
-// LFE and is stored as L, R, C, LFE, Ls, Rs with mask 0x3F, the mask that
-// players and editors read as 5.1 (the classic layout with back surrounds).
-// One channel is front centre (0x4). Any other count keeps its order and gets
-// no positions from this host; libsndfile then writes its usual mask for the
-// count (0x33 for four channels, 0xFF for eight, none for the rest).
+// Chosen per count, so that players read the layout the clip means:
+//   1  front centre (0x4)
+//   2  front left, front right (0x3)
+//   6  L R C LFE Ls Rs (0x3F, read as 5.1); the module's L R Ls Rs C LFE is
+//      reordered into this file order
+//   8  L R C LFE Ls Rs Lss Rss (0x63F, 7.1 with side surrounds)
+// Any other count keeps its order with no speaker assignment (0): a guessed
+// mask would have players route the channels to speakers they do not feed.
 WavChannelLayout WavLayoutFor(int32_t channelCount);
+
+// The number of speakers a mask names.
+int SpeakerCount(uint32_t speakerMask);
+
+// What each file channel of a layout is called, in file order: its speaker's
+// short name (L R C LFE Ls Rs for 5.1, Lss Rss for the side surrounds) while
+// the mask names one, then its channel number counted from 1.
+std::vector<std::string> ChannelNames(const WavChannelLayout& layout);
 
 }  // namespace barsandtone

@@ -113,6 +113,29 @@ TEST(CommandLine, LaterWordsAreOperandsEvenWhenTheyNameACommand) {
     EXPECT_EQ(std::get<InfoOptions>(Parse({"info", "render"})).moduleFile, "render");
 }
 
+TEST(CommandLine, DeliveryFormatOptions) {
+    const RenderOptions defaults = ParseRender({"o"});
+    EXPECT_EQ(defaults.sampleFormat, SampleFormat::kFloat32);
+    EXPECT_FALSE(defaults.channelMask.has_value());
+    EXPECT_FALSE(defaults.startTimecode.has_value());
+
+    const RenderOptions options =
+        ParseRender({"--sample-format", "s24", "--channel-mask=0x0", "--timecode", "01:00:00;00",
+                     "--rate", "29.97", "--channels", "4", "o"});
+    EXPECT_EQ(options.sampleFormat, SampleFormat::kPcm24);
+    EXPECT_EQ(options.channelMask, 0u);
+    ASSERT_TRUE(options.startTimecode.has_value());
+    EXPECT_TRUE(options.startTimecode->Format().dropFrame);
+    EXPECT_EQ(options.startTimecode->Text(), "01:00:00;00");
+    // The frame rate is 25 unless --rate says otherwise; ':' counts every frame.
+    const RenderOptions plain = ParseRender({"--timecode", "10:00:00:00", "o"});
+    EXPECT_EQ(plain.startTimecode->Format().rate.name, "25");
+    EXPECT_FALSE(ParseRender({"--timecode", "01:00:00:00", "--rate", "29.97", "o"})
+                     .startTimecode->Format()
+                     .dropFrame);
+    EXPECT_EQ(ParseRender({"--sample-format=s16", "o"}).sampleFormat, SampleFormat::kPcm16);
+}
+
 TEST(CommandLine, TheLastOfARepeatedOptionCounts) {
     EXPECT_EQ(ParseRender({"--level=-3", "--level", "-6", "o"}).dialog.levelDbfs, -6.0);
 }
@@ -121,6 +144,8 @@ TEST(CommandLine, InfoTakesOneModule) {
     EXPECT_EQ(std::get<InfoOptions>(Parse({"info"})).moduleFile, "");
     EXPECT_EQ(std::get<InfoOptions>(Parse({"info", "m.so"})).moduleFile, "m.so");
     EXPECT_EQ(std::get<InfoOptions>(Parse({"info", "--module=m.so"})).moduleFile, "m.so");
+    EXPECT_FALSE(std::get<InfoOptions>(Parse({"info"})).verbose);
+    EXPECT_TRUE(std::get<InfoOptions>(Parse({"info", "--verbose", "m.so"})).verbose);
 }
 
 struct Refusal {
@@ -178,6 +203,14 @@ const Refusal kRefusals[] = {
     {{"--loud"}, "unknown option \"--loud\""},
     {{"help", "inof"}, "unknown command \"inof\"; did you mean info?"},
     {{"help", "render", "info"}, "help takes one command"},
+    {{"render", "--sample-format", "s32", "o"}, "must be one of f32, s24, s16, not \"s32\""},
+    {{"render", "--channel-mask", "63", "o"}, "hexadecimal mask"},
+    {{"render", "--channel-mask", "0x40000", "o"}, "not a speaker mask from 0x0 to 0x3FFFF"},
+    {{"render", "--channel-mask", "0x7", "o"}, "names 3 speakers, more than the 2 channels"},
+    {{"render", "--rate", "29.97", "o"}, "give --timecode too"},
+    {{"render", "--timecode", "24:00:00:00", "o"}, "not a time of day"},
+    {{"render", "--timecode", "10:00:00;00", "o"}, "drop-frame"},
+    {{"render", "--timecode", "10:00:00:00", "--rate", "31", "o"}, "unknown frame rate \"31\""},
 };
 // clang-format on
 

@@ -34,14 +34,42 @@ TEST(WavChannelLayout, FivePointOneIsReorderedIntoFileOrder) {
     EXPECT_EQ(layout.moduleChannelAt, (std::vector<int>{0, 1, 4, 5, 2, 3}));
 }
 
-TEST(WavChannelLayout, StereoMonoAndOtherCounts) {
-    EXPECT_EQ(WavLayoutFor(2).speakerMask, 0x3u);
-    EXPECT_EQ(WavLayoutFor(2).moduleChannelAt, (std::vector<int>{0, 1}));
-    EXPECT_EQ(WavLayoutFor(1).speakerMask, 0x4u);
-    const WavChannelLayout four = WavLayoutFor(4);
-    EXPECT_EQ(four.speakerMask, 0u);
-    EXPECT_TRUE(four.sndfilePositions.empty());
-    EXPECT_EQ(four.moduleChannelAt, (std::vector<int>{0, 1, 2, 3}));
+struct SpeakerLayout {
+    int32_t channels;
+    uint32_t mask;
+    std::vector<int> moduleChannelAt;
+};
+
+TEST(WavChannelLayout, EachCountHasItsMaskAndOtherCountsNone) {
+    const SpeakerLayout kLayouts[] = {
+        {1, 0x4, {0}},
+        {2, 0x3, {0, 1}},
+        {3, 0x0, {0, 1, 2}},
+        {4, 0x0, {0, 1, 2, 3}},
+        {6, 0x3F, {0, 1, 4, 5, 2, 3}},
+        {8, 0x63F, {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const SpeakerLayout& expected : kLayouts) {
+        const WavChannelLayout layout = WavLayoutFor(expected.channels);
+        EXPECT_EQ(layout.speakerMask, expected.mask) << expected.channels;
+        EXPECT_EQ(layout.moduleChannelAt, expected.moduleChannelAt) << expected.channels;
+        // A mask names at most one speaker a channel.
+        EXPECT_LE(SpeakerCount(layout.speakerMask), expected.channels);
+    }
+    EXPECT_EQ(WavLayoutFor(32).speakerMask, 0u);
+}
+
+TEST(WavChannelLayout, ChannelNamesFollowTheMaskThenNumbers) {
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(ChannelNames(WavLayoutFor(6)), (Names{"L", "R", "C", "LFE", "Ls", "Rs"}));
+    EXPECT_EQ(ChannelNames(WavLayoutFor(2)), (Names{"L", "R"}));
+    EXPECT_EQ(ChannelNames(WavLayoutFor(8)),
+              (Names{"L", "R", "C", "LFE", "Ls", "Rs", "Lss", "Rss"}));
+    EXPECT_EQ(ChannelNames(WavLayoutFor(3)), (Names{"1", "2", "3"}));
+    // A chosen mask of fewer speakers than channels: the rest are numbered.
+    WavChannelLayout layout = WavLayoutFor(4);
+    layout.speakerMask = 0x204;
+    EXPECT_EQ(ChannelNames(layout), (Names{"C", "Lss", "3", "4"}));
 }
 
 struct BarColour {
@@ -123,7 +151,8 @@ TEST(FrameToRgb, RefusesAnUnknownFormat) {
 TEST(WaveformPicture, LanesFollowTheGivenChannelOrder) {
     const PeakData peaks{{std::vector<float>(4, 0.0f), std::vector<float>(4, 1.0f)},
                          {std::vector<float>(4, 0.0f), std::vector<float>(4, -1.0f)}};
-    const RgbImage picture = DrawWaveform(peaks, {1, 0}, 40);
+    const WaveformLane lanes[] = {{1, "R"}, {0, "L"}};
+    const RgbImage picture = DrawWaveform(peaks, lanes, 1.0, 40);
     EXPECT_EQ(picture.Width(), 4);
     EXPECT_EQ(picture.Height(), 40);
     // The top lane (channel 1) is filled from its top to its bottom line; the

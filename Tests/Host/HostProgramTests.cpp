@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -26,6 +27,7 @@
 
 #include "HostRecords.h"
 #include "ImportSelector.h"
+#include "OutsideTools.h"
 #include "ScratchFolder.h"
 #include "TheModule.h"
 #include "ToneSettings.h"
@@ -34,40 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ShellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted.push_back(c);
-        }
-    }
-    quoted.push_back('\'');
-    return quoted;
-}
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The standard output of a shell command that must succeed.
-std::string ToolOutput(const std::string& command) {
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << "cannot run " << command;
-        return {};
-    }
-    std::string output;
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-    return output;
-}
+using hosttests::ReadFile;
+using hosttests::ShellQuoted;
+using hosttests::ToolOutput;
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
@@ -120,6 +91,45 @@ double SoxStat(const fs::path& file, const std::string& figure) {
     }
     ADD_FAILURE() << "sox stat reports no " << figure;
     return 0.0;
+}
+
+// One entry of ffprobe's description of the first stream, such as "channel_layout".
+std::string ProbeStream(const fs::path& file, const std::string& entry) {
+    return Trimmed(ToolOutput("ffprobe -v error -select_streams a:0 -show_entries stream=" + entry +
+                              " -of default=nw=1:nk=1 " + ShellQuoted(file.string())));
+}
+
+// One tag of the file as ffprobe reads it, such as "time_reference".
+std::string ProbeTag(const fs::path& file, const std::string& tag) {
+    return Trimmed(ToolOutput("ffprobe -v error -show_entries format_tags=" + tag +
+                              " -of default=nw=1:nk=1 " + ShellQuoted(file.string())));
+}
+
+// The overall peak level in dBFS of sox's "stats" effect, as it prints it.
+std::string SoxPeakLevel(const fs::path& file) {
+    std::istringstream report(
+        ToolOutput("sox -V1 " + ShellQuoted(file.string()) + " -n stats 2>&1"));
+    for (std::string line; std::getline(report, line);) {
+        if (line.rfind("Pk lev dB", 0) == 0) {
+            std::istringstream values(line.substr(9));
+            std::string overall;
+            values >> overall;
+            return overall;
+        }
+    }
+    ADD_FAILURE() << "sox stats reports no peak level";
+    return "";
+}
+
+// A line of sndfile-info's report on the file's broadcast extension, such as
+// "Time ref", after its colon.
+std::string BroadcastField(const fs::path& file, const std::string& field) {
+    std::istringstream report(ToolOutput("sndfile-info --broadcast " + ShellQuoted(file.string())));
+    for (std::string line; std::getline(report, line);) {
+        if (line.rfind(field + " ", 0) == 0) return Trimmed(line.substr(line.find(':') + 2));
+    }
+    ADD_FAILURE() << "sndfile-info reports no " << field;
+    return "";
 }
 
 // What the module renders for a stored record in requests of blockSize
@@ -260,6 +270,9 @@ TEST_F(HostProgram, TheDefaultClipIsStereoToneOfFiveSecondsAsTheModuleRendersIt)
     EXPECT_EQ(facts.bits, "32");
     EXPECT_EQ(facts.encoding, "Floating Point PCM");
     EXPECT_EQ(facts.channelMask, "0x3");
+    // No timecode, no broadcast extension.
+    EXPECT_EQ(ToolOutput("sndfile-info " + ShellQuoted(wav.string())).find("bext"),
+              std::string::npos);
 
     const std::vector<float> samples = WavSamples(wav, mRoot);
     const std::vector<float> expected =
@@ -280,6 +293,7 @@ struct ClipShape {
     const char* rate;
     const char* samples;
     const char* channelMask;
+    const char* layout;  // as ffprobe names it
     float sampleRate;
     int32_t channelCount;
     std::vector<int> fileOrder;  // module channels in file order
@@ -287,10 +301,14 @@ struct ClipShape {
 
 // clang-format off
 const ClipShape kClipShapes[] = {
-    {"FivePointOne", {"--channels", "5.1", "--duration", "0.5"}, "6", "48000", "24000", "0x3F", 48000.0f, 6, {0, 1, 4, 5, 2, 3}},
-    {"Rate96000", {"--sample-rate", "96000", "--duration", "0.25"}, "2", "96000", "24000", "0x3", 96000.0f, 2, {0, 1}},
-    {"Mono", {"--channels", "1", "--duration", "0.1"}, "1", "48000", "4800", "0x4", 48000.0f, 1, {0}},
-    {"ThreeChannels", {"--channels", "3", "--duration", "0.1"}, "3", "48000", "4800", "0x0", 48000.0f, 3, {0, 1, 2}},
+    {"FivePointOne", {"--channels", "5.1", "--duration", "0.5"}, "6", "48000", "24000", "0x3F", "5.1", 48000.0f, 6, {0, 1, 4, 5, 2, 3}},
+    {"Rate96000", {"--sample-rate", "96000", "--duration", "0.25"}, "2", "96000", "24000", "0x3", "stereo", 96000.0f, 2, {0, 1}},
+    {"Mono", {"--channels", "1", "--duration", "0.1"}, "1", "48000", "4800", "0x4", "mono", 48000.0f, 1, {0}},
+    {"ThreeChannels", {"--channels", "3", "--duration", "0.1"}, "3", "48000", "4800", "0x0", "unknown", 48000.0f, 3, {0, 1, 2}},
+    {"FourChannels", {"--channels", "4", "--duration", "0.1"}, "4", "48000", "4800", "0x0", "unknown", 48000.0f, 4, {0, 1, 2, 3}},
+    {"SevenPointOne", {"--channels", "8", "--duration", "0.1"}, "8", "48000", "4800", "0x63F", "7.1", 48000.0f, 8, {0, 1, 2, 3, 4, 5, 6, 7}},
+    {"ChosenMask", {"--channels", "4", "--channel-mask", "0x33", "--duration", "0.1"}, "4", "48000", "4800", "0x33", "quad", 48000.0f, 4, {0, 1, 2, 3}},
+    {"ChosenNoMask", {"--channels", "5.1", "--channel-mask", "0x0", "--duration", "0.1"}, "6", "48000", "4800", "0x0", "unknown", 48000.0f, 6, {0, 1, 4, 5, 2, 3}},
 };
 // clang-format on
 
@@ -304,6 +322,7 @@ TEST_P(HostProgramShape, TheFileCarriesTheLayoutAndTheModulesSamplesInFileOrder)
     EXPECT_EQ(facts.rate, shape.rate);
     EXPECT_EQ(facts.samples, shape.samples);
     EXPECT_EQ(facts.channelMask, shape.channelMask);
+    EXPECT_EQ(ProbeStream(dir / "audio.wav", "channel_layout"), shape.layout);
     ToneSettings settings = DefaultsWithChannels(shape.channelCount);
     settings.sampleRate = shape.sampleRate;
     ExpectBitIdentical(WavSamples(dir / "audio.wav", mRoot),
@@ -360,6 +379,99 @@ TEST_F(HostProgram, BlockSizesGiveTheSameFileWithinTheKernelsDrift) {
     EXPECT_LT(SteadyToneDriftBound(0.25, 1000.0, 48000.0, 1024), 1e-6);
     ExpectBlockSizesAgree(*this, {}, 0.25);
 }
+
+// A delivery format: its option and the bits of its PCM word.
+struct PcmFormat {
+    const char* option;
+    int bits;
+};
+
+class HostProgramPcm : public HostProgram, public testing::WithParamInterface<PcmFormat> {};
+
+TEST_P(HostProgramPcm, MeasuresTheNominalLevelAndHoldsTheRoundedSamples) {
+    const PcmFormat& format = GetParam();
+    const fs::path wav =
+        Render("clip", {"--sample-format", format.option, "--level", "-18", "--duration", "0.5"}) /
+        "audio.wav";
+    const WavFacts facts = ProbeWav(wav);
+    EXPECT_EQ(facts.bits, std::to_string(format.bits));
+    EXPECT_EQ(facts.encoding, "Signed Integer PCM");
+    EXPECT_EQ(facts.channelMask, "0x3");
+    EXPECT_EQ(ProbeStream(wav, "codec_name"), "pcm_s" + std::to_string(format.bits) + "le");
+    EXPECT_EQ(SoxPeakLevel(wav), "-18.00");
+
+    // ffmpeg widens each code to the top of 32 bits; every sample must be the
+    // module's, times 2^(bits-1), rounded to nearest and saturated.
+    const fs::path raw = mRoot / "samples.s32";
+    ToolOutput("ffmpeg -v error -i " + ShellQuoted(wav.string()) + " -f s32le -c:a pcm_s32le " +
+               ShellQuoted(raw.string()));
+    const std::string bytes = ReadFile(raw);
+    std::vector<int32_t> decoded(bytes.size() / sizeof(int32_t));
+    std::memcpy(decoded.data(), bytes.data(), decoded.size() * sizeof(int32_t));
+    ToneSettings settings = DefaultsWithChannels(2);
+    settings.amplitude = std::pow(10.0f, -18.0f / 20.0f);
+    const std::vector<float> module = ModuleSamples(settings, 24000, 1024, {0, 1});
+    ASSERT_EQ(decoded.size(), module.size());
+    const double fullScale = std::ldexp(1.0, format.bits - 1);
+    const double widening = std::ldexp(1.0, 32 - format.bits);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < module.size(); ++i) {
+        const double code = std::clamp(std::nearbyint(static_cast<double>(module[i]) * fullScale),
+                                       -fullScale, fullScale - 1.0);
+        differing += decoded[i] != static_cast<int32_t>(code * widening);
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, HostProgramPcm,
+                         testing::Values(PcmFormat{"s24", 24}, PcmFormat{"s16", 16}),
+                         [](const testing::TestParamInfo<PcmFormat>& info) {
+                             return std::string(info.param.option);
+                         });
+
+// A broadcast WAV: the options, and the time reference and description the
+// readers must find.
+struct BroadcastCase {
+    const char* name;
+    std::vector<std::string> options;
+    int64_t timeReference;
+    const char* description;
+};
+
+// 10:00:00:00 at 25 fps is 36 000 s: 1 728 000 000 samples at 48 kHz.
+// 01:00:00;00 at 29.97 drop-frame is 108 000 frame numbers less 2 in each of
+// the 54 minutes that are not a tenth: 107 892 frames of 1001/30000 s, which
+// is 172 799 827.2 samples at 48 kHz.
+// clang-format off
+const BroadcastCase kBroadcastCases[] = {
+    {"TenHoursAt25", {"--level", "-18", "--timecode", "10:00:00:00"}, 10LL * 3600 * 48000, "1000 Hz at -18.00 dBFS"},
+    {"DropFrameAt2997", {"--channels", "5.1", "--identify", "BLITS (5.1)", "--timecode", "01:00:00;00", "--rate", "29.97"}, (107892LL * 48000 * 1001 + 15000) / 30000, "BLITS (5.1)"},
+    {"At96k", {"--sample-rate", "96000", "--timecode", "00:00:01:00", "--rate", "24"}, 96000, "1000 Hz at -12.04 dBFS"},
+};
+// clang-format on
+
+class HostProgramBroadcast : public HostProgram,
+                             public testing::WithParamInterface<BroadcastCase> {};
+
+TEST_P(HostProgramBroadcast, TheTimeReferenceIsTheStartsSampleCountSinceMidnight) {
+    const BroadcastCase& broadcast = GetParam();
+    std::vector<std::string> options = {"--sample-format", "s24", "--duration", "0.2"};
+    options.insert(options.end(), broadcast.options.begin(), broadcast.options.end());
+    const fs::path wav = Render("clip", options) / "audio.wav";
+    EXPECT_EQ(ProbeStream(wav, "codec_name"), "pcm_s24le");
+    EXPECT_EQ(ProbeTag(wav, "time_reference"), std::to_string(broadcast.timeReference));
+    EXPECT_EQ(ProbeTag(wav, "comment"), broadcast.description);
+    EXPECT_EQ(ProbeTag(wav, "encoded_by"), "barsandtone");
+    // sndfile-info prints "0x066ff3000 (36000.000000 seconds)".
+    EXPECT_EQ(std::stoll(BroadcastField(wav, "Time ref"), nullptr, 16), broadcast.timeReference);
+    EXPECT_EQ(BroadcastField(wav, "Description"), broadcast.description);
+    EXPECT_EQ(BroadcastField(wav, "Originator"), "barsandtone");
+}
+
+INSTANTIATE_TEST_SUITE_P(Timecodes, HostProgramBroadcast, testing::ValuesIn(kBroadcastCases),
+                         [](const testing::TestParamInfo<BroadcastCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A point of the frame and the colour of the patch it lies in.
 struct FramePoint {
@@ -428,19 +540,78 @@ TEST_F(HostProgram, TheFrameShowsTheBarsInBothPixelFormats) {
     ExpectPoints(frame8, k8BitFramePoints);
 }
 
+constexpr std::array<int, 3> kWaveColour = {96, 208, 136};
+constexpr std::array<int, 3> kWaveBackground = {24, 26, 30};
+
+// The rows of a column of the picture, from `top` to before `bottom`, that
+// show the wave.
+std::vector<int> WaveRows(const Picture& picture, int x, int top, int bottom) {
+    std::vector<int> rows;
+    for (int y = top; y < bottom; ++y) {
+        if (picture.At(x, y) == kWaveColour) rows.push_back(y - top);
+    }
+    return rows;
+}
+
+std::vector<int> RowsFrom(int first, int last) {
+    std::vector<int> rows;
+    for (int y = first; y <= last; ++y) rows.push_back(y);
+    return rows;
+}
+
 TEST_F(HostProgram, TheWaveformHasALanePerChannelWithTheToneInIt) {
     const fs::path dir = Render("clip", {"--channels", "5.1", "--waveform-size", "640x600"});
     const Picture waveform = ReadPng(dir / "waveform.png");
     EXPECT_EQ(waveform.width, 640);
     EXPECT_EQ(waveform.height, 600);
-    // Each lane is 100 lines; the tone's ±0.25 fills its middle quarter, the
-    // lines near the lane's top and bottom are background.
+    // Each lane is 100 lines, +1.0 at its line 0 and -1.0 at its line 99; the
+    // tone's ±0.25 fills lines 37 to 62 in every column, nothing else.
     for (int lane = 0; lane < 6; ++lane) {
         const int top = lane * 100;
-        EXPECT_NE(waveform.At(320, top + 50), waveform.At(320, top + 10)) << "lane " << lane;
-        EXPECT_EQ(waveform.At(320, top + 45), waveform.At(320, top + 55)) << "lane " << lane;
-        EXPECT_EQ(waveform.At(320, top + 10), waveform.At(320, top + 90)) << "lane " << lane;
+        for (const int x : {0, 5, 320, 600, 639}) {
+            EXPECT_EQ(WaveRows(waveform, x, top, top + 100), RowsFrom(37, 62))
+                << "lane " << lane << ", column " << x;
+        }
+        EXPECT_EQ(waveform.At(320, top + 10), kWaveBackground) << "lane " << lane;
+        EXPECT_EQ(waveform.At(320, top + 90), waveform.At(320, top + 10)) << "lane " << lane;
     }
+}
+
+// Something is drawn in the box: a text, a tick.
+bool InkIn(const Picture& picture, int left, int top, int width, int height) {
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            if (picture.At(x, y) != kWaveBackground) return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(HostProgram, TheWaveformOfBlitsShowsEachChannelInItsTurnInALabelledLane) {
+    const fs::path dir = Render("clip", {"--channels", "5.1", "--identify", "BLITS (5.1)"});
+    const Picture waveform = ReadPng(dir / "waveform.png");
+    ASSERT_EQ(waveform.width, 1920);
+    ASSERT_EQ(waveform.height, 480);
+    // Six lanes of 80 lines; file channel k sounds alone from 0.8 k s for
+    // 0.6 s of the five: at the middle of its turn its lane shows the tone
+    // around its zero line (line 40), the others that line alone.
+    for (int turn = 0; turn < 6; ++turn) {
+        const int x = static_cast<int>((0.8 * turn + 0.3) / 5.0 * 1920);
+        for (int lane = 0; lane < 6; ++lane) {
+            const std::vector<int> rows = WaveRows(waveform, x, lane * 80, lane * 80 + 80);
+            if (lane == turn) {
+                ASSERT_GT(rows.size(), 5u) << "turn " << turn;
+                EXPECT_EQ(rows.front() + rows.back(), 79) << "turn " << turn;  // symmetric
+            } else {
+                EXPECT_EQ(rows, std::vector<int>{40}) << "turn " << turn << ", lane " << lane;
+            }
+        }
+    }
+    for (int lane = 0; lane < 6; ++lane) {
+        EXPECT_TRUE(InkIn(waveform, 2, lane * 80 + 1, 30, 13)) << "no name on lane " << lane;
+    }
+    // The ruler's first tick stands at the bottom left.
+    EXPECT_NE(waveform.At(0, 478), kWaveBackground);
 }
 
 TEST_F(HostProgram, InfoNamesTheModuleAndWhatItAnswers) {
@@ -449,12 +620,25 @@ TEST_F(HostProgram, InfoNamesTheModuleAndWhatItAnswers) {
     for (const char* line :
          {"Display name: HD Bars and Tone (key $$$/Sorvane/Importers/Talvek/Name)\n",
           "Match name: PLOV HD Bars and Tone\n", "Category: Importer\n", "Kind: IMPT (importer)\n",
-          "Version field eSVR: 0x00000003\n"}) {
+          "Version field eSVR: 0x00000003\n",
+          // The property list's name and the exported symbol, each for what it is.
+          "Entry point named in the property list: xFilter (not the one this host calls)\n",
+          "Entry point exported and called: xImportEntry\n",
+          "Flags: the module sets 4 of the 4 flag fields\n"}) {
         EXPECT_NE(outcome.out.find(line), std::string::npos) << line << outcome.out;
     }
     EXPECT_NE(outcome.out.find("'HDBR' (0x48444252)"), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("0x37785556 ycbcr32f"), std::string::npos) << outcome.out;
-    EXPECT_NE(outcome.out.find("DeclareFlags answered 400"), std::string::npos) << outcome.out;
+    // Statuses and record offsets only when asked for.
+    EXPECT_EQ(outcome.out.find("answered"), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.out.find("offset"), std::string::npos) << outcome.out;
+
+    const Outcome verbose = Run({"info", "--verbose"});
+    ASSERT_EQ(verbose.exitCode, 0) << verbose.err;
+    EXPECT_NE(verbose.out.find("Flags (DeclareFlags answered 400): offset 28 = 1, 32 = 1, 36 = 1, "
+                               "40 = 0, 44 = 1\n"),
+              std::string::npos)
+        << verbose.out;
 }
 
 TEST_F(HostProgram, EachCommandHasItsHelp) {

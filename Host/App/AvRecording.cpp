@@ -12,6 +12,7 @@ extern "C" {
 #include <vector>
 
 #include "HostErrors.h"
+#include "LayoutNames.h"
 #include "RecordingFile.h"
 
 namespace barsandtone {
@@ -130,18 +131,18 @@ class AvRecording : public RecordingFile {
         }
     }
 
-    ChannelNames PositionNames() const override {
+    // libavutil numbers its channels as the speaker mask numbers its bits.
+    std::vector<std::string> PositionNames() const override {
         const AVChannelLayout& layout = mCodec->ch_layout;
-        ChannelNames names(static_cast<std::size_t>(mChannels));
-        if (layout.order != AV_CHANNEL_ORDER_NATIVE && layout.order != AV_CHANNEL_ORDER_CUSTOM)
-            return names;
-        const bool sideNamed =
-            av_channel_layout_index_from_channel(&layout, AV_CHAN_SIDE_LEFT) >= 0;
-        for (int i = 0; i < mChannels; ++i) {
-            names[static_cast<std::size_t>(i)] = AvChannelName(
-                av_channel_layout_channel_from_index(&layout, static_cast<unsigned>(i)), sideNamed);
+        std::vector<int> bits(static_cast<std::size_t>(mChannels), -1);
+        if (layout.order == AV_CHANNEL_ORDER_NATIVE || layout.order == AV_CHANNEL_ORDER_CUSTOM) {
+            for (int i = 0; i < mChannels; ++i) {
+                const AVChannel channel =
+                    av_channel_layout_channel_from_index(&layout, static_cast<unsigned>(i));
+                if (channel >= 0 && channel < 32) bits[static_cast<std::size_t>(i)] = channel;
+            }
         }
-        return names;
+        return SpeakerNamesOfBits(bits);
     }
 
     std::string Description() const override {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "ChannelNames.h"
 #include "SampleSource.h"
 
 namespace barsandtone {
@@ -21,7 +21,7 @@ class RecordingFile : public lineup::ISampleSource {
 
     // Per channel, the name of the position the file gives it; empty names
     // when it gives none.
-    virtual ChannelNames PositionNames() const = 0;
+    virtual std::vector<std::string> PositionNames() const = 0;
     // What the file is, for a person: "WAV, 24-bit PCM", "mov,mp4,... pcm_s24le".
     virtual std::string Description() const = 0;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "HostErrors.h"
+#include "LayoutNames.h"
 #include "RecordingFile.h"
 
 namespace barsandtone {
@@ -48,18 +49,15 @@ class SndfileRecording : public RecordingFile {
         mPosition = 0;
     }
 
-    ChannelNames PositionNames() const override {
+    std::vector<std::string> PositionNames() const override {
         std::vector<int> positions(static_cast<std::size_t>(mInfo.channels));
         const int size = static_cast<int>(positions.size() * sizeof(int));
         if (sf_command(mFile, SFC_GET_CHANNEL_MAP_INFO, positions.data(), size) != SF_TRUE) {
-            return ChannelNames(positions.size());
+            return std::vector<std::string>(positions.size());
         }
-        const bool sideNamed = std::any_of(positions.begin(), positions.end(), [](int p) {
-            return p == SF_CHANNEL_MAP_SIDE_LEFT || p == SF_CHANNEL_MAP_SIDE_RIGHT;
-        });
-        ChannelNames names;
-        for (const int p : positions) names.push_back(SndfilePositionName(p, sideNamed));
-        return names;
+        std::vector<int> bits;
+        for (const int p : positions) bits.push_back(SndfilePositionBit(p));
+        return SpeakerNamesOfBits(bits);
     }
 
     std::string Description() const override {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "HostErrors.h"
+#include "LayoutNames.h"
 #include "LineupAnalysis.h"
 #include "RecordingFile.h"
 #include "VerifyReport.h"
@@ -13,7 +14,8 @@ namespace {
 
 // The layout the file channels are held against: the command line's, else
 // the file's positions, else the usual order for the count.
-ChannelNames ExpectedLayout(const VerifyOptions& options, const RecordingFile& recording) {
+std::vector<std::string> ExpectedLayout(const VerifyOptions& options,
+                                        const RecordingFile& recording) {
     const int channels = recording.Format().channelCount;
     if (options.layout) {
         if (static_cast<int>(options.layout->size()) != channels) {
@@ -22,7 +24,7 @@ ChannelNames ExpectedLayout(const VerifyOptions& options, const RecordingFile& r
         }
         return *options.layout;
     }
-    ChannelNames names = recording.PositionNames();
+    std::vector<std::string> names = recording.PositionNames();
     const bool named =
         std::any_of(names.begin(), names.end(), [](const std::string& n) { return !n.empty(); });
     return named ? names : UsualChannelNames(channels);

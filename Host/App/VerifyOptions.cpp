@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "HostErrors.h"
+#include "LayoutNames.h"
 #include "OptionValues.h"
 
 namespace barsandtone {
@@ -24,7 +25,7 @@ blits-82.5 (BLITS with its LFE burst at 82.5 Hz), glits, steady-tone.
   --expect SEQUENCE      fail unless the recording carries SEQUENCE
   --layout L,R,C,LFE,Ls,Rs
                          the channel each file channel should carry, in file
-                         order (names: L R C LFE Ls Rs Lc Rc Cs Lb Rb); default:
+                         order (names: L R C LFE Ls Rs Lc Rc Cs Lss Rss); default:
                          the file's channel mask or layout, else L R for two
                          channels and L R C LFE Ls Rs for six
   --level-tolerance DB   how far a level may be off its nominal, 0 to 60 dB

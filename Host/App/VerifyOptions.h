@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "ChannelNames.h"
 #include "LineupReport.h"
 
 namespace CLI {
@@ -27,7 +27,7 @@ struct VerifyOptions {
     std::filesystem::path file;
     bool json = false;
     std::optional<lineup::SequenceId> expect;
-    std::optional<ChannelNames> layout;  // empty: the file's, else the usual one
+    std::optional<std::vector<std::string>> layout;  // empty: the file's, else the usual one
     double levelToleranceDb = 0.5;
 
     void Register(CLI::App& command);

@@ -390,7 +390,7 @@ TEST_F(VerifyProgram, ABadCommandLineIsExitStatusTwo) {
         {"",                                          "verify needs exactly one file"},
         {"ebu-stereo-1000.wav steady.wav",            "verify needs exactly one file"},
         {"--expect blitz ebu-stereo-1000.wav",        "not a sequence"},
-        {"--layout L,R,X ebu-stereo-1000.wav",        "not a channel"},
+        {"--layout L,R,X ebu-stereo-1000.wav",        "not a speaker"},
         {"--layout L,R,C ebu-stereo-1000.wav",        "names 3 channels and the file has 2"},
         {"--level-tolerance -1 ebu-stereo-1000.wav",  "outside 0 to 60 dB"},
         {"--jsn ebu-stereo-1000.wav",                 "--json"},

@@ -229,6 +229,8 @@ const VerifyCase kCases[] = {
      {"--layout", "L,R,Ls,Rs,C,LFE"}, "blits", {"L", "R", "Ls", "Rs", "C", "LFE"}, kUpright6, {}, "0"},
     {"ModuleOrderReadByTheMask", "blits", "sox {in} {out} remix 1 2 5 6 3 4", "clip.wav", {}, "blits",
      {"L", "R", "Ls", "Rs", "C", "LFE"}, kUpright6, {"routing", "routing", "routing", "routing"}, "0"},
+    {"SideSurroundsReadByTheMask", "blits", "ffmpeg -v error -i {in} -af 'channelmap=channel_layout=5.1(side)' -c:a pcm_s24le {out}",
+     "clip.wav", {}, "blits", k51, kUpright6, {}, "0"},
     {"UnknownNoise", "", "sox -n -r 48000 -c 2 {out} synth 3 whitenoise vol 0.5", "clip.wav", {}, "unknown",
      {"null", "null"}, {"null", "null"}, {"sequence"}, "null"},
     {"Flac", "ebu-stereo-400", "sox {in} -b 24 {out}", "clip.flac", {}, "ebu-stereo-400", kStereo, kUpright2, {}, "0", true},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -19,22 +20,20 @@ concept IsCommand = requires {
     T::kName;
 };
 
-// Calls visit.template operator()<T>() for each command T of the table, in order.
-// (Plain function templates: clang 14 crashes on a templated lambda folded
-// over the table.)
 template <class T, class Visit>
-void VisitCommand(Visit& visit) {
-    if constexpr (IsCommand<T>) visit.template operator()<T>();
+void VisitIfCommand(Visit& visit) {
+    if constexpr (IsCommand<T>) visit(std::type_identity<T>{});
 }
 
-template <class Visit, std::size_t... I>
-void VisitCommands(Visit& visit, std::index_sequence<I...>) {
-    (VisitCommand<std::variant_alternative_t<I, Command>>(visit), ...);
+template <class Visit, class... T>
+void VisitAlternatives(Visit& visit, const std::variant<T...>*) {
+    (VisitIfCommand<T>(visit), ...);
 }
 
+// Calls visit(std::type_identity<T>{}) for each command T of the table, in order.
 template <class Visit>
 void ForEachCommand(Visit&& visit) {
-    VisitCommands(visit, std::make_index_sequence<std::variant_size_v<Command>>());
+    VisitAlternatives(visit, static_cast<const Command*>(nullptr));
 }
 
 // One object of each alternative, for the subcommands to bind their options to.
@@ -51,7 +50,7 @@ struct EveryAlternative<std::variant<T...>> {
 
 std::vector<std::string> CommandNames() {
     std::vector<std::string> names;
-    ForEachCommand([&]<class T>() { names.emplace_back(T::kName); });
+    ForEachCommand([&]<class T>(std::type_identity<T>) { names.emplace_back(T::kName); });
     return names;
 }
 
@@ -136,7 +135,7 @@ std::string ProgramUsage() {
         "\n"
         "Commands:\n";
     constexpr std::size_t kColumn = 23;
-    ForEachCommand([&]<class T>() {
+    ForEachCommand([&]<class T>(std::type_identity<T>) {
         std::string line = "  " + std::string(T::kSynopsis);
         line.resize(std::max(line.size() + 1, kColumn + 2), ' ');
         text += line + std::string(T::kSummary) + "\n";
@@ -185,7 +184,7 @@ Command ParseCommandLine(std::span<const std::string_view> arguments) {
     program.add_flag("--version", version);
 
     typename EveryAlternative<Command>::type commands;
-    ForEachCommand([&]<class T>() {
+    ForEachCommand([&]<class T>(std::type_identity<T>) {
         CLI::App* subcommand = program.add_subcommand(std::string(T::kName));
         subcommand->set_help_flag();
         subcommand->allow_extras();
@@ -205,7 +204,7 @@ Command ParseCommandLine(std::span<const std::string_view> arguments) {
     }
     if (version) return VersionRequest{};
     std::optional<Command> chosen;
-    ForEachCommand([&]<class T>() {
+    ForEachCommand([&]<class T>(std::type_identity<T>) {
         CLI::App* subcommand = program.get_subcommand(std::string(T::kName));
         if (subcommand->parsed() == 0) return;
         T& options = std::get<T>(commands);
@@ -218,7 +217,7 @@ Command ParseCommandLine(std::span<const std::string_view> arguments) {
 
 std::string UsageText(std::string_view command) {
     std::string text = ProgramUsage();
-    ForEachCommand([&]<class T>() {
+    ForEachCommand([&]<class T>(std::type_identity<T>) {
         if (T::kName == command) text = T::kUsage;
     });
     return text;

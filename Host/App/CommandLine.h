@@ -32,6 +32,7 @@
 #include "DialogOptions.h"
 #include "InfoOptions.h"
 #include "RenderOptions.h"
+#include "VerifyOptions.h"
 
 namespace CLI {
 class App;
@@ -63,6 +64,7 @@ using Command = std::variant<
     InfoOptions,
     RenderOptions,
     DialogOptions,
+    VerifyOptions,
     HelpRequest>;
 // clang-format on
 

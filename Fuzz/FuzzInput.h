@@ -32,20 +32,16 @@ class FuzzInput {
         return bytes;
     }
 
-    // One of the values, chosen by the next byte.
+    // Either one of the values (a choice byte below N) or the raw value that
+    // follows; hostile values are found much sooner this way.
     template <class T, std::size_t N>
-    T OneOf(const T (&values)[N]) {
-        return values[Read<uint8_t>() % N];
-    }
-
-    // A float that is either one of the values (a selector byte below N) or the
-    // raw bits that follow; hostile values are found much sooner this way.
-    template <std::size_t N>
-    float FloatFrom(const float (&values)[N]) {
+    T ValueFrom(const T (&values)[N]) {
         const uint8_t choice = Read<uint8_t>();
-        const float raw = Read<float>();
+        const T raw = Read<T>();
         return choice < N ? values[choice] : raw;
     }
+
+    bool AtEnd() const { return mOffset == mBytes.size(); }
 
   private:
     std::size_t Available(std::size_t wanted) const {

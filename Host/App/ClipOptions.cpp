@@ -12,12 +12,6 @@
 namespace barsandtone {
 namespace {
 
-int32_t ParseChannels(std::string_view text) {
-    if (text == "stereo") return 2;
-    if (text == "5.1") return 6;
-    return static_cast<int32_t>(ParseWhole("--channels", text, 1, 32));
-}
-
 uint32_t ParsePixelFormat(std::string_view text) {
     if (text == "ycbcr32f") return PixelFormatYCbCr32f;
     if (text == "ycbcr8") return PixelFormatYCbCr8;
@@ -26,7 +20,18 @@ uint32_t ParsePixelFormat(std::string_view text) {
 
 }  // namespace
 
+int32_t ParseChannels(std::string_view text) {
+    if (text == "stereo") return 2;
+    if (text == "5.1") return 6;
+    return static_cast<int32_t>(ParseWhole("--channels", text, 1, 32));
+}
+
+float ParseSampleRate(std::string_view text) {
+    return static_cast<float>(ParseWhole("--sample-rate", text, 1000, 768000));
+}
+
 void AddClipOptions(CLI::App& command, ClipOptions& o) {
+    command.add_flag("--dialog", o.dialog.inWindow);
     AddValueOption(command, "--frequency", [&o](std::string_view v) {
         o.dialog.frequencyHz = ParseNumber("--frequency", v);
     });
@@ -34,9 +39,8 @@ void AddClipOptions(CLI::App& command, ClipOptions& o) {
         o.dialog.levelDbfs = ParseInRange("--level", v, -300.0, 0.0, "dBFS");
     });
     AddValueOption(command, "--identify", [&o](std::string_view v) { o.dialog.identifyAs = v; });
-    AddValueOption(command, "--sample-rate", [&o](std::string_view v) {
-        o.sampleRate = static_cast<float>(ParseWhole("--sample-rate", v, 1000, 768000));
-    });
+    AddValueOption(command, "--sample-rate",
+                   [&o](std::string_view v) { o.sampleRate = ParseSampleRate(v); });
     AddValueOption(command, "--channels",
                    [&o](std::string_view v) { o.channelCount = ParseChannels(v); });
     AddValueOption(command, "--frame-size", [&o](std::string_view v) {
@@ -49,6 +53,11 @@ void AddClipOptions(CLI::App& command, ClipOptions& o) {
 
 void CheckClipOptions(const ClipOptions& options) {
     const DialogChoices& dialog = options.dialog;
+    if (dialog.inWindow && (dialog.frequencyHz || dialog.levelDbfs || dialog.identifyAs)) {
+        throw UsageError(
+            "--dialog lets the user choose in the dialog's window; it cannot be combined with "
+            "--frequency, --level or --identify");
+    }
     if (dialog.identifyAs && (dialog.frequencyHz || dialog.levelDbfs)) {
         throw UsageError(
             "--identify chooses an identification sequence; it cannot be combined with "

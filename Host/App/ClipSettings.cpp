@@ -9,6 +9,7 @@
 #include "HostErrors.h"
 #include "ImportSelector.h"
 #include "ModuleStatus.h"
+#include "WindowedDialog.h"
 
 namespace barsandtone {
 namespace {
@@ -54,14 +55,18 @@ ClipSettings CreateClipSettings(const hostkit::Importer& importer, float sampleR
     if (!offersSettings && choices.Any()) {
         throw HostError(
             "the module offers no settings (it answers EditSettings with \"unsupported\"), so "
-            "--frequency, --level and --identify cannot reach it");
+            "--dialog, --frequency, --level and --identify cannot reach it");
     }
     ClipSettings settings{offersSettings ? EditedDefaults(importer, sampleRate)
                                          : DescribedDefaults(importer, sampleRate),
                           offersSettings};
     settings.record.channelCount = channelCount;
     settings.record.channelType = ChannelTypeForCount(channelCount);
-    if (choices.Any()) EditInDialog(importer, settings.record, choices);
+    if (choices.inWindow) {
+        EditInWindow(importer, settings.record);
+    } else if (choices.Any()) {
+        EditInDialog(importer, settings.record, choices);
+    }
     return settings;
 }
 

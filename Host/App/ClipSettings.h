@@ -21,8 +21,10 @@ struct ClipSettings {
 // record's size, have it fill the storage with its defaults at the host's
 // sample rate (no dialog), put in the host's channel layout, and, when the
 // user chose anything, let the user's choices reach the module through its
-// settings dialog. Raises HostError when the module refuses a step, and
-// UsageError when the dialog does not offer a choice.
+// settings dialog: shown as a window for the user to choose in (inWindow,
+// see WindowedDialog.h), or acted on by the host for the user. Raises
+// HostError when the module refuses a step, and UsageError when the dialog
+// does not offer a choice.
 ClipSettings CreateClipSettings(const hostkit::Importer& importer, float sampleRate,
                                 int32_t channelCount, const DialogChoices& choices);
 

@@ -148,7 +148,8 @@ std::string ProgramUsage() {
         "\n"
         "Run \"barsandtone help COMMAND\" for the options of a command.\n"
         "Exit status: 0 done, 1 the module or the file system failed, 2 bad command line,\n"
-        "128 + N ended by signal N: 130 SIGINT, 143 SIGTERM, 129 SIGHUP, 141 SIGPIPE.\n";
+        "3 verify found problems, 128 + N ended by signal N: 130 SIGINT, 143 SIGTERM,\n"
+        "129 SIGHUP, 141 SIGPIPE.\n";
     return text;
 }
 

@@ -29,9 +29,11 @@
 #include <string_view>
 #include <variant>
 
+#include "DialogOptions.h"
 #include "InfoOptions.h"
 #include "LeaderOptions.h"
 #include "RenderOptions.h"
+#include "VerifyOptions.h"
 
 namespace CLI {
 class App;
@@ -63,6 +65,8 @@ using Command = std::variant<
     InfoOptions,
     RenderOptions,
     LeaderOptions,
+    DialogOptions,
+    VerifyOptions,
     HelpRequest>;
 // clang-format on
 

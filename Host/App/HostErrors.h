@@ -8,9 +8,9 @@ namespace barsandtone {
 // The program's exit codes.
 enum ExitCode : int {
     kExitSuccess = 0,
-    kExitFailure = 1,   // the module, a library or the file system could not do what was asked
-    kExitBadUsage = 2,  // the command line asks for something that cannot be done
-    // 3 is kept for a verdict of "fail" from a command that checks a file.
+    kExitFailure = 1,      // the module, a library or the file system could not do what was asked
+    kExitBadUsage = 2,     // the command line asks for something that cannot be done
+    kExitCheckFailed = 3,  // a command that checks a file found it wanting (verify's "fail")
 };
 
 // An interruption by signal N exits 128 + N, as the shells report it: 130 for

@@ -58,6 +58,8 @@ time writes into DIR: a second one started meanwhile refuses at once.
 What the dialog offers, chosen in the module's dialog as a user would (the
 defaults need no dialog: 1000 Hz at -12.04 dBFS; the module shows its dialog
 for stereo and 5.1 clips only):
+  --dialog               show the dialog in a window and let the user choose
+                         there (needs a display); Cancel renders nothing
   --frequency HZ         steady tone frequency, 1 Hz to half the sample rate
   --level DBFS           steady tone peak level, -300 to 0 dBFS
   --identify FORMAT      an identification sequence by its display name:

@@ -78,6 +78,11 @@ int SpeakerCount(uint32_t speakerMask) {
     return std::popcount(speakerMask);
 }
 
+std::string SpeakerName(int maskBit) {
+    const bool named = maskBit >= 0 && maskBit < static_cast<int>(std::size(kSpeakerNames));
+    return named ? kSpeakerNames[maskBit] : "";
+}
+
 std::vector<std::string> ChannelNames(const WavChannelLayout& layout) {
     std::vector<std::string> names;
     int bit = 0;

@@ -32,4 +32,7 @@ int SpeakerCount(uint32_t speakerMask);
 // the mask names one, then its channel number counted from 1.
 std::vector<std::string> ChannelNames(const WavChannelLayout& layout);
 
+// The short name of the speaker at a mask bit (0: L); empty past the named ones.
+std::string SpeakerName(int maskBit);
+
 }  // namespace barsandtone

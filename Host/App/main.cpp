@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "DialogCommand.h"
 #include "HostErrors.h"
 #include "InfoCommand.h"
 #include "Interruption.h"
 #include "LeaderCommand.h"
 #include "ProgramVersion.h"
 #include "RenderCommand.h"
+#include "VerifyCommand.h"
 
 namespace {
 
@@ -24,8 +26,9 @@ struct Dispatch : Case... {
     using Case::operator()...;
 };
 
-// One case a command.
-void Run(const Command& command) {
+// One case a command; answers the exit status.
+int Run(const Command& command) {
+    int exitCode = kExitSuccess;
     std::visit(
         Dispatch{
             [](const VersionRequest&) { PrintVersions(); },
@@ -33,8 +36,11 @@ void Run(const Command& command) {
             [](const InfoOptions& options) { RunInfo(options); },
             [](const RenderOptions& options) { RunRender(options); },
             [](const LeaderOptions& options) { RunLeader(options); },
+            [](const DialogOptions& options) { RunDialog(options); },
+            [&](const VerifyOptions& options) { exitCode = RunVerify(options); },
         },
         command);
+    return exitCode;
 }
 
 int Report(const char* what, int exitCode) {
@@ -51,8 +57,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     try {
         CatchInterruptions();
-        Run(ParseCommandLine(arguments));
-        return kExitSuccess;
+        return Run(ParseCommandLine(arguments));
     } catch (const UsageError& error) {
         Report(error.what(), kExitBadUsage);
         std::fputs("Run \"barsandtone help\" for usage.\n", stderr);

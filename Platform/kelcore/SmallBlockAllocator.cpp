@@ -3,8 +3,36 @@
 #include <array>
 #include <mutex>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELCORE_POOL_POISONS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KELCORE_POOL_POISONS 1
+#endif
+#ifdef KELCORE_POOL_POISONS
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace kelcore {
 namespace {
+
+// Under AddressSanitizer the pool marks what no caller owns as poisoned: free
+// blocks, and the padding of each block beyond the bytes asked for. A pool
+// hands out memory from its own chunks, so without this the sanitizer would
+// see an overflow into the next block, or a use after free, as ordinary access.
+#ifdef KELCORE_POOL_POISONS
+void Poison(void* bytes, std::size_t size) {
+    ASAN_POISON_MEMORY_REGION(bytes, size);
+}
+void Unpoison(void* bytes, std::size_t size) {
+    ASAN_UNPOISON_MEMORY_REGION(bytes, size);
+}
+#else
+void Poison(void*, std::size_t) {}
+void Unpoison(void*, std::size_t) {}
+#endif
 
 constexpr std::size_t kGranule = alignof(std::max_align_t);
 constexpr std::size_t kClassCount = kSmallBlockLimit / kGranule;
@@ -46,6 +74,8 @@ struct Pool {
             block->next = sizeClass.freeList;
             sizeClass.freeList = block;
         }
+        // The chunk link stays readable: the leak checker follows it.
+        Poison(raw + kGranule, kChunkBytes - kGranule);
     }
 };
 
@@ -59,6 +89,10 @@ std::size_t ClassIndex(std::size_t bytes) {
     return (bytes + kGranule - 1) / kGranule - 1;
 }
 
+std::size_t BlockBytes(std::size_t index) {
+    return (index + 1) * kGranule;
+}
+
 }  // namespace
 
 void* SmallBlockAllocate(std::size_t bytes) {
@@ -68,9 +102,12 @@ void* SmallBlockAllocate(std::size_t bytes) {
     Pool& pool = ThePool();
     SizeClass& sizeClass = pool.classes[index];
     std::lock_guard guard(sizeClass.lock);
-    if (sizeClass.freeList == nullptr) pool.Refill(sizeClass, (index + 1) * kGranule);
+    if (sizeClass.freeList == nullptr) pool.Refill(sizeClass, BlockBytes(index));
     FreeBlock* block = sizeClass.freeList;
+    Unpoison(block, sizeof *block);
     sizeClass.freeList = block->next;
+    Poison(block, BlockBytes(index));
+    Unpoison(block, bytes);
     return block;
 }
 
@@ -81,11 +118,14 @@ void SmallBlockFree(void* block, std::size_t bytes) noexcept {
         ::operator delete(block);
         return;
     }
-    SizeClass& sizeClass = ThePool().classes[ClassIndex(bytes)];
+    const std::size_t index = ClassIndex(bytes);
+    SizeClass& sizeClass = ThePool().classes[index];
     std::lock_guard guard(sizeClass.lock);
+    Unpoison(block, sizeof(FreeBlock));
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = sizeClass.freeList;
     sizeClass.freeList = freed;
+    Poison(block, BlockBytes(index));
 }
 
 }  // namespace kelcore

@@ -10,7 +10,10 @@ namespace kelcore {
 // Raw storage of the small-block pool. Blocks up to kSmallBlockLimit bytes come
 // from per-size free lists that are refilled in chunks and never returned to the
 // general heap; larger requests go to the general heap. Safe on any number of
-// threads at once. [any thread]
+// threads at once. Under AddressSanitizer free blocks and the padding of a
+// block past the bytes asked for are poisoned, so the sanitizer reports an
+// overflow or a use after free inside the pool as it does on the heap.
+// [any thread]
 inline constexpr std::size_t kSmallBlockLimit = 512;
 PLATFORM_API void* SmallBlockAllocate(std::size_t bytes);
 PLATFORM_API void SmallBlockFree(void* block, std::size_t bytes) noexcept;

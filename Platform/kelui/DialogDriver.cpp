@@ -18,9 +18,10 @@ DriverSlot& TheSlot() {
     return slot;
 }
 
-// A user can act on an enabled control of an open dialog.
+// A user can act on an enabled control of an open dialog, never on one taken
+// out of its dialog.
 bool Reacts(const ui::UI_ControlView& control) {
-    if (control.IsDisabled()) return false;
+    if (control.IsDisabled() || control.IsDetached()) return false;
     const auto* dialog = ui::FindAncestor<ui::UI_Dialog>(control);
     return dialog == nullptr || !dialog->IsClosed();
 }
@@ -89,9 +90,16 @@ bool SelectRadioButton(ui::UI_RadioButton& button) {
 }
 
 bool PickPopupItem(ui::UI_Popup& popup, const kelcore::UTF16String& text) {
+    for (const auto& item : popup.GetItems()) {
+        if (item.text == text) return PickPopupItem(popup, item.value);
+    }
+    return false;
+}
+
+bool PickPopupItem(ui::UI_Popup& popup, int64_t itemValue) {
     if (!Reacts(popup)) return false;
     for (const auto& item : popup.GetItems()) {
-        if (item.text == text) {
+        if (item.value == itemValue) {
             popup.SetValue(item.value);
             UserActionAccess::Notify(popup);
             return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/intrusive_ptr.hpp>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -75,8 +76,9 @@ boost::intrusive_ptr<T> FindControl(const ui::UI_Dialog& dialog, std::string_vie
 
 // The user's actions. Each one that is carried out fires the control's change
 // notification once (also when the value stays the same, as a real field
-// reports an edit) and answers true. A control that is disabled, or whose
-// dialog is closed, does not react: nothing changes and the answer is false.
+// reports an edit) and answers true. A control that is disabled, whose dialog
+// is closed, or that was taken out of its dialog (kept past the dialog's end),
+// does not react: nothing changes and the answer is false.
 
 // Types a value into the field; the field clamps it into its range. A NaN is
 // not a number the field takes: refused.
@@ -90,6 +92,8 @@ PLATFORM_API bool TypeText(ui::UI_NumberEdit& field, std::string_view text);
 PLATFORM_API bool SelectRadioButton(ui::UI_RadioButton& button);
 // Picks the first entry with exactly this text; refused when there is none.
 PLATFORM_API bool PickPopupItem(ui::UI_Popup& popup, const kelcore::UTF16String& text);
+// Picks the entry with this item value; refused when there is none.
+PLATFORM_API bool PickPopupItem(ui::UI_Popup& popup, int64_t itemValue);
 PLATFORM_API bool PressButton(ui::UI_Button& button);
 // Closes the window without any button; notifies nothing.
 PLATFORM_API bool CloseWindow(ui::UI_Dialog& dialog);

@@ -31,9 +31,12 @@ void UI_Node::RemoveAllChildren() noexcept {
     for (const Ptr& child : mChildren) {
         child->RemoveAllChildren();
         child->mParent = nullptr;
+        child->OnDetached();
     }
     mChildren.clear();
 }
+
+void UI_Node::OnDetached() noexcept {}
 
 UI_Node::Ptr UI_Node::FindNode(std::string_view identifier, bool recursive) const {
     if (identifier.empty()) return nullptr;  // nodes without an identifier are not looked up

@@ -37,7 +37,7 @@ class PLATFORM_API UI_Node {
     const std::vector<Ptr>& GetChildren() const noexcept { return mChildren; }
     void AddChild(Ptr child);
     // Detaches every descendant, so that nodes still held elsewhere no longer
-    // reach this tree.
+    // reach this tree: each is told through OnDetached.
     void RemoveAllChildren() noexcept;
 
     // The first node below this one (depth first, in child order) with this
@@ -50,6 +50,10 @@ class PLATFORM_API UI_Node {
     void SetLayoutProperty(std::string name, std::string value);
     // The hint's text, or empty when it was not given.
     std::string GetLayoutProperty(std::string_view name) const;
+
+  protected:
+    // Called once the node has been taken out of its tree.
+    virtual void OnDetached() noexcept;
 
   private:
     friend PLATFORM_API void intrusive_ptr_add_ref(const UI_Node* node) noexcept;

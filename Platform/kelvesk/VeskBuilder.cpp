@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "kelcore/Localizer.h"
+#include "kelui/ControlTree.h"
 #include "kelui/UI_Button.h"
 #include "kelui/UI_Container.h"
 #include "kelui/UI_HotTextNumber.h"
@@ -227,9 +228,10 @@ NodePtr MakePopup(const Widget& widget) {
     return popup;
 }
 
-NodePtr MakeButton(std::string identifier, std::string_view key) {
+NodePtr MakeButton(std::string identifier, std::string_view key, std::string role) {
     boost::intrusive_ptr<kelui::ui::UI_Button> button(new kelui::ui::UI_Button);
     button->SetIdentifier(std::move(identifier));
+    button->SetLayoutProperty(kelui::host::kButtonRoleHint, std::move(role));
     button->SetText(kelcore::config::Localizer::Get().Localize(key));
     return button;
 }
@@ -238,8 +240,8 @@ NodePtr MakeOkCancelRow(const Widget& widget) {
     const Attributes attributes(widget, {});
     NodePtr row(new kelui::ui::UI_Container(widget.name));
     attributes.ApplyCommon(*row);
-    row->AddChild(MakeButton("okButton", "$$$/kelui/Dialog/OK=OK"));
-    row->AddChild(MakeButton("cancelButton", "$$$/kelui/Dialog/Cancel=Cancel"));
+    row->AddChild(MakeButton("okButton", "$$$/kelui/Dialog/OK=OK", "accept"));
+    row->AddChild(MakeButton("cancelButton", "$$$/kelui/Dialog/Cancel=Cancel", "reject"));
     return row;
 }
 

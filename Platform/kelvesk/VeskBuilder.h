@@ -26,7 +26,8 @@ namespace kelvesk::script {
 //   kel_hot_text_number     label, postLabel, value, minValue, maxValue,
 //                           decimalPlaces (0 to 15), increment, overwritePostLabel
 //   kel_popup               label
-//   kel_ok_cancel_row       - (a row with the buttons "okButton" and "cancelButton")
+//   kel_ok_cancel_row       - (a row with the buttons "okButton" and "cancelButton",
+//                           whose roles for the keyboard are accept and reject)
 // Flags take 'true' or 'false'. Only the first five hold other widgets.
 PLATFORM_API boost::intrusive_ptr<kelui::ui::UI_Dialog> BuildView(const Layout& layout);
 

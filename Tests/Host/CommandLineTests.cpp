@@ -57,6 +57,28 @@ TEST(CommandLine, RenderTakesEveryOptionInBothSpellings) {
     EXPECT_EQ(options.outputDir, "dir");
 }
 
+TEST(CommandLine, DialogShowsTheWindowForTheUserToChoose) {
+    const RenderOptions options = ParseRender({"--dialog", "--channels", "5.1", "out"});
+    EXPECT_TRUE(options.dialog.inWindow);
+    EXPECT_TRUE(options.dialog.Any());
+    EXPECT_FALSE(options.dialog.frequencyHz || options.dialog.identifyAs);
+}
+
+TEST(CommandLine, DialogScreenshotTakesTheClipsLayoutAndRate) {
+    const auto defaults = std::get<DialogOptions>(Parse({"dialog", "--screenshot", "d.png"}));
+    EXPECT_EQ(defaults.screenshotFile, "d.png");
+    EXPECT_EQ(defaults.channelCount, 2);
+    EXPECT_EQ(defaults.sampleRate, 48000.0f);
+    EXPECT_EQ(defaults.moduleFile, "");
+    const auto options =
+        std::get<DialogOptions>(Parse({"dialog", "--channels=5.1", "--sample-rate", "96000",
+                                       "--module", "m.so", "--screenshot=out/d.png"}));
+    EXPECT_EQ(options.screenshotFile, "out/d.png");
+    EXPECT_EQ(options.channelCount, 6);
+    EXPECT_EQ(options.sampleRate, 96000.0f);
+    EXPECT_EQ(options.moduleFile, "m.so");
+}
+
 TEST(CommandLine, ChannelLayouts) {
     EXPECT_EQ(ParseRender({"--channels", "stereo", "o"}).channelCount, 2);
     EXPECT_EQ(ParseRender({"--channels", "5.1", "o"}).channelCount, 6);
@@ -89,7 +111,7 @@ TEST(CommandLine, HelpForEachCommand) {
 }
 
 TEST(CommandLine, HelpOfEachCommandIsItsUsage) {
-    for (const std::string_view command : {"info", "render", "help"}) {
+    for (const std::string_view command : {"info", "render", "dialog", "help"}) {
         EXPECT_EQ(std::get<HelpRequest>(Parse({"help", command})).command, command);
         EXPECT_EQ(UsageText(command).rfind("Usage: barsandtone " + std::string(command), 0), 0u)
             << command;
@@ -203,6 +225,14 @@ const Refusal kRefusals[] = {
     {{"--loud"}, "unknown option \"--loud\""},
     {{"help", "inof"}, "unknown command \"inof\"; did you mean info?"},
     {{"help", "render", "info"}, "help takes one command"},
+    {{"render", "--dialog", "--frequency", "440", "o"}, "--dialog lets the user choose in the dialog's window"},
+    {{"render", "--dialog", "--identify", "BLITS (5.1)", "o"}, "cannot be combined with --frequency, --level or --identify"},
+    {{"dialog"}, "dialog needs --screenshot FILE.png"},
+    {{"dialog", "--screenshot", "d.png", "extra"}, "dialog takes no operands; unexpected \"extra\""},
+    {{"dialog", "--screenshot", "out/"}, "names no file"},
+    {{"dialog", "--screenshot"}, "--screenshot needs a value"},
+    {{"dialog", "--screenshot", "d.png", "--frequency", "440"}, "unknown option \"--frequency\" for dialog"},
+    {{"dialog", "--screenshot", "d.png", "--channels", "surround"}, "whole number"},
     {{"render", "--sample-format", "s32", "o"}, "must be one of f32, s24, s16, not \"s32\""},
     {{"render", "--channel-mask", "63", "o"}, "hexadecimal mask"},
     {{"render", "--channel-mask", "0x40000", "o"}, "not a speaker mask from 0x0 to 0x3FFFF"},

@@ -20,9 +20,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "HostRecords.h"
@@ -620,7 +622,7 @@ TEST_F(HostProgram, InfoNamesTheModuleAndWhatItAnswers) {
 }
 
 TEST_F(HostProgram, EachCommandHasItsHelp) {
-    for (const char* command : {"render", "leader", "info", "help"}) {
+    for (const char* command : {"render", "leader", "info", "dialog", "help"}) {
         for (const std::vector<std::string>& line :
              {std::vector<std::string>{command, "--help"}, {"help", command}}) {
             const Outcome outcome = Run(line);
@@ -840,6 +842,148 @@ TEST_P(HostProgramDialogRefusal, SaysWhyAndLeavesNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(DialogChoices, HostProgramDialogRefusal,
                          testing::ValuesIn(kDialogRefusals));
+
+// The dialog as a window: drawn into a picture, and shown for a user at a
+// real X server (Xvfb) whose keys xdotool types.
+using HostProgramWindow = HostProgram;
+
+// Unsets the variables that name a display for the length of a test; the
+// programs it runs inherit that.
+class NoDisplay {
+  public:
+    NoDisplay() {
+        for (const char* name : kNames) {
+            if (const char* value = std::getenv(name)) mSaved.emplace_back(name, value);
+            unsetenv(name);
+        }
+    }
+    ~NoDisplay() {
+        for (const auto& [name, value] : mSaved) setenv(name.c_str(), value.c_str(), 1);
+    }
+    NoDisplay(const NoDisplay&) = delete;
+    NoDisplay& operator=(const NoDisplay&) = delete;
+
+  private:
+    static constexpr const char* kNames[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    std::vector<std::pair<std::string, std::string>> mSaved;
+};
+
+TEST_F(HostProgramWindow, ScreenshotsOfBothLayoutsNeedNoDisplay) {
+    const NoDisplay noDisplay;
+    for (const char* layout : {"stereo", "5.1"}) {
+        SCOPED_TRACE(layout);
+        const fs::path file = mRoot / (std::string("dialog-") + layout + ".png");
+        const Outcome outcome =
+            Run({"dialog", "--screenshot", file.string(), "--channels", layout});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_NE(outcome.out.find("into " + file.string()), std::string::npos) << outcome.out;
+        const Picture picture = ReadPng(file);
+        EXPECT_GE(picture.width, 300);
+        EXPECT_LE(picture.width, 2000);
+        EXPECT_GE(picture.height, 150);
+        EXPECT_LE(picture.height, 1500);
+        // Not blank: the window's greys, and text dark against them.
+        std::set<std::array<int, 3>> colours;
+        int dark = 0;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const auto pixel = picture.At(x, y);
+                colours.insert(pixel);
+                if (pixel[0] + pixel[1] + pixel[2] < 3 * 64) ++dark;
+            }
+        }
+        EXPECT_GE(colours.size(), 16u);
+        EXPECT_GE(dark, 500);
+    }
+}
+
+TEST_F(HostProgramWindow, AScreenshotThatCannotBeMadeSaysWhyAndLeavesNoFile) {
+    const NoDisplay noDisplay;
+    const fs::path file = mRoot / "new" / "dialog.png";
+    const struct {
+        std::vector<std::string> options;
+        int exitCode;
+        std::string messagePart;
+    } cases[] = {
+        {{"--channels", "4"}, 2, "no settings dialog for this 4-channel clip"},
+        {{"--module", NO_SETTINGS_MODULE}, 1, "the module offers no settings"},
+        {{"--module", "/nonexistent/module.so"}, 1, "cannot load module"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"dialog", "--screenshot", file.string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const Outcome outcome = Run(arguments);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.messagePart;
+        EXPECT_NE(outcome.err.find(c.messagePart), std::string::npos) << outcome.err;
+        EXPECT_FALSE(fs::exists(mRoot / "new"));
+    }
+    const Outcome missing = Run({"dialog", "--channels", "5.1"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("dialog needs --screenshot FILE.png"), std::string::npos)
+        << missing.err;
+}
+
+TEST_F(HostProgramWindow, RenderWithTheDialogSaysWhenThereIsNoDisplay) {
+    const NoDisplay noDisplay;
+    const Outcome outcome = Run({"render", "--dialog", (mRoot / "new" / "clip").string()});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.err.find("needs a display to show its window"), std::string::npos)
+        << outcome.err;
+    EXPECT_FALSE(fs::exists(mRoot / "new"));
+    const Outcome both =
+        Run({"render", "--dialog", "--level", "-6", (mRoot / "new" / "clip").string()});
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_NE(both.err.find("cannot be combined with --frequency, --level or --identify"),
+              std::string::npos)
+        << both.err;
+}
+
+// Renders with --dialog on an X server of its own; once the dialog's window is
+// up, xdotool carries out each of `keys` in turn ("key Return", "type 440").
+// Bounded, so that a window that never comes cannot hang the test.
+Outcome RenderUnderX(const HostProgram& program, const std::vector<std::string>& options,
+                     const std::vector<std::string>& keys) {
+    const fs::path out = program.Root() / "stdout.txt";
+    const fs::path err = program.Root() / "stderr.txt";
+    // Appended piece by piece: GCC 12 misreads chains of + on strings (-Wrestrict).
+    std::string script = "timeout 60 ";
+    script.append(ShellQuoted(BARSANDTONE_PROGRAM)).append(" render --dialog");
+    for (const std::string& option : options) script.append(" ").append(ShellQuoted(option));
+    script.append(" >").append(ShellQuoted(out.string()));
+    script.append(" 2>").append(ShellQuoted(err.string()));
+    script.append(" & program=$!; timeout 30 xdotool search --sync --onlyvisible --name ");
+    script.append(ShellQuoted("Tone Settings")).append(" >/dev/null");
+    for (const std::string& key : keys) script.append(" && xdotool ").append(key);
+    script.append("; wait $program");
+    std::string command = "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM xvfb-run -a sh -c ";
+    command.append(ShellQuoted(script));
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+}
+
+TEST_F(HostProgramWindow, RenderWithTheDialogTakesWhatTheUserTypesAndOk) {
+    const fs::path dir = mRoot / "clip";
+    // The window opens on "Steady Tones"; Tab goes to the frequency, whose
+    // text is selected, and Enter presses OK.
+    const Outcome outcome = RenderUnderX(*this, {"--duration", "0.5", dir.string()},
+                                         {"key Tab", "type 440", "key Return"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("steady tone, 440 Hz at -12.04 dBFS"), std::string::npos)
+        << outcome.out;
+    ToneSettings settings = DefaultsWithChannels(2);
+    settings.frequency = 440.0f;
+    ExpectBitIdentical(WavSamples(dir / "audio.wav", mRoot),
+                       ModuleSamples(settings, 24000, 1024, {0, 1}));
+}
+
+TEST_F(HostProgramWindow, RenderWithTheDialogCancelledRendersNothing) {
+    const Outcome outcome =
+        RenderUnderX(*this, {(mRoot / "new" / "clip").string()}, {"key Escape"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.err.find("the settings dialog was cancelled"), std::string::npos)
+        << outcome.err;
+    EXPECT_FALSE(fs::exists(mRoot / "new"));
+}
 
 // The program attacked, as a hostile user and an unlucky one would: planted
 // names, pipes and truncated modules, signals, and renders racing each other.

@@ -1,5 +1,6 @@
 // The small-block pool: blocks of every size class are distinct and usable,
-// and any number of threads may allocate and free at once.
+// and any number of threads may allocate and free at once; under
+// AddressSanitizer what no caller owns is poisoned.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,18 @@
 
 #include "kelcore/SmallBlockAllocator.h"
 #include "kelcore/UTF16String.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POOL_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define POOL_UNDER_ASAN 1
+#endif
+#ifdef POOL_UNDER_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -49,5 +62,39 @@ TEST(SmallBlockAllocator, ManyThreadsAtOnce) {
     }
     for (auto& thread : threads) thread.join();
 }
+
+#ifdef POOL_UNDER_ASAN
+// Sizes at a class edge, inside a class and at the pool's limit, with the size
+// of the block each is served from.
+struct PoolBlock {
+    std::size_t bytes;
+    std::size_t blockBytes;
+};
+constexpr PoolBlock kPoolBlocks[] = {
+    {1, 16}, {5, 16}, {16, 16}, {17, 32}, {100, 112}, {511, 512}, {512, 512},
+};
+
+TEST(SmallBlockAllocator, PaddingAndFreeBlocksArePoisoned) {
+    for (const PoolBlock& size : kPoolBlocks) {
+        SCOPED_TRACE(size.bytes);
+        auto* block = static_cast<uint8_t*>(kelcore::SmallBlockAllocate(size.bytes));
+        EXPECT_EQ(__asan_region_is_poisoned(block, size.bytes), nullptr);
+        const void* firstPoisoned = size.bytes < size.blockBytes ? block + size.bytes : nullptr;
+        EXPECT_EQ(__asan_region_is_poisoned(block, size.blockBytes), firstPoisoned);
+        kelcore::SmallBlockFree(block, size.bytes);
+        EXPECT_EQ(__asan_region_is_poisoned(block, size.blockBytes), block);
+    }
+}
+
+// The sanitizer reports a write just past the bytes asked for and a read of a
+// freed block, as it does on the heap.
+TEST(SmallBlockAllocatorDeathTest, SanitizerReportsOverflowAndUseAfterFree) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto* block = static_cast<volatile uint8_t*>(kelcore::SmallBlockAllocate(20));
+    EXPECT_DEATH(block[20] = 1, "use-after-poison");
+    kelcore::SmallBlockFree(const_cast<uint8_t*>(block), 20);
+    EXPECT_DEATH(static_cast<void>(block[0]), "use-after-poison");
+}
+#endif
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <boost/make_shared.hpp>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -107,6 +108,36 @@ TEST(UserActions, RefusedActionsChangeAndNotifyNothing) {
     EXPECT_FALSE(host::SelectRadioButton(*t.first));
     EXPECT_FALSE(host::PickPopupItem(*t.popup, u"Alpha"));
     EXPECT_TRUE(t.log.empty());
+}
+
+TEST(UserActions, ControlsOfATornDownDialogDropTheirHandlersAndRefuse) {
+    auto t = std::make_unique<TestDialog>();
+    // What a handler holds shows whether the control still holds the handler.
+    const auto target = std::make_shared<int>(0);
+    t->button->NotifyWhenChanged(
+        boost::make_shared<UI_ControlView::ChangeHandler>([held = target](Message*) { ++*held; }));
+    const boost::intrusive_ptr<UI_Button> button = t->button;
+    const boost::intrusive_ptr<UI_HotTextNumber> field = t->field;
+    const boost::intrusive_ptr<UI_RadioButton> second = t->second;
+    const boost::intrusive_ptr<UI_Popup> popup = t->popup;
+    ASSERT_TRUE(host::PressButton(*button));
+    EXPECT_EQ(*target, 1);
+
+    t->dialog->RemoveAllChildren();
+    EXPECT_EQ(target.use_count(), 1);
+    for (const UI_ControlView* control :
+         {static_cast<UI_ControlView*>(button.get()), static_cast<UI_ControlView*>(field.get()),
+          static_cast<UI_ControlView*>(second.get()), static_cast<UI_ControlView*>(popup.get())}) {
+        EXPECT_TRUE(control->IsDetached());
+    }
+    t.reset();  // the dialog and everything the handlers reached are gone
+    EXPECT_FALSE(host::PressButton(*button));
+    EXPECT_FALSE(host::TypeText(*field, "7"));
+    EXPECT_FALSE(host::TypeValue(*field, 7.0));
+    EXPECT_FALSE(host::SelectRadioButton(*second));
+    EXPECT_FALSE(host::PickPopupItem(*popup, u"Alpha"));
+    EXPECT_EQ(field->GetValue(), 0.0);
+    EXPECT_EQ(*target, 1);
 }
 
 TEST(UserActions, TypedTextMayHaveSpacesAroundIt) {

@@ -92,6 +92,10 @@ TEST(VeskBuilder, BuildsTheDialogLayout) {
     EXPECT_EQ(popup.GetLayoutProperty("minWidth"), "150");
     EXPECT_EQ(Utf8(Get<kelui::ui::UI_Button>(*view, "okButton").GetText()), "OK");
     EXPECT_EQ(Utf8(Get<kelui::ui::UI_Button>(*view, "cancelButton").GetText()), "Cancel");
+    EXPECT_EQ(Get<kelui::ui::UI_Button>(*view, "okButton").GetLayoutProperty("buttonRole"),
+              "accept");
+    EXPECT_EQ(Get<kelui::ui::UI_Button>(*view, "cancelButton").GetLayoutProperty("buttonRole"),
+              "reject");
 }
 
 TEST(VeskBuilder, AnEmptyLayoutHasNoView) {

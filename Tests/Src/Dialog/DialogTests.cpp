@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DialogTestSupport.h"
+#include "kelui/ControlTree.h"
 #include "kelui/ScriptedDialogDriver.h"
 #include "kelui/UI_Button.h"
 #include "kelui/UI_HotTextNumber.h"
@@ -157,6 +158,63 @@ TEST(DialogOpening, DialogBelongsToTheMainWindow) {
     kelworkspace::host::SetMainTopLevelWindow(window);
     Edit(kStereo, [&](Dialog& d) { EXPECT_EQ(d.GetOwner(), window.get()); });
     kelworkspace::host::SetMainTopLevelWindow(nullptr);
+}
+
+// What a front-end on a screen reads of the module's dialog.
+struct ShownControl {
+    kelui::host::ControlKind kind;
+    std::string identifier;
+    std::string label;
+    bool enabled;
+
+    bool operator==(const ShownControl&) const = default;
+};
+
+void Flatten(const kelui::host::ControlDescription& node, std::vector<ShownControl>& out) {
+    out.push_back({node.kind, node.identifier, Utf8(node.label), node.enabled});
+    for (const auto& child : node.children) Flatten(child, out);
+}
+
+TEST(DialogOpening, AFrontEndReadsTheControlsInTheOrderOfTheScript) {
+    using Kind = kelui::host::ControlKind;
+    const auto identify = With(kFiveOne, [](ToneSettings& s) {
+        s.mode = kModeIdentifyChannels;
+        s.sampleRate = 96000.0f;
+    });
+    Edit(identify, [](Dialog& d) {
+        const auto tree = kelui::host::DescribeControlTree(d);
+        std::vector<ShownControl> shown;
+        Flatten(tree, shown);
+        const std::vector<ShownControl> expected = {
+            // clang-format off
+            {Kind::kDialog,           "ToneSettingsWithIdentifiersDialog", "Tone Settings",     true},
+            {Kind::kColumn,           "",                                  "",                  true},
+            {Kind::kGroupBox,         "",                                  "Audio Settings",    true},
+            {Kind::kRadioButtonGroup, "radioGroup1",                       "",                  true},
+            {Kind::kRadioButton,      "steadyTonesBtn",                    "Steady Tones",      true},
+            {Kind::kGroupBox,         "",                                  "",                  true},
+            {Kind::kRow,              "",                                  "",                  true},
+            {Kind::kNumberField,      "frequencyHotTextNumber",            "Tone Frequency:",   false},
+            {Kind::kNumberField,      "amplitudeHotTextNumber",            "Amplitude:",        false},
+            {Kind::kRadioButton,      "identifyChannelsBtn",               "Identify Channels", true},
+            {Kind::kGroupBox,         "",                                  "",                  true},
+            {Kind::kPopup,            "identifierFormatPopup",             "Format:",           true},
+            {Kind::kButtonRow,        "",                                  "",                  true},
+            {Kind::kButton,           "okButton",                          "OK",                true},
+            {Kind::kButton,           "cancelButton",                      "Cancel",            true},
+            // clang-format on
+        };
+        EXPECT_EQ(shown, expected);
+        const auto frequency = kelui::host::DescribeControl(Frequency(d));
+        EXPECT_EQ(frequency.minimum, 1.0);
+        EXPECT_EQ(frequency.maximum, 48000.0);
+        EXPECT_EQ(Utf8(frequency.unit), "Hz");
+        const auto formats = kelui::host::DescribeControl(Formats(d));
+        ASSERT_EQ(formats.entries.size(), 2u);
+        EXPECT_EQ(Utf8(formats.entries[0].text), "EBU Multichannel (5.1)");
+        EXPECT_EQ(Utf8(formats.entries[1].text), "BLITS (5.1)");
+        EXPECT_TRUE(kelui::host::DescribeControl(Identify(d)).checked);
+    });
 }
 
 TEST(DialogWaysOut, CancelAndCloseLeaveTheSettingsAsTheyWere) {
@@ -446,3 +504,24 @@ TEST(DialogUser, BadTextInAScriptRaisesAndLeavesTheStorage) {
 }
 
 }  // namespace
+
+// A driver may keep what it found; once the dialog is gone, its controls are
+// detached and no longer reach the dialog's code.
+TEST(DialogUser, ControlsHeldPastTheRunRefuseTheUser) {
+    boost::intrusive_ptr<UI_Button> ok;
+    boost::intrusive_ptr<UI_HotTextNumber> frequency;
+    boost::intrusive_ptr<UI_RadioButton> identify;
+    boost::intrusive_ptr<UI_Popup> formats;
+    const auto result = Edit(kStereo, [&](Dialog& d) {
+        ok = &Find<UI_Button>(d, "okButton");
+        frequency = &Frequency(d);
+        identify = &Identify(d);
+        formats = &Formats(d);
+    });
+    ExpectSameBytes(kStereo, result);
+    EXPECT_FALSE(PressButton(*ok));
+    EXPECT_FALSE(TypeText(*frequency, "440"));
+    EXPECT_FALSE(SelectRadioButton(*identify));
+    EXPECT_FALSE(PickPopupItem(*formats, u"EBU Stereo (400 Hz)"));
+    EXPECT_EQ(ok->GetParent(), nullptr);
+}

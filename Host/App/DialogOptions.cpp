@@ -1,0 +1,46 @@
+#include "DialogOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include "ClipOptions.h"
+#include "HostErrors.h"
+#include "OptionValues.h"
+
+namespace barsandtone {
+
+const std::string_view DialogOptions::kUsage =
+    R"TEXT(Usage: barsandtone dialog --screenshot FILE.png [OPTIONS]
+
+Opens the module's "Tone Settings" dialog for a new clip as a window, draws the
+window into FILE.png (8-bit RGB), and closes it with Cancel. The window is drawn
+without a screen (Qt's offscreen platform) unless QT_QPA_PLATFORM names one.
+The file is written under a temporary name and appears only when complete.
+
+  --screenshot FILE      the PNG file to write
+  --channels LAYOUT      stereo or 5.1 (default stereo): the module shows its
+                         dialog for these two only
+  --sample-rate HZ       whole hertz, 1000 to 768000 (default 48000)
+  --module FILE          the module file (default: the one beside this program)
+  -h, --help             show this text
+)TEXT";
+
+void DialogOptions::Register(CLI::App& command) {
+    AddValueOption(command, "--screenshot", [this](std::string_view v) { screenshotFile = v; });
+    AddValueOption(command, "--channels",
+                   [this](std::string_view v) { channelCount = ParseChannels(v); });
+    AddValueOption(command, "--sample-rate",
+                   [this](std::string_view v) { sampleRate = ParseSampleRate(v); });
+    AddValueOption(command, "--module", [this](std::string_view v) { moduleFile = v; });
+}
+
+void DialogOptions::Finish(std::span<const std::string> surplus) const {
+    if (!surplus.empty()) {
+        throw UsageError("dialog takes no operands; unexpected " + Quoted(surplus.front()));
+    }
+    if (screenshotFile.empty()) throw UsageError("dialog needs --screenshot FILE.png");
+    if (!screenshotFile.has_filename()) {
+        throw UsageError("--screenshot " + Quoted(screenshotFile.string()) + " names no file");
+    }
+}
+
+}  // namespace barsandtone

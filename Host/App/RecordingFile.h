@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SampleSource.h"
+
+namespace barsandtone {
+
+// A recording that verify reads: any file libsndfile reads (WAV and its
+// extensible form, BWF, RF64, AIFF, FLAC, ...), else the first audio stream of
+// a file libavformat reads (MOV, MXF, MKV, ...). Samples arrive as 32-bit
+// floats, interleaved, in the file's channel order.
+class RecordingFile : public lineup::ISampleSource {
+  public:
+    // Raises HostError with a one-line reason when the file cannot be read as
+    // audio.
+    static std::unique_ptr<RecordingFile> Open(const std::filesystem::path& file);
+
+    // Per channel, the name of the position the file gives it; empty names
+    // when it gives none.
+    virtual std::vector<std::string> PositionNames() const = 0;
+    // What the file is, for a person: "WAV, 24-bit PCM", "mov,mp4,... pcm_s24le".
+    virtual std::string Description() const = 0;
+};
+
+// Each reader answers null when its library does not recognise the file.
+std::unique_ptr<RecordingFile> OpenWithSndfile(const std::filesystem::path& file);
+std::unique_ptr<RecordingFile> OpenWithAvformat(const std::filesystem::path& file);
+
+}  // namespace barsandtone

@@ -1,0 +1,56 @@
+#include "VerifyCommand.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "HostErrors.h"
+#include "LayoutNames.h"
+#include "LineupAnalysis.h"
+#include "RecordingFile.h"
+#include "VerifyReport.h"
+
+namespace barsandtone {
+namespace {
+
+// The layout the file channels are held against: the command line's, else
+// the file's positions, else the usual order for the count.
+std::vector<std::string> ExpectedLayout(const VerifyOptions& options,
+                                        const RecordingFile& recording) {
+    const int channels = recording.Format().channelCount;
+    if (options.layout) {
+        if (static_cast<int>(options.layout->size()) != channels) {
+            throw UsageError("--layout names " + std::to_string(options.layout->size()) +
+                             " channels and the file has " + std::to_string(channels));
+        }
+        return *options.layout;
+    }
+    std::vector<std::string> names = recording.PositionNames();
+    const bool named =
+        std::any_of(names.begin(), names.end(), [](const std::string& n) { return !n.empty(); });
+    return named ? names : UsualChannelNames(channels);
+}
+
+}  // namespace
+
+int RunVerify(const VerifyOptions& options) {
+    const std::string name = options.file.string();
+    const std::unique_ptr<RecordingFile> recording = RecordingFile::Open(options.file);
+    lineup::AnalysisOptions analysis;
+    analysis.expectedNames = ExpectedLayout(options, *recording);
+    analysis.expectedSequence = options.expect;
+    analysis.levelToleranceDb = options.levelToleranceDb;
+    lineup::LineupReport report;
+    try {
+        report = lineup::AnalyseLineup(*recording, analysis);
+    } catch (const std::runtime_error& failure) {
+        throw HostError("cannot read " + name + ": " + failure.what());
+    }
+    if (report.frameCount == 0)
+        throw HostError("cannot read " + name + ": it holds no audio samples");
+    const std::string text =
+        options.json ? VerifyReportJson(report, name) : VerifyReportText(report, name);
+    std::fputs(text.c_str(), stdout);
+    return report.Passed() ? kExitSuccess : kExitCheckFailed;
+}
+
+}  // namespace barsandtone

@@ -1,0 +1,59 @@
+#include "VerifyOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include "HostErrors.h"
+#include "LayoutNames.h"
+#include "OptionValues.h"
+
+namespace barsandtone {
+
+const std::string_view VerifyOptions::kUsage = R"TEXT(Usage: barsandtone verify [OPTIONS] FILE
+
+Reads a recording of line-up tone and tells, channel by channel, which channel
+of which sequence it carries, the right way up or not, at what level and
+frequency, and how late against the reference channel; then a verdict.
+
+FILE is any file libsndfile reads (WAV, WAVE_FORMAT_EXTENSIBLE, BWF, RF64,
+AIFF, FLAC, ...) or the audio of a video file that libavformat reads (MOV,
+MXF, MKV, ...): any sample rate from 1000 to 768000 Hz, 1 to 32 channels.
+
+Sequences: ebu-stereo-1000, ebu-stereo-400, ebu-multichannel, blits,
+blits-82.5 (BLITS with its LFE burst at 82.5 Hz), glits, steady-tone.
+
+  --json                 one JSON object instead of text
+  --expect SEQUENCE      fail unless the recording carries SEQUENCE
+  --layout L,R,C,LFE,Ls,Rs
+                         the channel each file channel should carry, in file
+                         order (names: L R C LFE Ls Rs Lc Rc Cs Lss Rss); default:
+                         the file's channel mask or layout, else L R for two
+                         channels and L R C LFE Ls Rs for six
+  --level-tolerance DB   how far a level may be off its nominal, 0 to 60 dB
+                         (default 0.5)
+  -h, --help             show this text
+
+Exit status: 0 pass, 3 fail (the problems are listed), 1 the file cannot be
+read, 2 bad command line.
+)TEXT";
+
+void VerifyOptions::Register(CLI::App& command) {
+    command.add_flag("--json", json);
+    AddValueOption(command, "--expect", [this](std::string_view v) {
+        expect = lineup::SequenceFromName(std::string(v));
+        if (!expect || *expect == lineup::SequenceId::Unknown) {
+            throw UsageError("--expect names " + Quoted(v) +
+                             ", not a sequence (see barsandtone help verify)");
+        }
+    });
+    AddValueOption(command, "--layout", [this](std::string_view v) { layout = ParseLayout(v); });
+    AddValueOption(command, "--level-tolerance", [this](std::string_view v) {
+        levelToleranceDb = ParseInRange("--level-tolerance", v, 0.0, 60.0, "dB");
+    });
+    AddValueOption(command, "FILE", [this](std::string_view v) { file = v; });
+}
+
+void VerifyOptions::Finish(std::span<const std::string> surplus) const {
+    if (file.empty() || !surplus.empty()) throw UsageError("verify needs exactly one file");
+}
+
+}  // namespace barsandtone

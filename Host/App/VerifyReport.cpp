@@ -1,0 +1,187 @@
+#include "VerifyReport.h"
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace barsandtone {
+namespace {
+
+using lineup::ChannelReport;
+using lineup::LineupReport;
+
+std::string Fixed(double value, int decimals, bool sign = false) {
+    // No "-0.00": what rounds to zero is zero.
+    if (std::fabs(value) * std::pow(10.0, decimals) < 0.5) value = 0.0;
+    char text[64];
+    std::snprintf(text, sizeof text, sign ? "%+.*f" : "%.*f", decimals, value);
+    return text;
+}
+
+std::string Verdict(const LineupReport& report) {
+    return report.Passed() ? "pass" : "fail";
+}
+
+// ---- JSON
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", u);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonNumber(const std::optional<double>& value, int decimals) {
+    return value ? Fixed(*value, decimals) : "null";
+}
+
+std::string JsonText(const std::optional<std::string>& value) {
+    return value ? JsonString(*value) : "null";
+}
+
+class JsonObject {
+  public:
+    explicit JsonObject(std::string indent) : mIndent(std::move(indent)) {}
+    JsonObject& Member(const char* name, const std::string& value) {
+        mText += (mText.empty() ? "" : ",\n") + mIndent + "  " + JsonString(name) + ": " + value;
+        return *this;
+    }
+    std::string Text() const { return "{\n" + mText + "\n" + mIndent + "}"; }
+
+  private:
+    std::string mIndent;
+    std::string mText;
+};
+
+std::string JsonList(const std::vector<std::string>& items, const std::string& indent) {
+    if (items.empty()) return "[]";
+    std::string text = "[\n";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += indent + "  " + items[i] + (i + 1 < items.size() ? ",\n" : "\n");
+    }
+    return text + indent + "]";
+}
+
+std::string ChannelJson(const ChannelReport& c) {
+    return JsonObject("    ")
+        .Member("index", std::to_string(c.index))
+        .Member("expected", c.expected.empty() ? "null" : JsonString(c.expected))
+        .Member("carries", JsonText(c.carries))
+        .Member("polarity", c.polarity ? JsonString(lineup::PolarityName(*c.polarity)) : "null")
+        .Member("levelDbfs", JsonNumber(c.levelDbfs, 2))
+        .Member("levelErrorDb", JsonNumber(c.levelErrorDb, 2))
+        .Member("frequencyHz", JsonNumber(c.frequencyHz, 2))
+        .Member("nominalHz", JsonNumber(c.nominalHz, 2))
+        .Member("delaySamples", JsonNumber(c.delaySamples, 1))
+        .Member("clippedSamples", std::to_string(c.clippedSamples))
+        .Text();
+}
+
+std::string ProblemJson(const lineup::Problem& p) {
+    std::string channels = "[";
+    for (std::size_t i = 0; i < p.channels.size(); ++i) {
+        channels += (i ? ", " : "") + std::to_string(p.channels[i]);
+    }
+    return JsonObject("    ")
+        .Member("kind", JsonString(lineup::ProblemKindName(p.kind)))
+        .Member("channels", channels + "]")
+        .Member("detail", JsonString(p.detail))
+        .Text();
+}
+
+// ---- Text
+
+std::string Column(const std::string& text, std::size_t width) {
+    std::string s = text;
+    if (s.size() < width) s.insert(0, width - s.size(), ' ');
+    return s;
+}
+
+std::string Optional(const std::optional<double>& value, int decimals, bool sign = false) {
+    return value ? Fixed(*value, decimals, sign) : "-";
+}
+
+}  // namespace
+
+std::string VerifyReportJson(const LineupReport& report, const std::string& file) {
+    std::vector<std::string> channels, problems;
+    for (const ChannelReport& c : report.channels) channels.push_back(ChannelJson(c));
+    for (const lineup::Problem& p : report.problems) problems.push_back(ProblemJson(p));
+    std::optional<double> cycleStart;
+    if (report.cycleStartSample) cycleStart = static_cast<double>(*report.cycleStartSample);
+    return JsonObject("")
+               .Member("file", JsonString(file))
+               .Member("sequence", JsonString(lineup::SequenceName(report.sequence)))
+               .Member("confidence", Fixed(report.confidence, 3))
+               .Member("sampleRate", Fixed(report.sampleRate, 0))
+               .Member("channelCount", std::to_string(report.channelCount))
+               .Member("durationSeconds", Fixed(report.durationSeconds, 6))
+               .Member("cycleSeconds", JsonNumber(report.cycleSeconds, 6))
+               .Member("cycleStartSample", JsonNumber(cycleStart, 0))
+               .Member("channels", JsonList(channels, "  "))
+               .Member("loudnessLufs", JsonNumber(report.loudnessLufs, 2))
+               .Member("problems", JsonList(problems, "  "))
+               .Member("verdict", JsonString(Verdict(report)))
+               .Text() +
+           "\n";
+}
+
+std::string VerifyReportText(const LineupReport& report, const std::string& file) {
+    std::string text = file + ": " + lineup::SequenceName(report.sequence) + ", confidence " +
+                       Fixed(report.confidence, 2) + "\n";
+    text += "  " + Fixed(report.sampleRate, 0) + " Hz, " + std::to_string(report.channelCount) +
+            (report.channelCount == 1 ? " channel, " : " channels, ") +
+            Fixed(report.durationSeconds, 3) + " s";
+    if (report.loudnessLufs) text += ", " + Fixed(*report.loudnessLufs, 1) + " LUFS";
+    text += "\n";
+    if (report.cycleSeconds || report.cycleStartSample) {
+        text += "  cycle";
+        if (report.cycleSeconds) text += " " + Fixed(*report.cycleSeconds, 4) + " s";
+        if (report.cycleStartSample) {
+            text += ", the first whole one from sample " + std::to_string(*report.cycleStartSample);
+        } else {
+            text += ", none whole in the file";
+        }
+        text += "\n";
+    }
+    text += "\n  ch  expected  carries  polarity   level dBFS  error dB  frequency Hz  delay\n";
+    for (const ChannelReport& c : report.channels) {
+        std::string line = Column(std::to_string(c.index), 4) + "  ";
+        auto cell = [&](const std::string& s, std::size_t width) {
+            line += s;
+            line.append(s.size() < width ? width - s.size() : 1, ' ');
+        };
+        cell(c.expected.empty() ? "-" : c.expected, 10);
+        cell(c.carries.value_or("-"), 9);
+        cell(c.polarity ? lineup::PolarityName(*c.polarity) : "-", 9);
+        line += Column(Optional(c.levelDbfs, 2), 12);
+        line += Column(Optional(c.levelErrorDb, 2, true), 10);
+        line += Column(Optional(c.frequencyHz, 2), 14);
+        line += Column(Optional(c.delaySamples, 1), 7);
+        text += line + "\n";
+    }
+    if (!report.problems.empty()) {
+        text += "\n  problems:\n";
+        for (const lineup::Problem& p : report.problems) {
+            std::string kind = lineup::ProblemKindName(p.kind);
+            kind.resize(std::max<std::size_t>(kind.size() + 1, 11), ' ');
+            text += "    " + kind + p.detail + "\n";
+        }
+    }
+    text += "\n  verdict: " + Verdict(report) + "\n";
+    return text;
+}
+
+}  // namespace barsandtone

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "LineupReport.h"
+
+namespace barsandtone {
+
+// The report of verify for a person: a summary, a table of the channels, the
+// problems and the verdict.
+std::string VerifyReportText(const lineup::LineupReport& report, const std::string& file);
+
+// The same as one JSON object whose member names stay as they are: sequence,
+// confidence, sampleRate, channelCount, durationSeconds, cycleSeconds,
+// cycleStartSample, channels (index, expected, carries, polarity, levelDbfs,
+// levelErrorDb, frequencyHz, delaySamples), loudnessLufs, problems (kind,
+// channels, detail) and verdict; the others are additions. A value that
+// cannot be measured is null.
+std::string VerifyReportJson(const lineup::LineupReport& report, const std::string& file);
+
+}  // namespace barsandtone

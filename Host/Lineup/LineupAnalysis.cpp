@@ -1,0 +1,298 @@
+#include "LineupAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "LineupSequences.h"
+#include "Measurement.h"
+#include "Recognition.h"
+#include "Survey.h"
+
+namespace lineup {
+namespace {
+
+// Long enough for two cycles of the longest sequence and a little more.
+constexpr double kSurveySeconds = 30.0;
+constexpr std::size_t kBlockFrames = 8192;
+constexpr double kFrequencyTolerance = 0.001;
+constexpr double kTimingToleranceSeconds = 0.001;
+constexpr double kDelayTolerance = 1.0;
+
+double Db(double amplitude) {
+    return 20.0 * std::log10(amplitude);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+std::string Text(const char* format, double a, double b = 0.0, double c = 0.0) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+void ReadAll(ISampleSource& source, int channels, auto&& take) {
+    std::vector<float> block(kBlockFrames * static_cast<std::size_t>(channels));
+    while (true) {
+        const std::size_t frames = std::min(source.Read(block), kBlockFrames);
+        if (frames == 0) break;
+        if (!take(
+                std::span<const float>(block.data(), frames * static_cast<std::size_t>(channels))))
+            break;
+    }
+}
+
+class ReportBuilder {
+  public:
+    ReportBuilder(const AnalysisOptions& options, const Recognition& recognition,
+                  const Measurements& measured, StreamFormat format)
+        : mOptions(options), mRecognition(recognition), mMeasured(measured) {
+        mReport.sequence = recognition.sequence;
+        mReport.sampleRate = format.sampleRate;
+        mReport.channelCount = format.channelCount;
+        mReport.frameCount = measured.frames;
+        mReport.durationSeconds = static_cast<double>(measured.frames) / format.sampleRate;
+        mReport.loudnessLufs = measured.loudness;
+        if (recognition.sequence != SequenceId::Unknown &&
+            recognition.sequence != SequenceId::SteadyTone) {
+            mModel = &SequenceOf(recognition.sequence);
+        }
+    }
+
+    LineupReport Build() {
+        Confidence();
+        if (mModel) {
+            if (mMeasured.cycleSamples)
+                mReport.cycleSeconds = *mMeasured.cycleSamples / mReport.sampleRate;
+            mReport.cycleStartSample = mMeasured.firstCycleStart;
+        }
+        Channels();
+        Problems();
+        std::stable_sort(mReport.problems.begin(), mReport.problems.end(),
+                         [](const Problem& a, const Problem& b) { return a.kind < b.kind; });
+        return std::move(mReport);
+    }
+
+  private:
+    void Confidence() {
+        const double score = std::clamp(mRecognition.score, 0.0, 1.0);
+        if (mReport.sequence == SequenceId::Unknown) {
+            mReport.confidence = 1.0 - score;
+        } else if (mModel) {
+            // Less than a cycle shows only part of the sequence.
+            const double cycle = mModel->cycleSeconds * mRecognition.speed;
+            mReport.confidence = score * std::min(1.0, mReport.durationSeconds / cycle);
+        } else {
+            mReport.confidence = score;
+        }
+    }
+
+    std::string ExpectedName(int c) const {
+        const auto i = static_cast<std::size_t>(c);
+        return i < mOptions.expectedNames.size() ? mOptions.expectedNames[i] : "";
+    }
+
+    void Channels() {
+        std::vector<double> levels, tones;
+        for (int c = 0; c < mReport.channelCount; ++c) {
+            const ChannelMeasure& m = mMeasured.channels[static_cast<std::size_t>(c)];
+            ChannelReport channel;
+            channel.index = c;
+            channel.expected = ExpectedName(c);
+            channel.clippedSamples = m.clipped;
+            channel.polarity = m.polarity;
+            channel.delaySamples = m.delay;
+            const auto& carried = mRecognition.carries[static_cast<std::size_t>(c)];
+            if (mModel && carried) {
+                const SequenceChannel& identity =
+                    mModel->channels[static_cast<std::size_t>(*carried)];
+                channel.carries = identity.name;
+                channel.nominalHz = identity.hz;
+                if (m.tone) channel.levelErrorDb = Db(m.tone->amplitude) - Db(identity.amplitude);
+            }
+            if (m.tone) {
+                channel.levelDbfs = Db(m.tone->amplitude);
+                channel.frequencyHz = m.tone->hz;
+                levels.push_back(*channel.levelDbfs);
+                tones.push_back(m.tone->hz);
+            } else {
+                // What can be said of a channel that carries nothing known.
+                if (m.peak > 0.0f) channel.levelDbfs = Db(m.peak);
+                const double hz = mRecognition.dominantHz[static_cast<std::size_t>(c)];
+                if (hz > 0.0) channel.frequencyHz = hz;
+                channel.polarity.reset();
+                channel.delaySamples.reset();
+            }
+            mReport.channels.push_back(channel);
+        }
+        // A steady tone has no level or frequency of its own: its channels are
+        // held against each other.
+        if (mReport.sequence == SequenceId::SteadyTone && !levels.empty()) {
+            const double level = Median(levels);
+            const double hz = Median(tones);
+            for (ChannelReport& channel : mReport.channels) {
+                if (!mMeasured.channels[static_cast<std::size_t>(channel.index)].tone) continue;
+                channel.levelErrorDb = *channel.levelDbfs - level;
+                channel.nominalHz = hz;
+            }
+        }
+    }
+
+    void Add(ProblemKind kind, std::vector<int> channels, std::string detail) {
+        mReport.problems.push_back({kind, std::move(channels), std::move(detail)});
+    }
+
+    std::string Label(int c) const {
+        const std::string name = ExpectedName(c);
+        return "channel " + std::to_string(c) + (name.empty() ? "" : " (" + name + ")");
+    }
+
+    void Problems() {
+        if (mReport.sequence == SequenceId::Unknown) {
+            Add(ProblemKind::Sequence, {}, "no line-up sequence recognised");
+        } else if (mOptions.expectedSequence && *mOptions.expectedSequence != mReport.sequence) {
+            Add(ProblemKind::Sequence, {},
+                std::string("expected ") + SequenceName(*mOptions.expectedSequence) + ", found " +
+                    SequenceName(mReport.sequence));
+        }
+        if (mModel) Identities();
+        if (mReport.sequence == SequenceId::SteadyTone) SilentChannels();
+        for (const ChannelReport& channel : mReport.channels) Measures(channel);
+        if (mModel && mReport.cycleSeconds &&
+            std::fabs(*mReport.cycleSeconds - mModel->cycleSeconds * 1.0) >
+                kTimingToleranceSeconds) {
+            Add(ProblemKind::Timing, {},
+                Text("the cycle lasts %.4f s instead of %.4f s", *mReport.cycleSeconds,
+                     mModel->cycleSeconds));
+        }
+        std::vector<int> clipped;
+        for (const ChannelReport& channel : mReport.channels) {
+            if (channel.clippedSamples > 0) clipped.push_back(channel.index);
+        }
+        if (!clipped.empty()) Add(ProblemKind::Clipped, clipped, "samples at or beyond full scale");
+    }
+
+    void Identities() {
+        std::map<std::string, std::vector<int>> carriers;
+        for (const ChannelReport& channel : mReport.channels) {
+            if (!channel.carries) continue;
+            carriers[*channel.carries].push_back(channel.index);
+            if (!channel.expected.empty() && channel.expected != *channel.carries) {
+                Add(ProblemKind::Routing, {channel.index},
+                    Label(channel.index) + " carries " + *channel.carries);
+            }
+        }
+        for (const SequenceChannel& identity : mModel->channels) {
+            const auto found = carriers.find(identity.name);
+            if (found != carriers.end()) {
+                if (found->second.size() > 1) {
+                    std::string where;
+                    for (const int c : found->second)
+                        where += (where.empty() ? "" : ", ") + std::to_string(c);
+                    Add(ProblemKind::Duplicate, found->second,
+                        std::string(identity.name) + " is in channels " + where);
+                }
+                continue;
+            }
+            std::vector<int> expectedThere;
+            for (const ChannelReport& channel : mReport.channels) {
+                if (channel.expected == identity.name) expectedThere.push_back(channel.index);
+            }
+            Add(ProblemKind::Missing, expectedThere,
+                std::string(identity.name) + " is in no channel");
+        }
+    }
+
+    void SilentChannels() {
+        for (const ChannelReport& channel : mReport.channels) {
+            if (!mMeasured.channels[static_cast<std::size_t>(channel.index)].tone)
+                Add(ProblemKind::Missing, {channel.index}, Label(channel.index) + " holds no tone");
+        }
+    }
+
+    void Measures(const ChannelReport& channel) {
+        const int c = channel.index;
+        if (channel.polarity == Polarity::Inverted)
+            Add(ProblemKind::Inverted, {c}, Label(c) + " is inverted");
+        if (channel.levelErrorDb && std::fabs(*channel.levelErrorDb) > mOptions.levelToleranceDb) {
+            Add(ProblemKind::Level, {c},
+                Label(c) + Text(" is %+.2f dB off its level (%.2f dBFS)", *channel.levelErrorDb,
+                                *channel.levelDbfs));
+        }
+        if (channel.nominalHz && channel.frequencyHz &&
+            std::fabs(*channel.frequencyHz / *channel.nominalHz - 1.0) > kFrequencyTolerance) {
+            Add(ProblemKind::Frequency, {c},
+                Label(c) + Text(" sounds %.2f Hz instead of %.2f Hz", *channel.frequencyHz,
+                                *channel.nominalHz));
+        }
+        if (channel.delaySamples && std::fabs(*channel.delaySamples) >= kDelayTolerance) {
+            Add(ProblemKind::Delay, {c},
+                Label(c) + Text(" is %+.1f samples off the reference", *channel.delaySamples));
+        }
+    }
+
+    const AnalysisOptions& mOptions;
+    const Recognition& mRecognition;
+    const Measurements& mMeasured;
+    const SequenceModel* mModel = nullptr;
+    LineupReport mReport;
+};
+
+MeasurementPlan PlanFor(const Recognition& recognition, const AnalysisOptions& options,
+                        int channels) {
+    MeasurementPlan plan;
+    plan.speed = recognition.speed;
+    plan.cycleStart = recognition.cycleStart;
+    plan.carries = recognition.carries;
+    plan.channelNames = options.expectedNames;
+    plan.channelNames.resize(static_cast<std::size_t>(channels));
+    if (recognition.sequence == SequenceId::SteadyTone) {
+        plan.steadyHz = recognition.toneHz;
+        for (int c = 0; c < channels; ++c) {
+            const double hz = recognition.dominantHz[static_cast<std::size_t>(c)];
+            if (hz > 0.0 && std::fabs(hz / recognition.toneHz - 1.0) < 0.03)
+                plan.steadyChannels.push_back(c);
+        }
+    } else if (recognition.sequence != SequenceId::Unknown) {
+        plan.model = &SequenceOf(recognition.sequence);
+    }
+    return plan;
+}
+
+}  // namespace
+
+LineupReport AnalyseLineup(ISampleSource& source, const AnalysisOptions& options) {
+    const StreamFormat format = source.Format();
+    if (!(format.sampleRate >= kLowestSampleRate && format.sampleRate <= kHighestSampleRate)) {
+        throw UnsupportedRecording(
+            Text("a sample rate of %g Hz is outside the analysed range (%g to %g Hz)",
+                 format.sampleRate, kLowestSampleRate, kHighestSampleRate));
+    }
+    if (format.channelCount < 1 || format.channelCount > kMostChannels) {
+        throw UnsupportedRecording(Text("%g channels are outside the analysed range (1 to %g)",
+                                        format.channelCount, kMostChannels));
+    }
+    Survey survey(format, kSurveySeconds);
+    source.Rewind();
+    ReadAll(source, format.channelCount, [&](std::span<const float> block) {
+        survey.Add(block);
+        return !survey.Full();
+    });
+    const Recognition recognition = Recognise(survey.Finish());
+
+    Measurement measurement(format, PlanFor(recognition, options, format.channelCount));
+    source.Rewind();
+    ReadAll(source, format.channelCount, [&](std::span<const float> block) {
+        measurement.Add(block);
+        return true;
+    });
+    const Measurements measured = measurement.Finish();
+    return ReportBuilder(options, recognition, measured, format).Build();
+}
+
+}  // namespace lineup

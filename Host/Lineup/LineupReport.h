@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lineup {
+
+// The line-up sequences a recording can carry.
+enum class SequenceId {
+    EbuStereo1000,
+    EbuStereo400,
+    EbuMultichannel,
+    Blits,
+    Blits825,  // BLITS with its LFE burst at 82.5 Hz, as other generators sound it
+    Glits,
+    SteadyTone,
+    Unknown,
+};
+
+enum class Polarity { Normal, Inverted };
+
+enum class ProblemKind {
+    Routing,    // a file channel carries another channel than the layout names
+    Missing,    // a channel of the sequence is in no file channel
+    Inverted,   // a file channel carries its channel upside down
+    Level,      // a tone's level is off its nominal by more than the tolerance
+    Frequency,  // a tone's frequency is off its nominal by more than 0.1 %
+    Delay,      // a file channel is late or early against the reference by a sample or more
+    Duplicate,  // several file channels carry the same channel
+    Clipped,    // samples at or beyond full scale
+    Timing,     // the cycle is longer or shorter than nominal by more than 1 ms
+    Sequence,   // no sequence recognised, or not the one expected
+};
+
+// What one file channel carries and how it arrived.
+struct ChannelReport {
+    int index = 0;
+    std::string expected;                // the layout's name for it; empty: the layout names none
+    std::optional<std::string> carries;  // the sequence's channel; empty: silent or unrecognised
+    std::optional<Polarity> polarity;    // empty: nothing to tell it by
+    std::optional<double>
+        levelDbfs;  // peak level of its tone (of its loudest sample when it carries none)
+    std::optional<double> levelErrorDb;  // against the sequence's nominal level for the channel
+    std::optional<double> frequencyHz;   // its tone's measured frequency
+    std::optional<double> nominalHz;     // the sequence's frequency for that tone
+    std::optional<double> delaySamples;  // against the reference channel; 0 for the reference
+    int64_t clippedSamples = 0;          // samples at or beyond full scale, or not numbers
+};
+
+struct Problem {
+    ProblemKind kind;
+    std::vector<int> channels;  // file channel indices, ascending
+    std::string detail;         // one sentence for a person
+};
+
+struct LineupReport {
+    SequenceId sequence = SequenceId::Unknown;
+    double confidence = 0.0;  // in [0, 1]
+    double sampleRate = 0.0;
+    int channelCount = 0;
+    int64_t frameCount = 0;
+    double durationSeconds = 0.0;
+    std::optional<double> cycleSeconds;       // measured; empty without a cycle to measure
+    std::optional<int64_t> cycleStartSample;  // where the first complete cycle begins
+    std::vector<ChannelReport> channels;      // in file order
+    std::optional<double> loudnessLufs;       // integrated; empty when too quiet to gate
+    std::vector<Problem> problems;
+
+    bool Passed() const { return problems.empty(); }
+};
+
+// The stable names a program reads: "blits-82.5", "routing", "inverted", ...
+const char* SequenceName(SequenceId sequence);
+std::optional<SequenceId> SequenceFromName(const std::string& name);
+const char* ProblemKindName(ProblemKind kind);
+const char* PolarityName(Polarity polarity);
+
+}  // namespace lineup

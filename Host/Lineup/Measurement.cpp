@@ -1,0 +1,689 @@
+#include "Measurement.h"
+
+#include <ebur128.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <deque>
+#include <limits>
+#include <map>
+#include <numbers>
+
+#include "ToneFit.h"
+
+namespace lineup {
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// Tones are measured this far inside their runs, clear of the edges, of the
+// survey's error in placing them and of small delays.
+constexpr double kRunGuardSeconds = 0.03;
+// Edges are looked for this far either side of where the clock puts them.
+constexpr double kEdgeReachSeconds = 0.05;
+// Fit blocks: at least 20 ms and three periods of the tone.
+constexpr double kBlockSeconds = 0.02;
+constexpr double kBlockPeriods = 3.0;
+// Full scale: the largest 16-bit code and anything above.
+constexpr float kFullScale = 32767.0f / 32768.0f;
+// A tone in phase with the cycle counts as upright or upside down when its
+// phase at the cycle's start is this close to one or the other; farther off,
+// the generator keeps no phase with the cycle and the reference counts as upright.
+constexpr double kPhaseKept = 0.6;
+
+// Fits a line to phases as they come, unwrapping each against the last.
+struct PhaseLine {
+    int64_t count = 0;
+    double last = 0.0, unwrapped = 0.0;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+
+    void Add(double x, double phase) {
+        unwrapped = count == 0 ? phase : unwrapped + WrapPhase(phase - last);
+        last = phase;
+        ++count;
+        sx += x;
+        sy += unwrapped;
+        sxx += x * x;
+        sxy += x * unwrapped;
+    }
+    double Spread() const { return count ? sxx - sx * sx / static_cast<double>(count) : 0.0; }
+    double Slope() const {
+        return Spread() > 0.0 ? (sxy - sx * sy / static_cast<double>(count)) / Spread() : 0.0;
+    }
+    double Intercept() const {
+        return count ? (sy - Slope() * sx) / static_cast<double>(count) : 0.0;
+    }
+};
+
+// Maps sequence time onto the recording: position = offset + rate · (sequence
+// seconds · sample rate), fitted to the edges of the timing channels.
+class CycleClock {
+  public:
+    CycleClock(double sampleRate, double cycleSeconds, double offset, double rate)
+        : mFs(sampleRate), mCycle(cycleSeconds), mOffset(offset), mRate(rate), mPriorRate(rate) {}
+
+    double At(double sequenceSeconds) const { return mOffset + mRate * sequenceSeconds * mFs; }
+    double CycleSamples() const { return mRate * mCycle * mFs; }
+    int64_t CycleAt(double position) const {
+        return static_cast<int64_t>(std::floor((position - mOffset) / CycleSamples()));
+    }
+    int64_t Edges() const { return static_cast<int64_t>(mN); }
+    // Whether the edges span enough time to measure the clock's rate.
+    bool RateMeasured() const { return mN >= 3 && SpreadX() / mN > std::pow(0.5 * mFs, 2); }
+
+    void AddEdge(double sequenceSeconds, double position) {
+        const double x = sequenceSeconds * mFs;
+        mN += 1;
+        mSx += x;
+        mSy += position;
+        mSxx += x * x;
+        mSxy += x * position;
+        mRate = RateMeasured() ? (mSxy - mSx * mSy / mN) / SpreadX() : mPriorRate;
+        mOffset = (mSy - mRate * mSx) / mN;
+    }
+
+  private:
+    double SpreadX() const { return mSxx - mSx * mSx / mN; }
+
+    double mFs, mCycle, mOffset, mRate, mPriorRate;
+    double mN = 0, mSx = 0, mSy = 0, mSxx = 0, mSxy = 0;
+};
+
+// A tone's phase at a cycle's start, measured on one run, waiting until the
+// clock has placed that start.
+struct PendingPhase {
+    int channel;
+    double cyclesPerSample;
+    int64_t cycle;
+    int64_t begin;
+    double intercept;  // phase against the fit's basis at `begin`
+    double slope;      // radians a sample beyond the basis frequency
+    double weight;
+};
+
+// Per file channel, what the runs and edges told.
+struct ChannelEvidence {
+    double amplitudeSum = 0.0;
+    int64_t blocks = 0;
+    double blockLength = 0.0;
+    double slopeWeighted = 0.0, slopeWeight = 0.0;
+    double cyclesPerSample = 0.0;                             // of the identifying tone's basis
+    std::map<double, std::complex<double>> againstReference;  // by tone: sum of z · conj(z_ref)
+    // By tone: sums of e^(i·(phase at the cycle's start + π/2)), as measured
+    // and with the reference's offset in that cycle taken out.
+    std::map<double, std::complex<double>> atCycleStart;
+    std::map<double, std::complex<double>> atCycleStartAgainstReference;
+    double residualSum = 0.0;
+    int64_t residuals = 0;
+};
+
+double Weighted(const std::map<double, std::complex<double>>& sums, double& hz) {
+    double best = 0.0;
+    for (const auto& [tone, sum] : sums) {
+        if (std::abs(sum) > best) {
+            best = std::abs(sum);
+            hz = tone;
+        }
+    }
+    return best;
+}
+
+// The delay (samples) nearest `near` among those a phase difference allows,
+// for the same polarity and for the opposite one; answers the delay and
+// whether the polarity flips.
+std::pair<double, bool> NearestDelay(double phase, double cyclesPerSample, double near) {
+    const double period = 1.0 / cyclesPerSample;
+    double bestDelay = 0.0;
+    bool bestFlip = false;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (const bool flip : {false, true}) {
+        const double d0 =
+            -WrapPhase(phase - (flip ? std::numbers::pi : 0.0)) / (kTwoPi * cyclesPerSample);
+        const double d = d0 + std::round((near - d0) / period) * period;
+        if (std::fabs(d - near) < bestDistance) {
+            bestDistance = std::fabs(d - near);
+            bestDelay = d;
+            bestFlip = flip;
+        }
+    }
+    return {bestDelay, bestFlip};
+}
+
+int LoudnessChannel(const std::string& name) {
+    if (name == "L") return EBUR128_LEFT;
+    if (name == "R") return EBUR128_RIGHT;
+    if (name == "C") return EBUR128_CENTER;
+    if (name == "LFE") return EBUR128_UNUSED;
+    if (name == "Ls") return EBUR128_LEFT_SURROUND;
+    if (name == "Rs") return EBUR128_RIGHT_SURROUND;
+    return EBUR128_LEFT;  // any other channel counts once, as a front channel does
+}
+
+}  // namespace
+
+class Measurement::Impl {
+  public:
+    Impl(StreamFormat format, MeasurementPlan plan)
+        : mFormat(format),
+          mPlan(std::move(plan)),
+          mChannels(static_cast<std::size_t>(format.channelCount)),
+          mEvidence(static_cast<std::size_t>(format.channelCount)),
+          mBuffers(static_cast<std::size_t>(format.channelCount)),
+          mClock(format.sampleRate, mPlan.model ? mPlan.model->cycleSeconds : 1.0, mPlan.cycleStart,
+                 mPlan.speed),
+          mLoudness(ebur128_init(static_cast<unsigned>(format.channelCount),
+                                 static_cast<unsigned long>(std::lround(format.sampleRate)),
+                                 EBUR128_MODE_I)) {
+        if (mLoudness) {
+            for (int c = 0; c < format.channelCount; ++c) {
+                const auto i = static_cast<std::size_t>(c);
+                const std::string name = i < mPlan.channelNames.size() ? mPlan.channelNames[i] : "";
+                ebur128_set_channel(mLoudness, static_cast<unsigned>(c), LoudnessChannel(name));
+            }
+        }
+        ChooseReference();
+        if (mPlan.model) {
+            mNextCycle = mClock.CycleAt(0.0);
+        } else if (!mPlan.steadyChannels.empty()) {
+            StartSteadyTone();
+        }
+    }
+
+    ~Impl() {
+        if (mLoudness) ebur128_destroy(&mLoudness);
+    }
+
+    // Long blocks are taken in pieces, so that the clock learns from each
+    // cycle's edges before the next cycle is planned.
+    void Add(std::span<const float> interleaved) {
+        const auto channels = static_cast<std::size_t>(mFormat.channelCount);
+        constexpr std::size_t kPiece = 8192;
+        for (std::size_t at = 0; at < interleaved.size(); at += kPiece * channels) {
+            AddPiece(interleaved.subspan(at, std::min(kPiece * channels, interleaved.size() - at)));
+        }
+    }
+
+    void AddPiece(std::span<const float> interleaved) {
+        const auto channels = static_cast<std::size_t>(mFormat.channelCount);
+        const std::size_t frames = interleaved.size() / channels;
+        if (frames == 0) return;
+        const std::span<const float> clean = Deinterleave(interleaved, frames);
+        if (mLoudness) ebur128_add_frames_float(mLoudness, clean.data(), frames);
+        const int64_t from = mSeen;
+        const int64_t to = mSeen + static_cast<int64_t>(frames);
+        if (mPlan.model) {
+            const double reach = kEdgeReachSeconds * mFormat.sampleRate;
+            while (mClock.At(static_cast<double>(mNextCycle) * mPlan.model->cycleSeconds) -
+                       3.0 * reach <=
+                   static_cast<double>(to)) {
+                PlanCycle(mNextCycle++, from);
+            }
+        }
+        for (RunTask& task : mRuns) Process(task, from, to);
+        for (EdgeTask& task : mEdgeTasks) Process(task, from, to);
+        std::erase_if(mRuns, [&](RunTask& task) {
+            if (task.blockStart + task.basis->BlockLength() <= task.end) return false;
+            Conclude(task);
+            return true;
+        });
+        std::erase_if(mEdgeTasks, [&](EdgeTask& task) {
+            if (task.filled < static_cast<int64_t>(task.samples.size())) return false;
+            Conclude(task);
+            return true;
+        });
+        mSeen = to;
+        SettlePhases(false);
+    }
+
+    Measurements Finish() {
+        for (RunTask& task : mRuns) Conclude(task);
+        mRuns.clear();
+        mEdgeTasks.clear();
+        SettlePhases(true);
+        Measurements result;
+        result.frames = mSeen;
+        result.channels = mChannels;
+        if (mPlan.model && mClock.RateMeasured()) result.cycleSamples = mClock.CycleSamples();
+        if (mPlan.model && mClock.Edges() > 0) {
+            const double cycle = mClock.CycleSamples();
+            for (int64_t j = mClock.CycleAt(-0.5); j <= mClock.CycleAt(static_cast<double>(mSeen));
+                 ++j) {
+                const double start = mClock.At(static_cast<double>(j) * mPlan.model->cycleSeconds);
+                if (std::llround(start) < 0) continue;
+                if (start + cycle <= static_cast<double>(mSeen) + 1.0)
+                    result.firstCycleStart = std::llround(start);
+                break;
+            }
+        }
+        SolveTones(result);
+        SolveDelays(result);
+        double lufs = 0.0;
+        if (mLoudness && ebur128_loudness_global(mLoudness, &lufs) == EBUR128_SUCCESS &&
+            std::isfinite(lufs))
+            result.loudness = lufs;
+        return result;
+    }
+
+  private:
+    struct Member {
+        int channel;
+        double sumX = 0, sumCos = 0, sumSin = 0;
+        std::complex<double> phasor;
+        PhaseLine line;
+        double amplitudeSum = 0.0;
+        int64_t blocks = 0;
+    };
+
+    struct RunTask {
+        double hz;
+        double amplitude;
+        bool inPhaseWithCycle;
+        int64_t cycle;
+        int64_t begin, end;
+        const ToneBasis* basis;
+        int64_t blockStart;
+        std::vector<Member> members;
+        int referenceMember = -1;
+    };
+
+    struct EdgeTask {
+        int channel;
+        bool onset;
+        bool timing;
+        double sequenceSeconds;
+        double cyclesPerSample;
+        int64_t begin;
+        std::vector<float> samples;
+        int64_t filled = 0;
+    };
+
+    void ChooseReference() {
+        int bestChannel = -1;
+        for (int c = 0; c < mFormat.channelCount; ++c) {
+            const auto& carried = mPlan.carries[static_cast<std::size_t>(c)];
+            if (carried && (bestChannel < 0 ||
+                            *carried < *mPlan.carries[static_cast<std::size_t>(bestChannel)]))
+                bestChannel = c;
+        }
+        if (!mPlan.model && !mPlan.steadyChannels.empty())
+            bestChannel = mPlan.steadyChannels.front();
+        mReference = bestChannel;
+        if (mPlan.model && mReference >= 0) {
+            const int modelChannel = *mPlan.carries[static_cast<std::size_t>(mReference)];
+            mTimingFromReference = !EdgesOfChannel(*mPlan.model, modelChannel).empty();
+        }
+    }
+
+    const ToneBasis& BasisFor(double hz) {
+        const double cyclesPerSample = hz / (mFormat.sampleRate * mPlan.speed);
+        for (const auto& basis : mBases) {
+            if (basis->CyclesPerSample() == cyclesPerSample) return *basis;
+        }
+        const int64_t block =
+            std::max<int64_t>(std::llround(kBlockSeconds * mFormat.sampleRate),
+                              static_cast<int64_t>(std::ceil(kBlockPeriods / cyclesPerSample)));
+        mBases.push_back(std::make_unique<ToneBasis>(cyclesPerSample, block));
+        return *mBases.back();
+    }
+
+    void StartSteadyTone() {
+        RunTask task{mPlan.steadyHz,
+                     0.0,
+                     false,
+                     0,
+                     0,
+                     std::numeric_limits<int64_t>::max(),
+                     &BasisFor(mPlan.steadyHz),
+                     0,
+                     {},
+                     -1};
+        for (const int c : mPlan.steadyChannels) {
+            if (c == mReference) task.referenceMember = static_cast<int>(task.members.size());
+            task.members.push_back(Member{c, 0, 0, 0, {}, {}, 0.0, 0});
+        }
+        mRuns.push_back(std::move(task));
+    }
+
+    void PlanCycle(int64_t cycle, int64_t now) {
+        const SequenceModel& model = *mPlan.model;
+        const double fs = mFormat.sampleRate;
+        const double cycleAt = static_cast<double>(cycle) * model.cycleSeconds;
+        const double guard = kRunGuardSeconds * fs;
+        for (const ToneRun& run : model.runs) {
+            RunTask task{
+                run.hz, run.amplitude, run.inPhaseWithCycle, cycle, 0, 0, &BasisFor(run.hz), 0, {},
+                -1};
+            task.begin = std::max<int64_t>(
+                now, static_cast<int64_t>(std::ceil(mClock.At(cycleAt + run.from) + guard)));
+            task.end = static_cast<int64_t>(std::floor(mClock.At(cycleAt + run.to) - guard));
+            task.blockStart = task.begin;
+            if (task.begin + task.basis->BlockLength() > task.end) continue;
+            for (int c = 0; c < mFormat.channelCount; ++c) {
+                const auto& carried = mPlan.carries[static_cast<std::size_t>(c)];
+                if (!carried || !((run.channels >> *carried) & 1u)) continue;
+                if (c == mReference) task.referenceMember = static_cast<int>(task.members.size());
+                task.members.push_back(Member{c, 0, 0, 0, {}, {}, 0.0, 0});
+            }
+            if (!task.members.empty()) mRuns.push_back(std::move(task));
+        }
+        const auto reach = static_cast<int64_t>(std::llround(kEdgeReachSeconds * fs));
+        for (int c = 0; c < mFormat.channelCount; ++c) {
+            const auto& carried = mPlan.carries[static_cast<std::size_t>(c)];
+            if (!carried) continue;
+            const ChannelEvidence& evidence = mEvidence[static_cast<std::size_t>(c)];
+            const double drift =
+                evidence.residuals ? evidence.residualSum / static_cast<double>(evidence.residuals)
+                                   : 0.0;
+            for (const ChannelEdge& edge : EdgesOfChannel(model, *carried)) {
+                const double at = cycleAt + edge.at;
+                const int64_t begin = std::llround(mClock.At(at) + drift) - reach;
+                if (begin < now) continue;
+                const ToneRun& run = model.runs[static_cast<std::size_t>(edge.toneRun)];
+                const bool timing = mTimingFromReference ? c == mReference : true;
+                mEdgeTasks.push_back({c, edge.onset, timing, at, run.hz / (fs * mPlan.speed), begin,
+                                      std::vector<float>(static_cast<std::size_t>(2 * reach)), 0});
+            }
+        }
+    }
+
+    // Splits the block into its channels, counting full-scale samples; a sample
+    // that is no number counts as clipped and is taken as 0. Answers the block
+    // as the loudness meter may see it.
+    std::span<const float> Deinterleave(std::span<const float> interleaved, std::size_t frames) {
+        const auto channels = static_cast<std::size_t>(mFormat.channelCount);
+        bool anyNotNumber = false;
+        for (std::size_t c = 0; c < channels; ++c) {
+            std::vector<float>& buffer = mBuffers[c];
+            buffer.resize(frames);
+            ChannelMeasure& channel = mChannels[c];
+            float peak = channel.peak;
+            int64_t clipped = 0;
+            for (std::size_t i = 0; i < frames; ++i) {
+                const float x = interleaved[i * channels + c];
+                const float magnitude = std::fabs(x);
+                const bool number = magnitude <= std::numeric_limits<float>::max();
+                clipped += !number || magnitude >= kFullScale;
+                anyNotNumber |= !number;
+                buffer[i] = number ? x : 0.0f;
+                peak = std::max(peak, number ? magnitude : 0.0f);
+            }
+            channel.peak = peak;
+            channel.clipped += clipped;
+        }
+        if (!anyNotNumber) return interleaved.first(frames * channels);
+        mClean.resize(frames * channels);
+        for (std::size_t c = 0; c < channels; ++c) {
+            for (std::size_t i = 0; i < frames; ++i) mClean[i * channels + c] = mBuffers[c][i];
+        }
+        return mClean;
+    }
+
+    void Process(RunTask& task, int64_t from, int64_t to) {
+        const int64_t length = task.basis->BlockLength();
+        const std::span<const float> cosines = task.basis->Cosines();
+        const std::span<const float> sines = task.basis->Sines();
+        const std::span<const float> weights = task.basis->Weights();
+        while (task.blockStart + length <= task.end) {
+            const int64_t pieceFrom = std::max(from, task.blockStart);
+            const int64_t pieceTo = std::min(to, task.blockStart + length);
+            if (pieceFrom >= pieceTo) {
+                if (pieceFrom >= to) break;
+                // The block began before this pass reached it: start at the next one.
+                task.blockStart += length;
+                continue;
+            }
+            for (Member& member : task.members) {
+                const std::vector<float>& buffer =
+                    mBuffers[static_cast<std::size_t>(member.channel)];
+                double sx = 0, sc = 0, ss = 0;
+                for (int64_t n = pieceFrom; n < pieceTo; ++n) {
+                    const double x = buffer[static_cast<std::size_t>(n - from)];
+                    const auto j = static_cast<std::size_t>(n - task.blockStart);
+                    sx += x * weights[j];
+                    sc += x * cosines[j];
+                    ss += x * sines[j];
+                }
+                member.sumX += sx;
+                member.sumCos += sc;
+                member.sumSin += ss;
+            }
+            if (pieceTo < task.blockStart + length) break;
+            CloseBlock(task);
+            task.blockStart += length;
+        }
+    }
+
+    void CloseBlock(RunTask& task) {
+        const ToneBasis& basis = *task.basis;
+        const auto start = static_cast<double>(task.blockStart);
+        const double x = start - static_cast<double>(task.begin) +
+                         0.5 * static_cast<double>(basis.BlockLength() - 1);
+        const double basisPhase = PhaseAt(start, basis.CyclesPerSample());
+        for (Member& member : task.members) {
+            member.phasor = basis.Solve(member.sumX, member.sumCos, member.sumSin);
+            member.sumX = member.sumCos = member.sumSin = 0.0;
+            const double amplitude = std::abs(member.phasor);
+            if (amplitude <= 0.0) continue;
+            member.amplitudeSum += amplitude;
+            ++member.blocks;
+            member.line.Add(x, WrapPhase(std::arg(member.phasor) - basisPhase));
+        }
+        if (task.referenceMember < 0) return;
+        const std::complex<double> reference =
+            task.members[static_cast<std::size_t>(task.referenceMember)].phasor;
+        for (Member& member : task.members) {
+            if (member.channel == mReference) continue;
+            mEvidence[static_cast<std::size_t>(member.channel)].againstReference[task.hz] +=
+                member.phasor * std::conj(reference);
+        }
+    }
+
+    void Conclude(RunTask& task) {
+        for (Member& member : task.members) {
+            if (member.blocks == 0) continue;
+            ChannelEvidence& evidence = mEvidence[static_cast<std::size_t>(member.channel)];
+            if (IsIdentifyingTone(member.channel, task)) {
+                evidence.amplitudeSum += member.amplitudeSum;
+                evidence.blocks += member.blocks;
+                evidence.blockLength = static_cast<double>(task.basis->BlockLength());
+                evidence.cyclesPerSample = task.basis->CyclesPerSample();
+                if (member.blocks >= 3) {
+                    evidence.slopeWeighted += member.line.Slope() * member.line.Spread();
+                    evidence.slopeWeight += member.line.Spread();
+                }
+            }
+            if (task.inPhaseWithCycle && mPlan.model) {
+                mPending.push_back({member.channel, task.basis->CyclesPerSample(), task.cycle,
+                                    task.begin, member.line.Intercept(), member.line.Slope(),
+                                    static_cast<double>(member.blocks)});
+            }
+        }
+    }
+
+    bool IsIdentifyingTone(int channel, const RunTask& task) const {
+        if (!mPlan.model) return true;  // the steady tone
+        const auto& carried = mPlan.carries[static_cast<std::size_t>(channel)];
+        const SequenceChannel& identity = mPlan.model->channels[static_cast<std::size_t>(*carried)];
+        return identity.hz == task.hz && identity.amplitude == task.amplitude;
+    }
+
+    void Process(EdgeTask& task, int64_t from, int64_t to) {
+        const int64_t size = static_cast<int64_t>(task.samples.size());
+        const int64_t first = std::max(from, task.begin + task.filled);
+        const int64_t last = std::min(to, task.begin + size);
+        if (first >= last) return;
+        if (first != task.begin + task.filled) {  // a gap: the window can no longer fill
+            task.filled = size;
+            task.samples.clear();
+            return;
+        }
+        const std::vector<float>& buffer = mBuffers[static_cast<std::size_t>(task.channel)];
+        std::copy(buffer.begin() + (first - from), buffer.begin() + (last - from),
+                  task.samples.begin() + (first - task.begin));
+        task.filled = last - task.begin;
+    }
+
+    void Conclude(EdgeTask& task) {
+        if (task.samples.empty()) return;
+        const std::optional<int64_t> at =
+            LocateEdge(task.samples, task.cyclesPerSample, task.onset);
+        if (!at) return;
+        const double position = static_cast<double>(task.begin + *at);
+        if (task.timing) mClock.AddEdge(task.sequenceSeconds, position);
+        if (mClock.Edges() == 0) return;
+        const double residual = position - mClock.At(task.sequenceSeconds);
+        if (std::fabs(residual) > 0.5 * kEdgeReachSeconds * mFormat.sampleRate) return;
+        ChannelEvidence& evidence = mEvidence[static_cast<std::size_t>(task.channel)];
+        evidence.residualSum += residual;
+        ++evidence.residuals;
+    }
+
+    // Places the phases of runs whose cycle the clock has placed by now: every
+    // edge of that cycle is in, or the recording has ended. A cycle at a time:
+    // the clock may place a cycle's start a sample off, which moves every
+    // channel's phase alike, so each is held against the reference's in the
+    // same cycle.
+    void SettlePhases(bool all) {
+        if (!mPlan.model) return;
+        const double reach = kEdgeReachSeconds * mFormat.sampleRate;
+        while (!mPending.empty()) {
+            const int64_t cycle = mPending.front().cycle;
+            const double cycleEnd =
+                mClock.At(static_cast<double>(cycle + 1) * mPlan.model->cycleSeconds);
+            if (!all &&
+                (mClock.Edges() == 0 || cycleEnd + 2.0 * reach > static_cast<double>(mSeen)))
+                break;
+            std::vector<PendingPhase> settled;
+            std::erase_if(mPending, [&](const PendingPhase& p) {
+                if (p.cycle != cycle) return false;
+                settled.push_back(p);
+                return true;
+            });
+            if (mClock.Edges() > 0) SettleCycle(settled);
+        }
+    }
+
+    void SettleCycle(const std::vector<PendingPhase>& records) {
+        const double start =
+            mClock.At(static_cast<double>(records.front().cycle) * mPlan.model->cycleSeconds);
+        std::vector<double> phases;
+        std::map<double, std::complex<double>> reference;  // by cycles a sample
+        for (const PendingPhase& p : records) {
+            const double phase = PhaseAt(start, p.cyclesPerSample) + p.intercept +
+                                 p.slope * (start - static_cast<double>(p.begin));
+            phases.push_back(WrapPhase(phase + 0.5 * std::numbers::pi));
+            if (p.channel == mReference)
+                reference[p.cyclesPerSample] += p.weight * std::polar(1.0, phases.back());
+        }
+        double referenceCycles = 0.0;
+        const bool referenced = Weighted(reference, referenceCycles) > 0.0;
+        const double referenceOffset =
+            referenced
+                ? NearestDelay(std::arg(reference.at(referenceCycles)), referenceCycles, 0.0).first
+                : 0.0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const PendingPhase& p = records[i];
+            const double hz = p.cyclesPerSample * mFormat.sampleRate * mPlan.speed;
+            ChannelEvidence& evidence = mEvidence[static_cast<std::size_t>(p.channel)];
+            evidence.atCycleStart[hz] += p.weight * std::polar(1.0, phases[i]);
+            if (referenced && p.channel != mReference) {
+                evidence.atCycleStartAgainstReference[hz] +=
+                    p.weight *
+                    std::polar(1.0, phases[i] + kTwoPi * p.cyclesPerSample * referenceOffset);
+            }
+        }
+    }
+
+    void SolveTones(Measurements& result) const {
+        for (int c = 0; c < mFormat.channelCount; ++c) {
+            const ChannelEvidence& e = mEvidence[static_cast<std::size_t>(c)];
+            if (e.blocks == 0) continue;
+            const double slope = e.slopeWeight > 0.0 ? e.slopeWeighted / e.slopeWeight : 0.0;
+            // A fit block a little off the tone's frequency sees it slightly weaker.
+            const double b = e.blockLength;
+            const double loss = 1.0 - slope * slope * (b * b - 1.0) / 24.0;
+            const double amplitude = e.amplitudeSum / static_cast<double>(e.blocks) / loss;
+            const double hz = (e.cyclesPerSample + slope / kTwoPi) * mFormat.sampleRate;
+            result.channels[static_cast<std::size_t>(c)].tone = ToneMeasure{amplitude, hz};
+        }
+    }
+
+    // Delay and polarity against the reference: from the phase of a tone both
+    // sound at once, else from tones in phase with the cycle, the ambiguity of
+    // whole periods settled by the edges.
+    void SolveDelays(Measurements& result) const {
+        if (mReference < 0) return;
+        const ChannelEvidence& ref = mEvidence[static_cast<std::size_t>(mReference)];
+        const double refResidual =
+            ref.residuals ? ref.residualSum / static_cast<double>(ref.residuals) : 0.0;
+        double refHz = 0.0;
+        Polarity refPolarity = Polarity::Normal;
+        bool refPhaseKept = false;
+        if (Weighted(ref.atCycleStart, refHz) > 0.0) {
+            const double v = std::arg(ref.atCycleStart.at(refHz));
+            const bool flip =
+                NearestDelay(v, refHz / (mFormat.sampleRate * mPlan.speed), refResidual).second;
+            const double off = std::fabs(WrapPhase(v - (flip ? std::numbers::pi : 0.0)));
+            if (off < kPhaseKept) {
+                refPhaseKept = true;
+                refPolarity = flip ? Polarity::Inverted : Polarity::Normal;
+            }
+        }
+        ChannelMeasure& refMeasure = result.channels[static_cast<std::size_t>(mReference)];
+        refMeasure.delay = 0.0;
+        refMeasure.polarity = refPolarity;
+        for (int c = 0; c < mFormat.channelCount; ++c) {
+            if (c == mReference || !result.channels[static_cast<std::size_t>(c)].tone) continue;
+            const ChannelEvidence& e = mEvidence[static_cast<std::size_t>(c)];
+            const double coarse =
+                e.residuals ? e.residualSum / static_cast<double>(e.residuals) - refResidual : 0.0;
+            ChannelMeasure& measure = result.channels[static_cast<std::size_t>(c)];
+            double hz = 0.0;
+            if (Weighted(e.againstReference, hz) > 0.0) {
+                const auto [delay, flip] =
+                    NearestDelay(std::arg(e.againstReference.at(hz)),
+                                 hz / (mFormat.sampleRate * mPlan.speed), coarse);
+                measure.delay = delay;
+                measure.polarity = flip != (refPolarity == Polarity::Inverted) ? Polarity::Inverted
+                                                                               : Polarity::Normal;
+            } else if (refPhaseKept && Weighted(e.atCycleStartAgainstReference, hz) > 0.0) {
+                const auto [delay, flip] =
+                    NearestDelay(std::arg(e.atCycleStartAgainstReference.at(hz)),
+                                 hz / (mFormat.sampleRate * mPlan.speed), coarse);
+                measure.delay = delay;
+                measure.polarity = flip ? Polarity::Inverted : Polarity::Normal;
+            } else if (e.residuals) {
+                measure.delay = coarse;
+            }
+        }
+    }
+
+    StreamFormat mFormat;
+    MeasurementPlan mPlan;
+    std::vector<ChannelMeasure> mChannels;
+    std::vector<ChannelEvidence> mEvidence;
+    std::vector<std::vector<float>> mBuffers;
+    std::vector<float> mClean;
+    CycleClock mClock;
+    ebur128_state* mLoudness;
+    int mReference = -1;
+    bool mTimingFromReference = false;
+    int64_t mSeen = 0;
+    int64_t mNextCycle = 0;
+    std::vector<std::unique_ptr<ToneBasis>> mBases;
+    std::vector<RunTask> mRuns;
+    std::vector<EdgeTask> mEdgeTasks;
+    std::deque<PendingPhase> mPending;
+};
+
+Measurement::Measurement(StreamFormat format, MeasurementPlan plan)
+    : mImpl(std::make_unique<Impl>(format, std::move(plan))) {}
+Measurement::~Measurement() = default;
+void Measurement::Add(std::span<const float> interleaved) {
+    mImpl->Add(interleaved);
+}
+Measurements Measurement::Finish() {
+    return mImpl->Finish();
+}
+
+}  // namespace lineup

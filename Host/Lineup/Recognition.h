@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "LineupReport.h"
+#include "Survey.h"
+
+namespace lineup {
+
+// Which sequence the survey's frames fit best, how the recording's time maps
+// onto the sequence's, and which file channel carries which of its channels.
+struct Recognition {
+    SequenceId sequence = SequenceId::Unknown;
+    double score = 0.0;       // in [0, 1]: how much of what was seen fits
+    double speed = 1.0;       // recording seconds per sequence second
+    double cycleStart = 0.0;  // a sample position where a cycle begins (to a few ms)
+    std::vector<std::optional<int>> carries;  // per file channel, the sequence's channel
+    double toneHz = 0.0;                      // the steady tone's frequency
+    std::vector<double> dominantHz;           // per file channel; 0: no tone dominates
+};
+
+Recognition Recognise(const SurveyTracks& tracks);
+
+}  // namespace lineup

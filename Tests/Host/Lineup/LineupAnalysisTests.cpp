@@ -1,0 +1,251 @@
+// The line-up analysis on recordings made here from the published
+// descriptions: what it recognises, where it places the cycle, what it
+// measures, and what it makes of recordings that carry no line-up at all.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "LineupAnalysis.h"
+#include "SyntheticRecording.h"
+
+namespace {
+
+using lineup::AnalyseLineup;
+using lineup::AnalysisOptions;
+using lineup::LineupReport;
+using lineup::Polarity;
+using lineup::ProblemKind;
+using lineup::SequenceId;
+using lineuptests::Burst;
+using lineuptests::MemoryRecording;
+using lineuptests::Render;
+using lineuptests::Synthetic;
+
+const double kModuleLevelDb = 20.0 * std::log10(0.125);
+
+LineupReport Analyse(const Synthetic& s, std::vector<float> samples, AnalysisOptions options = {},
+                     std::size_t blockFrames = 4096) {
+    MemoryRecording recording(s.sampleRate, s.channels, std::move(samples), blockFrames);
+    return AnalyseLineup(recording, options);
+}
+
+LineupReport Analyse(const Synthetic& s, AnalysisOptions options = {}) {
+    return Analyse(s, Render(s), std::move(options));
+}
+
+AnalysisOptions Stereo() {
+    return {{"L", "R"}, std::nullopt, 0.5};
+}
+
+std::vector<ProblemKind> Kinds(const LineupReport& report) {
+    std::vector<ProblemKind> kinds;
+    for (const auto& problem : report.problems) kinds.push_back(problem.kind);
+    return kinds;
+}
+
+// GLITS as its description gives it: L breaks once for 250 ms, then, from
+// 250 ms later, R twice for 250 ms, 250 ms apart; 1 kHz at -18 dBFS.
+Synthetic Glits(double seconds) {
+    const double a = std::pow(10.0, -18.0 / 20.0);
+    return {48000.0,
+            2,
+            4.0,
+            seconds,
+            0.0,
+            {{0, 0.25, 4.0, 1000.0, a},
+             {1, 0.0, 0.5, 1000.0, a},
+             {1, 0.75, 1.0, 1000.0, a},
+             {1, 1.25, 4.0, 1000.0, a}}};
+}
+
+TEST(LineupAnalysis, CleanEbuStereoPassesWithExactLevelFrequencyAndCycle) {
+    const LineupReport report = Analyse(lineuptests::EbuStereo(1000.0, 7.0), Stereo());
+    EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
+    EXPECT_GT(report.confidence, 0.95);
+    EXPECT_TRUE(report.Passed()) << (report.problems.empty() ? "" : report.problems[0].detail);
+    ASSERT_TRUE(report.cycleStartSample);
+    EXPECT_NEAR(static_cast<double>(*report.cycleStartSample), 0.0, 1.0);
+    ASSERT_TRUE(report.cycleSeconds);
+    EXPECT_NEAR(*report.cycleSeconds, 3.0, 1e-5);
+    ASSERT_EQ(report.channels.size(), 2u);
+    for (const auto& channel : report.channels) {
+        EXPECT_EQ(channel.carries, channel.expected);
+        EXPECT_EQ(channel.polarity, Polarity::Normal);
+        EXPECT_NEAR(*channel.levelDbfs, kModuleLevelDb, 0.01);
+        EXPECT_NEAR(*channel.frequencyHz, 1000.0, 0.01);
+        EXPECT_NEAR(*channel.delaySamples, 0.0, 0.1);
+    }
+    ASSERT_TRUE(report.loudnessLufs);
+}
+
+TEST(LineupAnalysis, TheBlockSizeOfTheReaderChangesNothing) {
+    const Synthetic s = lineuptests::EbuStereo(400.0, 6.5);
+    const LineupReport whole = Analyse(s, Render(s), Stereo(), 1 << 30);
+    const LineupReport pieces = Analyse(s, Render(s), Stereo(), 37);
+    EXPECT_EQ(whole.sequence, SequenceId::EbuStereo400);
+    EXPECT_EQ(pieces.sequence, whole.sequence);
+    EXPECT_EQ(pieces.cycleStartSample, whole.cycleStartSample);
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_NEAR(*pieces.channels[c].levelDbfs, *whole.channels[c].levelDbfs, 1e-6);
+        EXPECT_NEAR(*pieces.channels[c].frequencyHz, *whole.channels[c].frequencyHz, 1e-6);
+    }
+}
+
+TEST(LineupAnalysis, ARecordingThatStartsMidCycleFindsItsFirstWholeCycle) {
+    Synthetic s = lineuptests::EbuStereo(1000.0, 8.0);
+    s.startSeconds = 1.234;
+    const LineupReport report = Analyse(s, Stereo());
+    EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
+    ASSERT_TRUE(report.cycleStartSample);
+    EXPECT_NEAR(static_cast<double>(*report.cycleStartSample), (3.0 - 1.234) * 48000.0, 1.0);
+    EXPECT_TRUE(report.Passed());
+}
+
+TEST(LineupAnalysis, GlitsIsRecognisedAndPlacedFromTheBreakOnL) {
+    Synthetic s = Glits(9.0);
+    s.startSeconds = 0.5;  // the cycle begins 3.5 s in
+    const LineupReport report = Analyse(s, Stereo());
+    EXPECT_EQ(report.sequence, SequenceId::Glits);
+    EXPECT_TRUE(report.Passed()) << (report.problems.empty() ? "" : report.problems[0].detail);
+    ASSERT_TRUE(report.cycleStartSample);
+    EXPECT_NEAR(static_cast<double>(*report.cycleStartSample), 3.5 * 48000.0, 1.0);
+    EXPECT_NEAR(*report.channels[0].levelDbfs, -18.0, 0.01);
+    EXPECT_NEAR(*report.channels[1].frequencyHz, 1000.0, 0.01);
+}
+
+TEST(LineupAnalysis, SwappedAndInvertedChannelsAreReportedAsSuch) {
+    Synthetic s = lineuptests::EbuStereo(1000.0, 7.0);
+    std::vector<float> samples = Render(s);
+    for (std::size_t i = 0; i < samples.size(); i += 2) {
+        std::swap(samples[i], samples[i + 1]);
+        samples[i] = -samples[i];  // the new left: the old right, inverted
+    }
+    const LineupReport report = Analyse(s, samples, Stereo());
+    EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
+    EXPECT_EQ(report.channels[0].carries, "R");
+    EXPECT_EQ(report.channels[1].carries, "L");
+    // The reference is the channel that carries L, upright by its phase.
+    EXPECT_EQ(report.channels[1].polarity, Polarity::Normal);
+    EXPECT_EQ(report.channels[0].polarity, Polarity::Inverted);
+    EXPECT_EQ(Kinds(report),
+              (std::vector{ProblemKind::Routing, ProblemKind::Routing, ProblemKind::Inverted}));
+    EXPECT_FALSE(report.Passed());
+}
+
+TEST(LineupAnalysis, ADelayedChannelIsMeasuredToATenthOfASample) {
+    Synthetic s = lineuptests::EbuStereo(1000.0, 7.0);
+    std::vector<float> samples = Render(s);
+    constexpr std::size_t kDelay = 7;
+    for (std::size_t i = samples.size() / 2 - 1; i >= kDelay; --i)
+        samples[2 * i + 1] = samples[2 * (i - kDelay) + 1];
+    for (std::size_t i = 0; i < kDelay; ++i) samples[2 * i + 1] = 0.0f;
+    const LineupReport report = Analyse(s, samples, Stereo());
+    ASSERT_TRUE(report.channels[1].delaySamples);
+    EXPECT_NEAR(*report.channels[1].delaySamples, 7.0, 0.1);
+    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::Delay});
+}
+
+TEST(LineupAnalysis, NoiseAndAGainChangeKeepTheMeasuresClose) {
+    Synthetic s = lineuptests::EbuStereo(1000.0, 7.0);
+    std::vector<float> samples = Render(s);
+    for (float& x : samples) x *= 2.0f;                      // +6.02 dB
+    lineuptests::AddNoise(samples, 0.001 * std::sqrt(3.0));  // -60 dBFS RMS
+    AnalysisOptions options = Stereo();
+    options.levelToleranceDb = 7.0;
+    const LineupReport report = Analyse(s, samples, options);
+    EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
+    EXPECT_TRUE(report.Passed()) << (report.problems.empty() ? "" : report.problems[0].detail);
+    EXPECT_NEAR(*report.channels[0].levelErrorDb, 6.02, 0.02);
+    EXPECT_NEAR(*report.channels[1].frequencyHz, 1000.0, 0.01);
+    EXPECT_NEAR(static_cast<double>(*report.cycleStartSample), 0.0, 2.0);
+}
+
+TEST(LineupAnalysis, AFileAtTheWrongRateShowsInFrequencyAndTiming) {
+    // Rendered at 48 kHz, labelled 44.1 kHz: everything 8 % slow.
+    const Synthetic s = lineuptests::EbuStereo(1000.0, 9.0);
+    Synthetic labelled = s;
+    labelled.sampleRate = 44100.0;
+    const LineupReport report = Analyse(labelled, Render(s), Stereo());
+    EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
+    EXPECT_NEAR(*report.channels[0].frequencyHz, 918.75, 0.01);
+    ASSERT_TRUE(report.cycleSeconds);
+    EXPECT_NEAR(*report.cycleSeconds, 3.0 * 48000.0 / 44100.0, 1e-4);
+    EXPECT_EQ(Kinds(report),
+              (std::vector{ProblemKind::Frequency, ProblemKind::Frequency, ProblemKind::Timing}));
+}
+
+TEST(LineupAnalysis, ASteadyToneHoldsItsChannelsAgainstEachOther) {
+    Synthetic s{48000.0,
+                3,
+                0.0,
+                2.0,
+                0.0,
+                {{0, 0.0, 2.0, 997.0, 0.25},
+                 {1, 0.0, 2.0, 997.0, 0.25},
+                 {2, 0.0, 2.0, 997.0, 0.25 / std::sqrt(2.0)}}};
+    const LineupReport report = Analyse(s);
+    EXPECT_EQ(report.sequence, SequenceId::SteadyTone);
+    EXPECT_FALSE(report.cycleStartSample);
+    EXPECT_FALSE(report.cycleSeconds);
+    EXPECT_NEAR(*report.channels[0].frequencyHz, 997.0, 0.01);
+    EXPECT_NEAR(*report.channels[2].levelErrorDb, -3.01, 0.01);
+    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::Level});
+    EXPECT_EQ(report.problems[0].channels, std::vector{2});
+}
+
+TEST(LineupAnalysis, NoiseAndSilenceCarryNoSequence) {
+    const Synthetic s{48000.0, 2, 0.0, 3.0, 0.0, {}};
+    std::vector<float> noise = Render(s);
+    lineuptests::AddNoise(noise, 0.5);
+    for (const auto& samples : {noise, Render(s)}) {
+        const LineupReport report = Analyse(s, samples, Stereo());
+        EXPECT_EQ(report.sequence, SequenceId::Unknown);
+        EXPECT_EQ(Kinds(report), std::vector{ProblemKind::Sequence});
+        for (const auto& channel : report.channels) EXPECT_FALSE(channel.carries);
+    }
+}
+
+TEST(LineupAnalysis, SamplesThatAreNotNumbersCountAsClipped) {
+    Synthetic s = lineuptests::EbuStereo(1000.0, 7.0);
+    std::vector<float> samples = Render(s);
+    samples[1001] = std::numeric_limits<float>::quiet_NaN();
+    samples[5001] = std::numeric_limits<float>::infinity();
+    samples[9001] = 1.0f;
+    const LineupReport report = Analyse(s, samples, Stereo());
+    EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
+    EXPECT_EQ(report.channels[1].clippedSamples, 3);
+    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::Clipped});
+}
+
+TEST(LineupAnalysis, AnExpectedSequenceThatIsNotThereFails) {
+    AnalysisOptions options = Stereo();
+    options.expectedSequence = SequenceId::Glits;
+    const LineupReport report = Analyse(lineuptests::EbuStereo(1000.0, 7.0), options);
+    EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
+    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::Sequence});
+}
+
+TEST(LineupAnalysis, FormatsOutOfRangeAreRefused) {
+    for (const auto& [rate, channels] : {std::pair{500.0, 2},
+                                         {48000.0, 0},
+                                         {48000.0, 33},
+                                         {std::numeric_limits<double>::quiet_NaN(), 2}}) {
+        MemoryRecording recording(rate, channels, {});
+        EXPECT_THROW(AnalyseLineup(recording, {}), lineup::UnsupportedRecording)
+            << rate << " " << channels;
+    }
+}
+
+TEST(LineupAnalysis, AnEmptyRecordingIsReportedNotRefused) {
+    MemoryRecording recording(48000.0, 2, {});
+    const LineupReport report = AnalyseLineup(recording, {});
+    EXPECT_EQ(report.sequence, SequenceId::Unknown);
+    EXPECT_EQ(report.frameCount, 0);
+    EXPECT_FALSE(report.loudnessLufs);
+}
+
+}  // namespace

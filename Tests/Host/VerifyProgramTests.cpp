@@ -1,0 +1,453 @@
+// barsandtone verify end to end: recordings made from the module's renders by
+// outside tools (sox, ffmpeg) that do to them what a chain does, each checked
+// against the report's JSON as jq reads it.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted.push_back(c);
+        }
+    }
+    return quoted + "'";
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a shell command in a folder, its output kept.
+Outcome Shell(const std::string& command, const fs::path& folder) {
+    const fs::path out = folder / ".stdout", err = folder / ".stderr";
+    const std::string line = "cd " + ShellQuoted(folder.string()) + " && { " + command + "; } >" +
+                             ShellQuoted(out.string()) + " 2>" + ShellQuoted(err.string());
+    const int status = std::system(line.c_str());
+    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    fs::remove(out);
+    fs::remove(err);
+    return outcome;
+}
+
+const std::string kProgram = ShellQuoted(BARSANDTONE_PROGRAM);
+
+// Every scalar of a JSON document as jq spells its path: "channels.0.carries".
+std::map<std::string, std::string> JsonLeaves(const std::string& json, const fs::path& folder) {
+    std::ofstream(folder / "report.json") << json;
+    const Outcome jq = Shell(
+        "jq -r 'paths(type != \"object\" and type != \"array\") as $p | "
+        "\"\\($p | map(tostring) | join(\".\"))=\\(getpath($p))\"' report.json",
+        folder);
+    EXPECT_EQ(jq.exitCode, 0) << jq.err << json;
+    std::map<std::string, std::string> leaves;
+    std::istringstream lines(jq.out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find('=');
+        leaves[line.substr(0, at)] = line.substr(at + 1);
+    }
+    return leaves;
+}
+
+// The renders the cases start from, made once for the whole suite.
+struct Source {
+    const char* name;
+    const char* options;
+};
+
+// clang-format off
+const Source kSources[] = {
+    {"ebu-stereo-1000",  "--identify 'EBU Stereo (1000 Hz)' --duration 6.5"},
+    {"ebu-stereo-400",   "--identify 'EBU Stereo (400 Hz)' --duration 6.5"},
+    {"ebu-multichannel", "--channels 5.1 --identify 'EBU Multichannel (5.1)' --duration 13"},
+    {"blits",            "--channels 5.1 --identify 'BLITS (5.1)' --duration 14"},
+    {"steady",           "--duration 3"},
+};
+// clang-format on
+
+// The renders, made on first use and removed when the program ends.
+class Renders {
+  public:
+    static const fs::path& Folder() {
+        static const Renders renders;
+        return renders.mFolder;
+    }
+
+  private:
+    Renders()
+        : mFolder(fs::path(testing::TempDir()) /
+                  ("barsandtone-" + std::to_string(getpid()) + "-VerifyProgram")) {
+        fs::remove_all(mFolder);
+        fs::create_directories(mFolder);
+        for (const Source& source : kSources) {
+            const Outcome render = Shell(
+                kProgram + " render --frame-size 64x36 --waveform-size 64x16 " + source.options +
+                    " render && mv render/audio.wav " + source.name + ".wav && rm -r render",
+                mFolder);
+            EXPECT_EQ(render.exitCode, 0) << render.err;
+        }
+    }
+    ~Renders() { fs::remove_all(mFolder); }
+
+    fs::path mFolder;
+};
+
+class VerifyProgram : public testing::Test {
+  protected:
+    void SetUp() override { sFolder = Renders::Folder(); }
+
+    static inline fs::path sFolder;
+};
+
+// A value of the report near what it should be.
+struct Near {
+    std::string path;
+    double value;
+    double tolerance;
+};
+
+struct VerifyCase {
+    const char* name;
+    const char* source;  // a render of kSources, or "" for a recording made from nothing
+    std::string make;    // shell commands that make {out} from {in}; "" takes the render as it is
+    const char* output;  // the recording's file name
+    std::vector<std::string> options;
+    const char* sequence;
+    std::vector<std::string> carries;     // per file channel; "null" for none
+    std::vector<std::string> polarities;  // per file channel; "null" for none
+    std::vector<std::string> problems;    // their kinds, in the report's order
+    std::string cycleStart;               // "null", a sample index, or "" not to check
+    bool exact = false;                   // levels within 0.01 dB, frequencies within 0.01 Hz
+    std::vector<Near> near = {};
+};
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+const std::vector<std::string> k51 = {"L", "R", "C", "LFE", "Ls", "Rs"};
+const std::vector<std::string> kStereo = {"L", "R"};
+const std::vector<std::string> kUpright6(6, "normal");
+const std::vector<std::string> kUpright2(2, "normal");
+
+// GLITS as its description gives it, in pieces of 0.25 s (250 whole periods,
+// so the tone runs on in phase): L breaks once; from 0.25 s later R twice,
+// 0.25 s apart; then both to the end of the 4 s cycle. Two cycles.
+const char* const kMakeGlits =
+    "sox -n -r 48000 -b 24 -c 2 b.wav synth 0.25 sine 1000 gain -18 && "
+    "sox b.wav a.wav remix 0 2 && sox b.wav c.wav remix 1 0 && "
+    "sox -n -r 48000 -b 24 -c 2 d.wav synth 2.75 sine 1000 gain -18 && "
+    "sox a.wav b.wav c.wav b.wav c.wav d.wav a.wav b.wav c.wav b.wav c.wav d.wav {out}";
+
+// BLITS from another generator: the module's render with its LFE channel
+// remade by sox, the burst at 82.5 Hz.
+const char* const kMakeBlits825 =
+    "sox -n -r 48000 -c 1 -b 32 -e float s1.wav trim 0 2.4 && "
+    "sox -n -r 48000 -c 1 -b 32 -e float s2.wav trim 0 7.2 && "
+    "sox -n -r 48000 -c 1 -b 32 -e float s3.wav trim 0 0.8 && "
+    "sox -n -r 48000 -c 1 -b 32 -e float burst.wav synth 0.6 sine 82.5 vol 0.125 && "
+    "sox -n -r 48000 -c 1 -b 32 -e float high.wav synth 3 sine 2000 vol 0.0625 && "
+    "sox s1.wav burst.wav s2.wav high.wav s3.wav lfe.wav && "
+    "sox -M {in} lfe.wav {out} remix 1 2 3 7 5 6";
+
+// White noise at -60 dBFS under the whole render, then 6 dB less of both.
+const char* const kMakeNoisyAndQuieter =
+    "sox -n -r 48000 -b 32 -e float -c 6 noise.wav synth 14 whitenoise gain -60 && "
+    "sox -m -v 1 {in} -v 1 noise.wav {out} gain -6";
+
+// clang-format off
+const VerifyCase kCases[] = {
+    {"CleanEbuStereo1000", "ebu-stereo-1000", "", "clip.wav", {}, "ebu-stereo-1000", kStereo, kUpright2, {}, "0", true},
+    {"CleanEbuStereo400", "ebu-stereo-400", "", "clip.wav", {}, "ebu-stereo-400", kStereo, kUpright2, {}, "0", true},
+    {"CleanEbuMultichannel", "ebu-multichannel", "", "clip.wav", {}, "ebu-multichannel", k51, kUpright6, {}, "0", true},
+    {"CleanBlits", "blits", "", "clip.wav", {}, "blits", k51, kUpright6, {}, "0", true},
+    {"SteadyTone", "steady", "", "clip.wav", {}, "steady-tone", {"null", "null"}, kUpright2, {}, "null", false,
+     {{"channels.0.frequencyHz", 1000.0, 0.01}, {"channels.1.levelDbfs", -12.04, 0.01}}},
+    {"SurroundsSwapped", "blits", "sox {in} {out} remix 1 2 3 4 6 5", "clip.wav", {}, "blits",
+     {"L", "R", "C", "LFE", "Rs", "Ls"}, kUpright6, {"routing", "routing"}, "0"},
+    {"CentreAndLfeSwapped", "ebu-multichannel", "sox {in} {out} remix 1 2 4 3 5 6", "clip.wav", {}, "ebu-multichannel",
+     {"L", "R", "LFE", "C", "Ls", "Rs"}, kUpright6, {"routing", "routing"}, "0"},
+    {"RightInverted", "ebu-multichannel", "sox {in} {out} remix 1 2v-1 3 4 5 6", "clip.wav", {}, "ebu-multichannel",
+     k51, {"normal", "inverted", "normal", "normal", "normal", "normal"}, {"inverted"}, "0"},
+    {"WholeFileInverted", "ebu-stereo-1000", "sox {in} {out} vol -1", "clip.wav", {}, "ebu-stereo-1000",
+     kStereo, {"inverted", "inverted"}, {"inverted", "inverted"}, "0"},
+    {"SurroundLeftMissing", "blits", "sox {in} {out} remix 1 2 3 4 0 6", "clip.wav", {}, "blits",
+     {"L", "R", "C", "LFE", "null", "Rs"}, {"normal", "normal", "normal", "normal", "null", "normal"}, {"missing"}, "0"},
+    {"LeftDuplicated", "ebu-stereo-1000", "sox {in} {out} remix 1 1", "clip.wav", {}, "ebu-stereo-1000",
+     {"L", "L"}, kUpright2, {"routing", "missing", "duplicate"}, "0"},
+    {"LeftThreeDbLow", "ebu-stereo-1000", "sox {in} {out} remix 1v0.70794578 2", "clip.wav", {}, "ebu-stereo-1000",
+     kStereo, kUpright2, {"level"}, "0", false, {{"channels.0.levelErrorDb", -3.0, 0.01}}},
+    {"RightDelayedFiveSamples", "ebu-multichannel", "sox {in} {out} delay 0 5s", "clip.wav", {}, "ebu-multichannel",
+     k51, kUpright6, {"delay"}, "0", false, {{"channels.1.delaySamples", 5.0, 0.1}, {"channels.2.delaySamples", 0.0, 0.1}}},
+    {"RightDelayedByFfmpeg", "ebu-stereo-400", "ffmpeg -v error -i {in} -af 'adelay=0S|3S' -c:a pcm_f32le {out}", "clip.wav", {},
+     "ebu-stereo-400", kStereo, kUpright2, {"delay"}, "0", false, {{"channels.1.delaySamples", 3.0, 0.1}}},
+    {"ResampledTo44100", "blits", "sox {in} {out} rate 44100", "clip.wav", {}, "blits", k51, kUpright6, {}, "0"},
+    {"SwappedAndResampledByFfmpeg", "ebu-stereo-1000",
+     "ffmpeg -v error -i {in} -af 'pan=stereo|c0=c1|c1=c0,aresample=44100' -c:a pcm_s24le {out}", "clip.wav", {},
+     "ebu-stereo-1000", {"R", "L"}, kUpright2, {"routing", "routing"}, ""},
+    {"StartsMidCycle", "ebu-stereo-1000", "sox {in} {out} trim 1.234", "clip.wav", {}, "ebu-stereo-1000",
+     kStereo, kUpright2, {}, "84768", true},
+    {"ShorterThanACycle", "blits", "sox {in} {out} trim 0 8", "clip.wav", {}, "blits",
+     k51, {"normal", "normal", "normal", "null", "normal", "normal"}, {}, "null", false, {{"confidence", 0.6, 0.05}}},
+    {"NoisyAndQuieter", "blits", kMakeNoisyAndQuieter,
+     "clip.wav", {"--level-tolerance", "7"}, "blits", k51, kUpright6, {}, "0", false,
+     {{"channels.0.levelErrorDb", -6.02, 0.02}, {"channels.4.frequencyHz", 660.0, 0.01}}},
+    {"Glits", "", kMakeGlits, "clip.wav", {}, "glits", kStereo, kUpright2, {}, "0", false,
+     {{"channels.0.levelDbfs", -18.0, 0.01}, {"channels.1.frequencyHz", 1000.0, 0.01}}},
+    {"Blits825", "blits", kMakeBlits825, "clip.wav", {}, "blits-82.5", k51, kUpright6, {}, "0", false,
+     {{"channels.3.frequencyHz", 82.5, 0.01}}},
+    {"ModuleOrderWithItsLayout", "blits", "sox {in} {out} remix 1 2 5 6 3 4", "clip.wav",
+     {"--layout", "L,R,Ls,Rs,C,LFE"}, "blits", {"L", "R", "Ls", "Rs", "C", "LFE"}, kUpright6, {}, "0"},
+    {"ModuleOrderReadByTheMask", "blits", "sox {in} {out} remix 1 2 5 6 3 4", "clip.wav", {}, "blits",
+     {"L", "R", "Ls", "Rs", "C", "LFE"}, kUpright6, {"routing", "routing", "routing", "routing"}, "0"},
+    {"SideSurroundsReadByTheMask", "blits", "ffmpeg -v error -i {in} -af 'channelmap=channel_layout=5.1(side)' -c:a pcm_s24le {out}",
+     "clip.wav", {}, "blits", k51, kUpright6, {}, "0"},
+    {"UnknownNoise", "", "sox -n -r 48000 -c 2 {out} synth 3 whitenoise vol 0.5", "clip.wav", {}, "unknown",
+     {"null", "null"}, {"null", "null"}, {"sequence"}, "null"},
+    {"Flac", "ebu-stereo-400", "sox {in} -b 24 {out}", "clip.flac", {}, "ebu-stereo-400", kStereo, kUpright2, {}, "0", true},
+    {"VideoFileAudio", "blits", "ffmpeg -v error -i {in} -c:a pcm_s24le {out}", "clip.mov", {}, "blits",
+     k51, kUpright6, {}, "0", true},
+};
+// clang-format on
+
+void PrintTo(const VerifyCase& k, std::ostream* out) {
+    *out << k.name;
+}
+
+// A case's recording made and verified.
+struct CaseRun {
+    Outcome made;
+    Outcome verify;
+};
+
+// Makes and verifies every case at once, a few at a time: each is a few
+// processes of its own, and the checks then read what they left.
+std::map<std::string, CaseRun> RunCases() {
+    const fs::path& renders = Renders::Folder();
+    std::map<std::string, CaseRun> runs;
+    for (const VerifyCase& k : kCases) runs[k.name];
+    std::atomic<std::size_t> next = 0;
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < std::size(kCases);) {
+            const VerifyCase& k = kCases[i];
+            CaseRun& run = runs.at(k.name);
+            const fs::path folder = renders / k.name;
+            fs::create_directories(folder);
+            const std::string in = (renders / (std::string(k.source) + ".wav")).string();
+            const std::string out = (folder / k.output).string();
+            const std::string make = k.make.empty() ? "cp {in} {out}" : k.make;
+            run.made =
+                Shell(Replaced(Replaced(make, "{in}", ShellQuoted(in)), "{out}", ShellQuoted(out)),
+                      folder);
+            if (run.made.exitCode != 0) continue;
+            std::string command = kProgram + " verify --json";
+            for (const std::string& option : k.options)
+                command.append(" ").append(ShellQuoted(option));
+            run.verify = Shell(command + " " + ShellQuoted(out), folder);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned w = 0; w < std::clamp(std::thread::hardware_concurrency(), 1u, 4u); ++w)
+        workers.emplace_back(work);
+    for (std::thread& worker : workers) worker.join();
+    return runs;
+}
+
+class VerifyCases : public VerifyProgram, public testing::WithParamInterface<VerifyCase> {
+  public:
+    static void SetUpTestSuite() { sRuns = RunCases(); }
+
+  protected:
+    static inline std::map<std::string, CaseRun> sRuns;
+};
+
+TEST_P(VerifyCases, ReportTheSequenceChannelsProblemsAndVerdict) {
+    const VerifyCase& k = GetParam();
+    const fs::path folder = sFolder / k.name;
+    const CaseRun& run = sRuns.at(k.name);
+    ASSERT_EQ(run.made.exitCode, 0) << run.made.err;
+    const Outcome& verify = run.verify;
+    const bool pass = k.problems.empty();
+    EXPECT_EQ(verify.exitCode, pass ? 0 : 3) << verify.err << verify.out;
+    EXPECT_EQ(verify.err, "");
+    std::map<std::string, std::string> report = JsonLeaves(verify.out, folder);
+    EXPECT_EQ(report["sequence"], k.sequence);
+    EXPECT_EQ(report["verdict"], pass ? "pass" : "fail");
+    for (std::size_t c = 0; c < k.carries.size(); ++c) {
+        const std::string at = "channels." + std::to_string(c) + ".";
+        EXPECT_EQ(report[at + "carries"], k.carries[c]) << c;
+        EXPECT_EQ(report[at + "polarity"], k.polarities[c]) << c;
+        if (k.exact && k.carries[c] != "null") {
+            EXPECT_NEAR(std::stod(report[at + "levelErrorDb"]), 0.0, 0.01) << c;
+            EXPECT_NEAR(std::stod(report[at + "frequencyHz"]), std::stod(report[at + "nominalHz"]),
+                        0.01)
+                << c;
+            EXPECT_NEAR(std::stod(report[at + "delaySamples"]), 0.0, 0.1) << c;
+        }
+    }
+    EXPECT_EQ(report.count("channels." + std::to_string(k.carries.size()) + ".index"), 0u);
+    std::vector<std::string> kinds;
+    for (std::size_t p = 0; report.count("problems." + std::to_string(p) + ".kind"); ++p) {
+        kinds.push_back(report["problems." + std::to_string(p) + ".kind"]);
+    }
+    EXPECT_EQ(kinds, k.problems);
+    if (!k.cycleStart.empty()) {
+        if (k.cycleStart == "null") {
+            EXPECT_EQ(report["cycleStartSample"], "null");
+        } else {
+            EXPECT_NEAR(std::stod(report["cycleStartSample"]), std::stod(k.cycleStart), 1.0);
+        }
+    }
+    for (const Near& n : k.near) {
+        ASSERT_TRUE(report.count(n.path)) << n.path;
+        EXPECT_NEAR(std::stod(report[n.path]), n.value, n.tolerance) << n.path;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, VerifyCases, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<VerifyCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// What a file that is no recording gives: one line on stderr, nothing on
+// stdout, exit status 1.
+struct Unreadable {
+    const char* name;
+    const char* make;  // makes bad.wav, from clip.wav (a render) where it needs one
+    const char* says;  // in the line on stderr
+};
+
+// clang-format off
+const Unreadable kUnreadable[] = {
+    {"Truncated",     "head -c 100000 clip.wav > bad.wav", "cut short"},
+    {"Empty",         ": > bad.wav", "empty"},
+    {"NotAudio",      "printf 'P6 4 4 255 ' > bad.wav && head -c 48 /dev/zero >> bad.wav", "cannot read"},
+    {"NoSuchFile",    "true", "No such file"},
+    {"AFolder",       "mkdir bad.wav", "folder"},
+    {"NoSamples",     "sox -n -r 48000 -c 2 bad.wav trim 0 0", "no audio samples"},
+    {"RateOutOfRange", "sox -n -r 500 -c 1 bad.wav synth 1 sine 100", "sample rate of 500 Hz"},
+};
+// clang-format on
+
+void PrintTo(const Unreadable& u, std::ostream* out) {
+    *out << u.name;
+}
+
+class VerifyUnreadable : public VerifyProgram, public testing::WithParamInterface<Unreadable> {};
+
+TEST_P(VerifyUnreadable, IsOneLineAndExitStatusOne) {
+    const fs::path folder = sFolder / GetParam().name;
+    fs::create_directories(folder);
+    fs::copy_file(sFolder / "ebu-stereo-1000.wav", folder / "clip.wav");
+    ASSERT_EQ(Shell(GetParam().make, folder).exitCode, 0);
+    const Outcome verify = Shell(kProgram + " verify bad.wav", folder);
+    EXPECT_EQ(verify.exitCode, 1);
+    EXPECT_EQ(verify.out, "");
+    EXPECT_EQ(std::count(verify.err.begin(), verify.err.end(), '\n'), 1) << verify.err;
+    EXPECT_NE(verify.err.find(GetParam().says), std::string::npos) << verify.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, VerifyUnreadable, testing::ValuesIn(kUnreadable),
+                         [](const testing::TestParamInfo<Unreadable>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct BadLine {
+    const char* arguments;
+    const char* says;
+};
+
+TEST_F(VerifyProgram, ABadCommandLineIsExitStatusTwo) {
+    // clang-format off
+    const BadLine lines[] = {
+        {"",                                          "verify needs exactly one file"},
+        {"ebu-stereo-1000.wav steady.wav",            "verify needs exactly one file"},
+        {"--expect blitz ebu-stereo-1000.wav",        "not a sequence"},
+        {"--layout L,R,X ebu-stereo-1000.wav",        "not a speaker"},
+        {"--layout L,R,C ebu-stereo-1000.wav",        "names 3 channels and the file has 2"},
+        {"--level-tolerance -1 ebu-stereo-1000.wav",  "outside 0 to 60 dB"},
+        {"--jsn ebu-stereo-1000.wav",                 "--json"},
+    };
+    // clang-format on
+    for (const BadLine& line : lines) {
+        const Outcome verify = Shell(kProgram + " verify " + line.arguments, sFolder);
+        EXPECT_EQ(verify.exitCode, 2) << line.arguments;
+        EXPECT_EQ(verify.out, "") << line.arguments;
+        EXPECT_NE(verify.err.find(line.says), std::string::npos) << verify.err;
+    }
+}
+
+TEST_F(VerifyProgram, TheJsonParsesAndHasEveryMember) {
+    const Outcome verify = Shell(kProgram +
+                                     " verify --json blits.wav > report.json && python3 -m "
+                                     "json.tool report.json >/dev/null && "
+                                     "jq -r '([keys_unsorted[]] | join(\" \")), ([.channels[0] | "
+                                     "keys_unsorted[]] | join(\" \"))' report.json",
+                                 sFolder);
+    ASSERT_EQ(verify.exitCode, 0) << verify.err;
+    std::istringstream lines(verify.out);
+    std::string top, channel;
+    std::getline(lines, top);
+    std::getline(lines, channel);
+    for (const char* member :
+         {"sequence", "confidence", "sampleRate", "channelCount", "durationSeconds", "cycleSeconds",
+          "cycleStartSample", "channels", "loudnessLufs", "problems", "verdict"}) {
+        EXPECT_NE((" " + top + " ").find(std::string(" ") + member + " "), std::string::npos)
+            << member;
+    }
+    for (const char* member : {"index", "expected", "carries", "polarity", "levelDbfs",
+                               "levelErrorDb", "frequencyHz", "delaySamples"}) {
+        EXPECT_NE((" " + channel + " ").find(std::string(" ") + member + " "), std::string::npos)
+            << member;
+    }
+}
+
+TEST_F(VerifyProgram, TheTextNamesTheSequenceTheChannelsAndTheVerdict) {
+    Shell("sox ebu-stereo-1000.wav swapped.wav remix 2 1", sFolder);
+    const Outcome verify = Shell(kProgram + " verify swapped.wav", sFolder);
+    EXPECT_EQ(verify.exitCode, 3);
+    EXPECT_NE(verify.out.find("swapped.wav: ebu-stereo-1000"), std::string::npos) << verify.out;
+    EXPECT_NE(verify.out.find("routing    channel 0 (L) carries R"), std::string::npos)
+        << verify.out;
+    EXPECT_NE(verify.out.find("verdict: fail"), std::string::npos) << verify.out;
+}
+
+TEST_F(VerifyProgram, AnExpectedSequenceThatIsNotThereFails) {
+    const Outcome verify =
+        Shell(kProgram + " verify --expect blits --json ebu-stereo-1000.wav", sFolder);
+    EXPECT_EQ(verify.exitCode, 3);
+    std::map<std::string, std::string> report = JsonLeaves(verify.out, sFolder);
+    EXPECT_EQ(report["problems.0.kind"], "sequence");
+    EXPECT_EQ(report["problems.0.detail"], "expected blits, found ebu-stereo-1000");
+}
+
+}  // namespace

@@ -484,6 +484,21 @@ TEST_F(LeaderProgram, FramesLongerThanOneRequestKeepEverySample) {
     EXPECT_LT(longestZeros, 4u);
 }
 
+// The host's own line-up check, which knows BLITS from its published tables
+// and not from the module, finds every channel of a default-length 5.1
+// leader where it belongs, the right way up and in time, in every container.
+TEST_F(LeaderProgram, VerifyFindsBlitsInItsPlaceInEveryContainer) {
+    for (const char* name : {"blits.mov", "blits.mxf", "blits.mkv"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = Leader(name, {"--channels", "5.1", "--identify", "BLITS (5.1)",
+                                            "--frame-size", "16x16", "--codec", "prores-hq"});
+        const Outcome outcome =
+            hosttests::RunProgram(BARSANDTONE_PROGRAM, {"verify", file.string()}, mRoot);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.out << outcome.err;
+        EXPECT_NE(outcome.out.find("blits, confidence"), std::string::npos) << outcome.out;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The defaults, the timecode of the whole leader, refusals and interruptions.
 

@@ -23,9 +23,9 @@ The extension of FILE picks the container, --codec its video:
                          all 10-bit 4:2:2 (default: the container's)
 
 The leader:
-  --rate FPS             23.976, 24, 25, 29.97, 30, 50, 59.94 or 60, progressive;
-                         the NTSC rates are exactly 24000/1001, 30000/1001 and
-                         60000/1001 (default 25)
+  --rate FPS             23.976, 24, 25, 29.97, 30, 50, 59.94 or 60 progressive
+                         frames a second; the NTSC rates are exactly 24000/1001,
+                         30000/1001 and 60000/1001 (default 25)
   --bars-seconds N       bars and tone, 0 to 3600 seconds (default 60)
   --black-seconds N      black and silence, 0 to 3600 seconds (default 30);
                          both are rounded to whole frames, and said so
@@ -53,6 +53,8 @@ L R C LFE Ls Rs; QuickTime labels it 5.1 (MXF and Matroska files as FFmpeg
 writes them carry no channel labels).
 
 What the dialog offers (as for render):
+  --dialog               show the dialog in a window and let the user choose
+                         there (needs a display); Cancel writes nothing
   --frequency HZ         steady tone frequency, 1 Hz to half the sample rate
   --level DBFS           steady tone peak level, -300 to 0 dBFS
   --identify FORMAT      "EBU Stereo (1000 Hz)", "EBU Stereo (400 Hz)" (stereo),

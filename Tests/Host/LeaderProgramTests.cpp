@@ -596,17 +596,27 @@ TEST_F(LeaderProgram, AnInterruptedLeaderLeavesNothing) {
 TEST_F(LeaderProgram, ItsHelpNamesEveryOptionAndItsDefault) {
     const Outcome outcome = Run({"--help"});
     ASSERT_EQ(outcome.exitCode, 0);
-    for (const char* part : {"--codec NAME",         "--rate FPS",
-                             "(default 25)",         "--bars-seconds N",
-                             "(default 60)",         "--black-seconds N",
-                             "(default 30)",         "--timecode HH:MM:SS:FF",
-                             "(default 00:58:30:00", "--non-drop",
-                             "--frame-size WxH",     "(default 1920x1080)",
-                             "--pixel-format NAME",  "--sample-rate HZ",
-                             "(default 48000)",      "--channels LAYOUT",
-                             "(default stereo)",     "--frequency HZ",
-                             "--level DBFS",         "--identify FORMAT",
-                             "--module FILE",        "averaging each horizontal pair"}) {
+    // clang-format off
+    constexpr const char* kParts[] = {
+        "--codec NAME",           "(default: the container's)",
+        "--rate FPS",             "(default 25)",
+        "--bars-seconds N",       "(default 60)",
+        "--black-seconds N",      "(default 30)",
+        "--timecode HH:MM:SS:FF", "(default 00:58:30:00",
+        "--non-drop",
+        "--frame-size WxH",       "(default 1920x1080)",
+        "--pixel-format NAME",    "(default: ycbcr8, the SD bars, for 720x486 and 720x576;",
+        "--sample-rate HZ",       "(default 48000)",
+        "--channels LAYOUT",      "(default stereo)",
+        "--dialog",
+        "--frequency HZ",
+        "--level DBFS",
+        "--identify FORMAT",
+        "--module FILE",          "(default: the one beside this program)",
+        "averaging each horizontal pair",
+    };
+    // clang-format on
+    for (const char* part : kParts) {
         EXPECT_NE(outcome.out.find(part), std::string::npos) << part;
     }
 }

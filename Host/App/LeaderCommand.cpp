@@ -89,11 +89,12 @@ media::VideoCodec CodecFor(const LeaderOptions& options, const media::ContainerF
     return codec->codec;
 }
 
-// A section's length in whole frames; says so when the seconds are not.
+// A section's length in whole frames; says so when the seconds are not (a
+// decimal such as 0.12 s at 25 fps is whole up to the rounding of its digits).
 int64_t FramesOf(const char* option, double seconds, const VideoFrameRate& rate) {
     const double exact = seconds * rate.Hz();
     const int64_t frames = std::llround(exact);
-    if (static_cast<double>(frames) != exact) {
+    if (std::abs(static_cast<double>(frames) - exact) > 1e-6) {
         std::fprintf(stderr,
                      "barsandtone: %s %s is %.3f frames at %s fps; rounded to %lld frames "
                      "(%.3f s)\n",

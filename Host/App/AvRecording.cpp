@@ -13,6 +13,8 @@ extern "C" {
 
 #include "HostErrors.h"
 #include "LayoutNames.h"
+#include "Media/FFmpegHandles.h"
+#include "Media/MediaError.h"
 #include "RecordingFile.h"
 
 namespace barsandtone {
@@ -67,11 +69,21 @@ void Interleave(const AVFrame& frame, int channels, bool planar, std::vector<flo
 
 class AvRecording : public RecordingFile {
   public:
-    explicit AvRecording(std::filesystem::path file) : mPath(std::move(file)) {}
+    AvRecording(int descriptor, std::filesystem::path file)
+        : mDescriptor(descriptor), mPath(std::move(file)) {}
 
     // False when libavformat does not know the file at all.
     bool Start() {
-        AVFormatContext* opened = nullptr;
+        mFormat.reset();
+        try {
+            mInput = media::DescriptorInput(mDescriptor);
+        } catch (const media::MediaError& failure) {
+            throw HostError(failure.what());
+        }
+        AVFormatContext* opened = avformat_alloc_context();
+        if (opened == nullptr) throw HostError("out of memory");
+        opened->pb = mInput.get();
+        // The name only hints at the format; the bytes come through mInput.
         if (avformat_open_input(&opened, mPath.c_str(), nullptr, nullptr) < 0) return false;
         mFormat.reset(opened);
         if (const int e = avformat_find_stream_info(opened, nullptr); e < 0) {
@@ -206,7 +218,9 @@ class AvRecording : public RecordingFile {
         }
     }
 
+    int mDescriptor;
     std::filesystem::path mPath;
+    media::IoContextPtr mInput;  // outlives the format context that reads through it
     std::unique_ptr<AVFormatContext, FormatCloser> mFormat;
     std::unique_ptr<AVCodecContext, CodecCloser> mCodec;
     std::unique_ptr<AVPacket, PacketCloser> mPacket;
@@ -222,9 +236,9 @@ class AvRecording : public RecordingFile {
 
 }  // namespace
 
-std::unique_ptr<RecordingFile> OpenWithAvformat(const std::filesystem::path& file) {
+std::unique_ptr<RecordingFile> OpenWithAvformat(int descriptor, const std::filesystem::path& file) {
     av_log_set_level(AV_LOG_QUIET);
-    auto recording = std::make_unique<AvRecording>(file);
+    auto recording = std::make_unique<AvRecording>(descriptor, file);
     if (!recording->Start()) return nullptr;
     return recording;
 }

@@ -19,8 +19,9 @@ void CatchInterruptions() {
     struct sigaction action {};
     action.sa_handler = OnInterruption;
     // Writes under way finish; the render stops at its next request. No call
-    // can block for ever meanwhile: the host opens no pipe or device by a
-    // name the user gives.
+    // can block for ever meanwhile: the host reads and writes no pipe or
+    // device by a name the user gives (verify opens its file without waiting
+    // and refuses those).
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal, &action, nullptr);

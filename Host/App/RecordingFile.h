@@ -16,7 +16,9 @@ namespace barsandtone {
 class RecordingFile : public lineup::ISampleSource {
   public:
     // Raises HostError with a one-line reason when the file cannot be read as
-    // audio.
+    // audio, or is no regular file: a pipe or a device could block or never
+    // end. Each Read of the answer raises Interrupted once the user has
+    // interrupted.
     static std::unique_ptr<RecordingFile> Open(const std::filesystem::path& file);
 
     // Per channel, the name of the position the file gives it; empty names
@@ -26,8 +28,11 @@ class RecordingFile : public lineup::ISampleSource {
     virtual std::string Description() const = 0;
 };
 
-// Each reader answers null when its library does not recognise the file.
-std::unique_ptr<RecordingFile> OpenWithSndfile(const std::filesystem::path& file);
-std::unique_ptr<RecordingFile> OpenWithAvformat(const std::filesystem::path& file);
+// Each reader reads the open regular file `descriptor`, which must outlive
+// the answer, from its start, and answers null when its library does not
+// recognise the file. libavformat also takes the file's name, as a hint to
+// its format.
+std::unique_ptr<RecordingFile> OpenWithSndfile(int descriptor);
+std::unique_ptr<RecordingFile> OpenWithAvformat(int descriptor, const std::filesystem::path& file);
 
 }  // namespace barsandtone

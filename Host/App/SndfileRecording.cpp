@@ -96,9 +96,13 @@ std::optional<std::string> CutShort(SNDFILE* file) {
 
 }  // namespace
 
-std::unique_ptr<RecordingFile> OpenWithSndfile(const std::filesystem::path& file) {
+std::unique_ptr<RecordingFile> OpenWithSndfile(int descriptor) {
+    // libsndfile opens the same file again through its descriptor's name:
+    // libsndfile may close a descriptor it was lent when it does not know the
+    // format.
+    const std::string name = "/proc/self/fd/" + std::to_string(descriptor);
     SF_INFO info{};
-    SNDFILE* handle = sf_open(file.c_str(), SFM_READ, &info);
+    SNDFILE* handle = sf_open(name.c_str(), SFM_READ, &info);
     if (handle == nullptr) return nullptr;
     auto recording = std::make_unique<SndfileRecording>(handle, info);
     if (const std::optional<std::string> reason = CutShort(handle)) {

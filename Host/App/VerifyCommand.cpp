@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "HostErrors.h"
+#include "Interruption.h"
 #include "LayoutNames.h"
 #include "LineupAnalysis.h"
 #include "RecordingFile.h"
@@ -42,6 +43,8 @@ int RunVerify(const VerifyOptions& options) {
     lineup::LineupReport report;
     try {
         report = lineup::AnalyseLineup(*recording, analysis);
+    } catch (const Interrupted&) {
+        throw;
     } catch (const std::runtime_error& failure) {
         throw HostError("cannot read " + name + ": " + failure.what());
     }
@@ -50,6 +53,11 @@ int RunVerify(const VerifyOptions& options) {
     const std::string text =
         options.json ? VerifyReportJson(report, name) : VerifyReportText(report, name);
     std::fputs(text.c_str(), stdout);
+    // A reader that went away before the report reached it (SIGPIPE) is an
+    // interruption too.
+    std::fflush(stdout);
+    StopIfInterrupted();
+    if (std::ferror(stdout)) throw HostError("cannot write the report of " + name);
     return report.Passed() ? kExitSuccess : kExitCheckFailed;
 }
 

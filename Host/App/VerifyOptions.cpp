@@ -17,6 +17,7 @@ frequency, and how late against the reference channel; then a verdict.
 FILE is any file libsndfile reads (WAV, WAVE_FORMAT_EXTENSIBLE, BWF, RF64,
 AIFF, FLAC, ...) or the audio of a video file that libavformat reads (MOV,
 MXF, MKV, ...): any sample rate from 1000 to 768000 Hz, 1 to 32 channels.
+It must be a regular file: a pipe or a device is refused.
 
 Sequences: ebu-stereo-1000, ebu-stereo-400, ebu-multichannel, blits,
 blits-82.5 (BLITS with its LFE burst at 82.5 Hz), glits, steady-tone.

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "MediaError.h"
 
@@ -29,6 +31,16 @@ int WriteAll(void* opaque, uint8_t* bytes, int count) {
     return count;
 }
 
+// Interrupted reads are tried again; 0 bytes is the end of the file.
+int ReadSome(void* opaque, uint8_t* bytes, int count) {
+    while (true) {
+        const ssize_t got = read(DescriptorOf(opaque), bytes, static_cast<std::size_t>(count));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return AVERROR(errno);
+        return got == 0 ? AVERROR_EOF : static_cast<int>(got);
+    }
+}
+
 int64_t Seek(void* opaque, int64_t offset, int whence) {
     const int descriptor = DescriptorOf(opaque);
     if (whence == AVSEEK_SIZE) {
@@ -46,17 +58,35 @@ void IoContextFree::operator()(AVIOContext* context) const {
     avio_context_free(&context);
 }
 
-IoContextPtr DescriptorOutput(int descriptor) {
+namespace {
+
+IoContextPtr DescriptorContext(int descriptor, bool writing) {
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
     if (buffer == nullptr) throw MediaError("out of memory for the file's buffer");
-    AVIOContext* context = avio_alloc_context(
-        buffer, kIoBufferBytes, 1, reinterpret_cast<void*>(static_cast<intptr_t>(descriptor)),
-        nullptr, WriteAll, Seek);
+    AVIOContext* context =
+        avio_alloc_context(buffer, kIoBufferBytes, writing ? 1 : 0,
+                           reinterpret_cast<void*>(static_cast<intptr_t>(descriptor)),
+                           writing ? nullptr : ReadSome, writing ? WriteAll : nullptr, Seek);
     if (context == nullptr) {
         av_free(buffer);
-        throw MediaError("out of memory for the file's output");
+        throw MediaError(writing ? "out of memory for the file's output"
+                                 : "out of memory for the file's input");
     }
     return IoContextPtr(context);
+}
+
+}  // namespace
+
+IoContextPtr DescriptorOutput(int descriptor) {
+    return DescriptorContext(descriptor, true);
+}
+
+IoContextPtr DescriptorInput(int descriptor) {
+    if (lseek(descriptor, 0, SEEK_SET) != 0) {
+        throw MediaError(std::string("cannot read the file from its start: ") +
+                         std::strerror(errno));
+    }
+    return DescriptorContext(descriptor, false);
 }
 
 int Checked(int result, const std::string& what) {

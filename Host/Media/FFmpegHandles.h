@@ -24,7 +24,7 @@ struct PacketFree {
 struct OutputContextFree {
     void operator()(AVFormatContext* context) const { avformat_free_context(context); }
 };
-// An output context of DescriptorOutput, with its buffer.
+// A context of DescriptorOutput or DescriptorInput, with its buffer.
 struct IoContextFree {
     void operator()(AVIOContext* context) const;
 };
@@ -42,6 +42,10 @@ int Checked(int result, const std::string& what);
 // A seekable output that writes through `descriptor`, which stays the
 // caller's to close. Write errors reach FFmpeg as its error codes.
 IoContextPtr DescriptorOutput(int descriptor);
+// A seekable input that reads `descriptor` from its start; the descriptor
+// stays the caller's to close. For a format context opened with this as its
+// `pb`, the context must be closed before this is freed.
+IoContextPtr DescriptorInput(int descriptor);
 
 // New objects; raise MediaError when FFmpeg cannot allocate them.
 FramePtr NewFrame();

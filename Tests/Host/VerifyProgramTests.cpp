@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -355,6 +356,8 @@ const Unreadable kUnreadable[] = {
     {"AFolder",       "mkdir bad.wav", "folder"},
     {"NoSamples",     "sox -n -r 48000 -c 2 bad.wav trim 0 0", "no audio samples"},
     {"RateOutOfRange", "sox -n -r 500 -c 1 bad.wav synth 1 sine 100", "sample rate of 500 Hz"},
+    {"APipe",         "mkfifo bad.wav", "not a regular file"},
+    {"TheZeroDevice", "ln -s /dev/zero bad.wav", "not a regular file"},
 };
 // clang-format on
 
@@ -369,7 +372,8 @@ TEST_P(VerifyUnreadable, IsOneLineAndExitStatusOne) {
     fs::create_directories(folder);
     fs::copy_file(sFolder / "ebu-stereo-1000.wav", folder / "clip.wav");
     ASSERT_EQ(Shell(GetParam().make, folder).exitCode, 0);
-    const Outcome verify = Shell(kProgram + " verify bad.wav", folder);
+    // A verify that hangs is killed, and fails the case.
+    const Outcome verify = Shell("timeout -s KILL 30 " + kProgram + " verify bad.wav", folder);
     EXPECT_EQ(verify.exitCode, 1);
     EXPECT_EQ(verify.out, "");
     EXPECT_EQ(std::count(verify.err.begin(), verify.err.end(), '\n'), 1) << verify.err;
@@ -380,6 +384,73 @@ INSTANTIATE_TEST_SUITE_P(Files, VerifyUnreadable, testing::ValuesIn(kUnreadable)
                          [](const testing::TestParamInfo<Unreadable>& info) {
                              return std::string(info.param.name);
                          });
+
+// An interruption and the exit code the shells give it, 128 + the signal.
+struct Interruption {
+    const char* signal;
+    int exitCode;
+};
+
+// A 16-bit stereo WAV of 4 GB of silence, nearly six hours, held sparsely:
+// verify is still reading it when the test acts.
+void WriteLongSilence(const fs::path& file) {
+    constexpr uint32_t kDataBytes = 4'000'000'000u;
+    auto le = [](uint32_t value, int bytes) {
+        std::string text;
+        for (int b = 0; b < bytes; ++b) text.push_back(static_cast<char>(value >> (8 * b)));
+        return text;
+    };
+    std::ofstream(file, std::ios::binary)
+        << "RIFF" << le(36 + kDataBytes, 4) << "WAVEfmt " << le(16, 4) << le(1, 2) << le(2, 2)
+        << le(48000, 4) << le(48000 * 4, 4) << le(4, 2) << le(16, 2) << "data" << le(kDataBytes, 4);
+    fs::resize_file(file, 44 + uintmax_t{kDataBytes});
+}
+
+void PrintTo(const Interruption& i, std::ostream* out) {
+    *out << "SIG" << i.signal;
+}
+
+class VerifyInterrupted : public VerifyProgram, public testing::WithParamInterface<Interruption> {};
+
+TEST_P(VerifyInterrupted, EndsWithTheShellsCode) {
+    const fs::path folder = sFolder / (std::string("Interrupted") + GetParam().signal);
+    fs::create_directories(folder);
+    WriteLongSilence(folder / "long.wav");
+    // The signal one second in; a verify that goes on regardless is killed ten seconds later.
+    const Outcome verify =
+        Shell("timeout -k 10 --preserve-status -s " + std::string(GetParam().signal) + " 1 " +
+                  kProgram + " verify long.wav",
+              folder);
+    fs::remove(folder / "long.wav");
+    EXPECT_EQ(verify.exitCode, GetParam().exitCode) << verify.err;
+    EXPECT_EQ(verify.out, "");
+    EXPECT_NE(verify.err.find("interrupted"), std::string::npos) << verify.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, VerifyInterrupted,
+                         testing::Values(Interruption{"INT", 130}, Interruption{"TERM", 143},
+                                         // the terminal closed; a reader went away
+                                         Interruption{"HUP", 129}, Interruption{"PIPE", 141}),
+                         [](const testing::TestParamInfo<Interruption>& info) {
+                             return std::string(info.param.signal);
+                         });
+
+TEST_F(VerifyProgram, AReportWhoseReaderHasGoneIsAnInterruption) {
+    // The reader closes its end before verify begins.
+    const Outcome verify =
+        Shell("rm -f closed status && { while [ ! -e closed ]; do sleep 0.01; done; " + kProgram +
+                  " verify blits.wav; echo $? > status; } | " + "{ exec 0<&-; touch closed; }",
+              sFolder);
+    EXPECT_EQ(ReadFile(sFolder / "status"), "141\n") << verify.err;
+    EXPECT_NE(verify.err.find("interrupted"), std::string::npos) << verify.err;
+}
+
+TEST_F(VerifyProgram, AReportThatCannotBeWrittenIsAFailure) {
+    const Outcome verify = Shell(kProgram + " verify blits.wav >/dev/full", sFolder);
+    EXPECT_EQ(verify.exitCode, 1);
+    EXPECT_NE(verify.err.find("cannot write the report of blits.wav"), std::string::npos)
+        << verify.err;
+}
 
 struct BadLine {
     const char* arguments;

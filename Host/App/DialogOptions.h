@@ -16,7 +16,7 @@ namespace barsandtone {
 // clip. A command of the command line (CommandLine.h).
 struct DialogOptions {
     static constexpr std::string_view kName = "dialog";
-    static constexpr std::string_view kSynopsis = "dialog --screenshot FILE.png";
+    static constexpr std::string_view kSynopsis = "dialog [OPTIONS]";
     static constexpr std::string_view kSummary =
         "draw the module's settings dialog, as its window shows it, into a PNG";
     static const std::string_view kUsage;

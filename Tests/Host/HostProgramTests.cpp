@@ -203,15 +203,7 @@ Picture ReadPng(const fs::path& file) {
     return picture;
 }
 
-class HostProgram : public testing::Test {
-  protected:
-    void SetUp() override {
-        mRoot = hosttests::ScratchFolder();
-        fs::remove_all(mRoot);
-        fs::create_directories(mRoot);
-    }
-    void TearDown() override { fs::remove_all(mRoot); }
-
+class HostProgram : public hosttests::ScratchFolderTest {
   public:
     Outcome Run(const std::vector<std::string>& arguments) const {
         return hosttests::RunProgram(BARSANDTONE_PROGRAM, arguments, mRoot);
@@ -230,9 +222,6 @@ class HostProgram : public testing::Test {
         EXPECT_EQ(outcome.err, "");
         return dir;
     }
-
-  protected:
-    fs::path mRoot;
 };
 
 TEST_F(HostProgram, TheDefaultClipIsStereoToneOfFiveSecondsAsTheModuleRendersIt) {

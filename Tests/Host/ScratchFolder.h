@@ -20,4 +20,16 @@ inline std::filesystem::path ScratchFolder() {
     return std::filesystem::path(testing::TempDir()) / name;
 }
 
+// A test with an empty scratch folder of its own, mRoot, removed afterwards.
+class ScratchFolderTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::remove_all(mRoot);
+        std::filesystem::create_directories(mRoot);
+    }
+    void TearDown() override { std::filesystem::remove_all(mRoot); }
+
+    const std::filesystem::path mRoot = ScratchFolder();
+};
+
 }  // namespace hosttests

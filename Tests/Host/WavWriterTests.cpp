@@ -50,15 +50,8 @@ TEST(WavWriter, RiffUpToItsLargestDataThenRf64) {
     }
 }
 
-class WavWriterFile : public testing::Test {
+class WavWriterFile : public hosttests::ScratchFolderTest {
   protected:
-    void SetUp() override {
-        mRoot = hosttests::ScratchFolder();
-        fs::remove_all(mRoot);
-        fs::create_directories(mRoot);
-    }
-    void TearDown() override { fs::remove_all(mRoot); }
-
     // Writes the module channels' samples in one block.
     fs::path Write(const WavFormat& format, const std::vector<std::vector<float>>& channels) {
         StagedOutputs outputs(mRoot);
@@ -80,8 +73,6 @@ class WavWriterFile : public testing::Test {
         std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(Sample));
         return samples;
     }
-
-    fs::path mRoot;
 };
 
 TEST_F(WavWriterFile, Rf64CarriesTheLayoutTheBroadcastExtensionAndTheSamples) {

@@ -25,22 +25,13 @@ std::string ModuleBytes() {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class ModuleFileCheck : public testing::Test {
+class ModuleFileCheck : public hosttests::ScratchFolderTest {
   protected:
-    void SetUp() override {
-        mRoot = hosttests::ScratchFolder();
-        fs::remove_all(mRoot);
-        fs::create_directories(mRoot);
-    }
-    void TearDown() override { fs::remove_all(mRoot); }
-
     fs::path Copy(const std::string& bytes) const {
         const fs::path file = mRoot / ("copy" + hostkit::DefaultModuleFile().extension().string());
         std::ofstream(file, std::ios::binary) << bytes;
         return file;
     }
-
-    fs::path mRoot;
 };
 
 // Loads the file and answers the message of the refusal, or "" when it loaded.

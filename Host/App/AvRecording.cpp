@@ -26,19 +26,6 @@ std::string AvText(int error) {
     return text;
 }
 
-struct FormatCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketCloser {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameCloser {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-
 // The samples of a decoded frame as floats, interleaved.
 template <class T>
 float AsFloat(const uint8_t* data, std::size_t i) {
@@ -221,10 +208,10 @@ class AvRecording : public RecordingFile {
     int mDescriptor;
     std::filesystem::path mPath;
     media::IoContextPtr mInput;  // outlives the format context that reads through it
-    std::unique_ptr<AVFormatContext, FormatCloser> mFormat;
-    std::unique_ptr<AVCodecContext, CodecCloser> mCodec;
-    std::unique_ptr<AVPacket, PacketCloser> mPacket;
-    std::unique_ptr<AVFrame, FrameCloser> mFrame;
+    media::InputContextPtr mFormat;
+    media::CodecContextPtr mCodec;
+    media::PacketPtr mPacket;
+    media::FramePtr mFrame;
     int mStream = -1;
     int mChannels = 0;
     int mRate = 0;

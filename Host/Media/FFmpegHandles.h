@@ -24,6 +24,10 @@ struct PacketFree {
 struct OutputContextFree {
     void operator()(AVFormatContext* context) const { avformat_free_context(context); }
 };
+// A context that avformat_open_input opened.
+struct InputContextFree {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
 // A context of DescriptorOutput or DescriptorInput, with its buffer.
 struct IoContextFree {
     void operator()(AVIOContext* context) const;
@@ -33,6 +37,7 @@ using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using OutputContextPtr = std::unique_ptr<AVFormatContext, OutputContextFree>;
+using InputContextPtr = std::unique_ptr<AVFormatContext, InputContextFree>;
 using IoContextPtr = std::unique_ptr<AVIOContext, IoContextFree>;
 
 // Raises MediaError("`what`: FFmpeg's message") when `result` is a negative

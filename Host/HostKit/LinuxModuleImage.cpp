@@ -11,15 +11,6 @@
 #include "HostKit/ModuleFileCheck.h"
 
 namespace hostkit {
-namespace {
-
-// Whether [offset, offset + length) lies inside `size` bytes, without overflow.
-bool Inside(uint64_t offset, uint64_t length, uint64_t size) {
-    return offset <= size && length <= size - offset;
-}
-
-}  // namespace
-
 void RequireCompleteImage(std::string_view bytes, const std::filesystem::path& file) {
     const auto fail = [&](const std::string& why) {
         throw std::runtime_error(file.string() + ": " + why);

@@ -16,6 +16,11 @@ inline constexpr std::uintmax_t kLargestModuleFile = std::uintmax_t{256} << 20;
 // could be read for ever, or block the host before the first byte.
 std::string ReadModuleFileBytes(const std::filesystem::path& file);
 
+// Whether [offset, offset + length) lies inside `size` bytes, without overflow.
+inline bool Inside(uint64_t offset, uint64_t length, uint64_t size) {
+    return offset <= size && length <= size - offset;
+}
+
 // Raises std::runtime_error ("FILE: why") unless `bytes` hold an image of this
 // platform's kind (ELF, PE) whose headers and every part the loader maps lie
 // inside them.

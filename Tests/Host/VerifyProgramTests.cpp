@@ -18,32 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "OutsideTools.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ShellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted.push_back(c);
-        }
-    }
-    return quoted + "'";
-}
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using hosttests::Outcome;
+using hosttests::ReadFile;
+using hosttests::ShellQuoted;
 
 // Runs a shell command in a folder, its output kept.
 Outcome Shell(const std::string& command, const fs::path& folder) {

@@ -186,7 +186,7 @@ uint32_t ReadSampleCount(FuzzInput& in, int32_t channels) {
                         : count;
 }
 
-int32_t SendAudio(const hostkit::Importer& module, const AudioRequest& initial) {
+int32_t SendAudio(const barsandtone::hostkit::Importer& module, const AudioRequest& initial) {
     GuardedRecord<AudioRequest> request(initial);
     const int32_t status = module.RenderAudio(*request.Get());
     RequireUntouchedOutside(initial, request.Value(), {}, "RenderAudio writes no request byte");
@@ -195,7 +195,7 @@ int32_t SendAudio(const hostkit::Importer& module, const AudioRequest& initial) 
 
 // The same request again as two, split after `split` samples, each into
 // buffers of its own, agrees with the whole.
-void RenderSplitInTwo(const hostkit::Importer& module, const AudioRequest& whole,
+void RenderSplitInTwo(const barsandtone::hostkit::Importer& module, const AudioRequest& whole,
                       const ChannelBuffers& wholeBuffers, const ToneSettings& settings,
                       uint32_t split) {
     const double bound =
@@ -216,8 +216,8 @@ void RenderSplitInTwo(const hostkit::Importer& module, const AudioRequest& whole
                              whole.sampleCount, bound);
 }
 
-void RenderAudio(const hostkit::Importer& module, FuzzInput& in, const ToneSettings* stored,
-                 const ToneSettings* copy) {
+void RenderAudio(const barsandtone::hostkit::Importer& module, FuzzInput& in,
+                 const ToneSettings* stored, const ToneSettings* copy) {
     const ToneSettings* deciding = Deciding(stored, copy);
     AudioRequest initial;
     initial.startSample = in.ValueFrom(kStarts);
@@ -241,8 +241,8 @@ void RenderAudio(const hostkit::Importer& module, FuzzInput& in, const ToneSetti
     RenderSplitInTwo(module, initial, buffers, *deciding, split);
 }
 
-void RenderPeaks(const hostkit::Importer& module, FuzzInput& in, const ToneSettings* stored,
-                 const ToneSettings* copy) {
+void RenderPeaks(const barsandtone::hostkit::Importer& module, FuzzInput& in,
+                 const ToneSettings* stored, const ToneSettings* copy) {
     const ToneSettings* deciding = Deciding(stored, copy);
     PeakRequest initial;
     initial.startSample = in.ValueFrom(kStarts);
@@ -291,7 +291,7 @@ struct LiveCopy {
 // DescribeClip with any stored record, or none and any proposed rate: the
 // copy it hands out is the stored record (or the defaults at the proposed
 // rate) with the channel type derived, and the clip is described from it.
-LiveCopy DescribeClip(const hostkit::Importer& module, FuzzInput& in) {
+LiveCopy DescribeClip(const barsandtone::hostkit::Importer& module, FuzzInput& in) {
     LiveCopy live{nullptr, nullptr};
     if (in.Read<uint8_t>() & 1)
         live.stored = std::make_unique<GuardedRecord<ToneSettings>>(ReadSettings(in));
@@ -329,7 +329,7 @@ LiveCopy DescribeClip(const hostkit::Importer& module, FuzzInput& in) {
     return live;
 }
 
-void Release(const hostkit::Importer& module, ToneSettings* copy) {
+void Release(const barsandtone::hostkit::Importer& module, ToneSettings* copy) {
     Require(module.ReleaseSettingsCopy(copy) == status::kDone, "ReleaseSettingsCopy answers 0");
 }
 
@@ -337,7 +337,7 @@ void Release(const hostkit::Importer& module, ToneSettings* copy) {
 // requests carrying a copy (with or without the stored record beside it, which
 // then decides), copies released in any order; whatever the script leaves is
 // released at its end. No request changes a copy.
-void ClipLife(const hostkit::Importer& module, FuzzInput& in) {
+void ClipLife(const barsandtone::hostkit::Importer& module, FuzzInput& in) {
     constexpr int kMaxSteps = 16;
     constexpr std::size_t kMaxCopies = 4;
     std::vector<LiveCopy> copies;
@@ -372,7 +372,7 @@ void ClipLife(const hostkit::Importer& module, FuzzInput& in) {
 // user does what the input says; the storage must then hold what the dialog
 // showed at OK, or come back as it was. Only stereo and 5.1 records have a
 // dialog to show.
-void EditSettings(const hostkit::Importer& module, FuzzInput& in) {
+void EditSettings(const barsandtone::hostkit::Importer& module, FuzzInput& in) {
     const uint8_t kind = in.Read<uint8_t>() % 3;
     SettingsRequest initial;
     const auto bytes = in.Bytes(sizeof initial);
@@ -415,7 +415,7 @@ void EditSettings(const hostkit::Importer& module, FuzzInput& in) {
             "the dialog stores what it showed at OK, or gives the record back as it was");
 }
 
-void DescribeByIndex(const hostkit::Importer& module, FuzzInput& in, bool type) {
+void DescribeByIndex(const barsandtone::hostkit::Importer& module, FuzzInput& in, bool type) {
     const intptr_t index = in.ValueFrom(kIndices);
     const uint8_t fill = in.Read<uint8_t>();
     TypeRecord typeInitial;
@@ -446,7 +446,7 @@ void DescribeByIndex(const hostkit::Importer& module, FuzzInput& in, bool type) 
                             "DescribePixelFormat writes only its field");
 }
 
-void DeclareFlags(const hostkit::Importer& module, FuzzInput& in) {
+void DeclareFlags(const barsandtone::hostkit::Importer& module, FuzzInput& in) {
     FlagsRecord initial;
     std::memset(&initial, in.Read<uint8_t>(), sizeof initial);
     GuardedRecord<FlagsRecord> record(initial);
@@ -500,7 +500,7 @@ const FrameFormat* FindFrameFormat(uint32_t pixelFormat) {
 // either way up in address order: a drawable format gives every pixel the
 // colour of the rectangle of its table that covers it and writes nothing else;
 // any other format answers 3.
-void RenderFrame(const hostkit::Importer& module, FuzzInput& in) {
+void RenderFrame(const barsandtone::hostkit::Importer& module, FuzzInput& in) {
     FrameRequest initial;
     std::memset(&initial, 0x2D, sizeof initial);
     const int32_t rawWidth = in.Read<int32_t>();
@@ -559,7 +559,7 @@ bool IsHandled(int32_t selector) {
 
 // Selectors that need no record: the fixed reply and every unsupported number
 // answer without touching the records they are handed.
-void Unrecorded(const hostkit::Importer& module, int32_t selector) {
+void Unrecorded(const barsandtone::hostkit::Importer& module, int32_t selector) {
     struct Scratch {
         uint8_t bytes[256];
     } initial;
@@ -575,13 +575,13 @@ void Unrecorded(const hostkit::Importer& module, int32_t selector) {
 std::filesystem::path ModuleUnderTest() {
     const char* chosen = std::getenv("IMPORT_ENTRY_FUZZER_MODULE");
     return chosen != nullptr && *chosen != '\0' ? std::filesystem::path(chosen)
-                                                : hostkit::DefaultModuleFile();
+                                                : barsandtone::hostkit::DefaultModuleFile();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    static const hostkit::Importer module(ModuleUnderTest());
+    static const barsandtone::hostkit::Importer module(ModuleUnderTest());
     FuzzInput in({data, size});
     switch (in.Read<uint8_t>() % 11) {
         case 0: {

@@ -19,12 +19,12 @@ void AppendLittleEndian(std::vector<char>& out, T value) {
     for (std::size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<char>(value >> (8 * i)));
 }
 
-std::vector<char> Written(const hostkit::PropertyList& list) {
+std::vector<char> Written(const barsandtone::hostkit::PropertyList& list) {
     std::vector<char> out;
     AppendLittleEndian(out, list.formatWord);
     AppendLittleEndian(out, list.version);
     AppendLittleEndian(out, static_cast<uint32_t>(list.properties.size()));
-    for (const hostkit::Property& property : list.properties) {
+    for (const barsandtone::hostkit::Property& property : list.properties) {
         AppendLittleEndian(out, property.vendor);
         AppendLittleEndian(out, property.key);
         AppendLittleEndian(out, property.identifier);
@@ -38,7 +38,7 @@ template <class Read>
 void ReadOrRaise(Read read) {
     try {
         read();
-    } catch (const hostkit::PropertyListError&) {
+    } catch (const barsandtone::hostkit::PropertyListError&) {
     }
 }
 
@@ -46,21 +46,21 @@ void ReadOrRaise(Read read) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::span<const char> bytes(reinterpret_cast<const char*>(data), size);
-    hostkit::PropertyList list;
+    barsandtone::hostkit::PropertyList list;
     try {
-        list = hostkit::ParsePropertyList(bytes);
-    } catch (const hostkit::PropertyListError&) {
+        list = barsandtone::hostkit::ParsePropertyList(bytes);
+    } catch (const barsandtone::hostkit::PropertyListError&) {
         return 0;
     }
     const std::vector<char> written = Written(list);
     fuzz::Require(
         written.size() == size && std::equal(written.begin(), written.end(), bytes.begin()),
         "a list read is exactly the bytes it came from");
-    for (const hostkit::Property& property : list.properties) {
+    for (const barsandtone::hostkit::Property& property : list.properties) {
         fuzz::Require(property.data.size() % 4 == 0, "every data length is a multiple of 4");
-        ReadOrRaise([&] { hostkit::LengthPrefixedString(property); });
-        ReadOrRaise([&] { hostkit::TerminatedString(property); });
+        ReadOrRaise([&] { barsandtone::hostkit::LengthPrefixedString(property); });
+        ReadOrRaise([&] { barsandtone::hostkit::TerminatedString(property); });
     }
-    ReadOrRaise([&] { hostkit::DescribeModule(list); });
+    ReadOrRaise([&] { barsandtone::hostkit::DescribeModule(list); });
     return 0;
 }

@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <string>
 
+#include "App/VerifyReport.h"
+#include "Base/HostErrors.h"
 #include "FuzzChecks.h"
-#include "HostErrors.h"
-#include "LineupAnalysis.h"
-#include "RecordingFile.h"
-#include "VerifyReport.h"
+#include "Lineup/LineupAnalysis.h"
+#include "Media/RecordingFile.h"
 
 namespace {
 
@@ -48,22 +48,23 @@ bool Finite(const std::optional<double>& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const MemoryFile file(data, size);
-    std::unique_ptr<barsandtone::RecordingFile> recording;
+    std::unique_ptr<barsandtone::media::RecordingFile> recording;
     try {
-        recording = barsandtone::RecordingFile::Open(file.Path());
+        recording = barsandtone::media::RecordingFile::Open(file.Path());
     } catch (const barsandtone::HostError&) {
         return 0;  // refused with its reason
     }
-    const lineup::StreamFormat format = recording->Format();
-    lineup::LineupReport report;
+    const barsandtone::lineup::StreamFormat format = recording->Format();
+    barsandtone::lineup::LineupReport report;
     try {
-        report = lineup::AnalyseLineup(*recording, {});
+        report = barsandtone::lineup::AnalyseLineup(*recording, {});
     } catch (const barsandtone::HostError&) {
         return 0;  // the samples stop short of what the file promised
-    } catch (const lineup::UnsupportedRecording&) {
-        fuzz::Require(format.channelCount < 1 || format.channelCount > lineup::kMostChannels ||
-                          !(format.sampleRate >= lineup::kLowestSampleRate &&
-                            format.sampleRate <= lineup::kHighestSampleRate),
+    } catch (const barsandtone::lineup::UnsupportedRecording&) {
+        fuzz::Require(format.channelCount < 1 ||
+                          format.channelCount > barsandtone::lineup::kMostChannels ||
+                          !(format.sampleRate >= barsandtone::lineup::kLowestSampleRate &&
+                            format.sampleRate <= barsandtone::lineup::kHighestSampleRate),
                       "only formats out of range are refused");
         return 0;
     }
@@ -74,13 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                   "confidence lies in [0, 1]");
     fuzz::Require(Finite(report.cycleSeconds) && Finite(report.loudnessLufs),
                   "cycle and loudness are numbers");
-    for (const lineup::ChannelReport& channel : report.channels) {
+    for (const barsandtone::lineup::ChannelReport& channel : report.channels) {
         fuzz::Require(Finite(channel.levelDbfs) && Finite(channel.levelErrorDb) &&
                           Finite(channel.frequencyHz) && Finite(channel.delaySamples),
                       "every channel's figures are numbers");
     }
     fuzz::Require(report.Passed() == report.problems.empty(), "the verdict follows the problems");
-    const std::string json = barsandtone::VerifyReportJson(report, file.Path());
+    const std::string json = barsandtone::app::VerifyReportJson(report, file.Path());
     for (const char* refused : {": nan", ": -nan", ": inf", ": -inf"}) {
         fuzz::Require(json.find(refused) == std::string::npos,
                       "the JSON holds no value a reader refuses");

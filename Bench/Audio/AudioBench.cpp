@@ -53,8 +53,8 @@ constexpr int kChannels = 6;
 // sequence's cycle is measured.
 constexpr int64_t kWalk = 48000 * 60;
 
-const hostkit::Importer& Module() {
-    static const hostkit::Importer importer;
+const barsandtone::hostkit::Importer& Module() {
+    static const barsandtone::hostkit::Importer importer;
     return importer;
 }
 

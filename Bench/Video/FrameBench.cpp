@@ -53,8 +53,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const hostkit::Importer& TheModule() {
-    static const hostkit::Importer importer;
+const barsandtone::hostkit::Importer& TheModule() {
+    static const barsandtone::hostkit::Importer importer;
     return importer;
 }
 
@@ -106,7 +106,7 @@ void RenderFrame(benchmark::State& state, Case c) {
     request.frameHeight = c.height;
     request.pixelFormat = c.pixelFormat;
     request.frameHandle = frame.Handle();
-    const hostkit::Importer& module = TheModule();
+    const barsandtone::hostkit::Importer& module = TheModule();
     std::memset(memory, 0, bytes);  // the pages exist before the first timing
     if (module.RenderFrame(request) != 0) {
         state.SkipWithError("the module refused the frame");

@@ -1,33 +1,74 @@
-#include "ClipOptions.h"
+#include "App/ClipOptions.h"
 
 #include <CLI/CLI.hpp>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
-#include "HostErrors.h"
-#include "HostRecords.h"
-#include "NumberText.h"
-#include "OptionValues.h"
+#include "App/OptionValues.h"
+#include "Base/ChannelLayout.h"
+#include "Base/HostErrors.h"
+#include "Base/NumberText.h"
+#include "Base/Suggestions.h"
+#include "Clip/IdentificationFormats.h"
+#include "Clip/PixelFormats.h"
 
-namespace barsandtone {
+namespace barsandtone::app {
 namespace {
 
+std::vector<std::string> PixelFormatNames() {
+    std::vector<std::string> names;
+    for (const clip::PixelFormatName& row : clip::PixelFormatNames()) names.emplace_back(row.name);
+    return names;
+}
+
 uint32_t ParsePixelFormat(std::string_view text) {
-    if (text == "ycbcr32f") return PixelFormatYCbCr32f;
-    if (text == "ycbcr8") return PixelFormatYCbCr8;
-    throw UsageError("--pixel-format must be ycbcr32f or ycbcr8, not " + Quoted(text));
+    for (const clip::PixelFormatName& row : clip::PixelFormatNames()) {
+        if (row.name == text) return row.format;
+    }
+    throw UsageError("--pixel-format must be " + PixelFormatChoices() + ", not " + Quoted(text) +
+                     DidYouMean(text, PixelFormatNames()));
+}
+
+// A display name stays as typed, so that a name the table does not know is
+// refused by the module's dialog with what it does offer.
+std::string IdentificationNamed(std::string_view text) {
+    const clip::IdentificationFormat* format = clip::IdentificationFormatNamed(text);
+    return format != nullptr ? std::string(format->displayName) : std::string(text);
 }
 
 }  // namespace
 
 int32_t ParseChannels(std::string_view text) {
-    if (text == "stereo") return 2;
-    if (text == "5.1") return 6;
+    if (const std::optional<int32_t> count = ChannelCountNamed(text)) return *count;
     return static_cast<int32_t>(ParseWhole("--channels", text, 1, 32));
 }
 
 float ParseSampleRate(std::string_view text) {
     return static_cast<float>(ParseWhole("--sample-rate", text, 1000, 768000));
+}
+
+std::string PixelFormatChoices() {
+    return NameList(PixelFormatNames(), " or ");
+}
+
+std::string IdentificationChoices(std::size_t indent) {
+    std::string text;
+    for (const clip::IdentificationFormat& format : clip::IdentificationFormats()) {
+        std::string line = std::string(indent, ' ') + std::string(format.shortName);
+        line.resize(std::max(line.size() + 1, indent + 18), ' ');
+        text += line + "\"" + std::string(format.displayName) + "\" (" +
+                (format.channelCount == 2 ? "stereo" : "5.1") + ")\n";
+    }
+    return text;
+}
+
+void AddClipRequestOptions(CLI::App& command, clip::ClipRequest& r) {
+    AddValueOption(command, "--sample-rate",
+                   [&r](std::string_view v) { r.sampleRate = ParseSampleRate(v); });
+    AddValueOption(command, "--channels",
+                   [&r](std::string_view v) { r.channelCount = ParseChannels(v); });
+    AddValueOption(command, "--module", [&r](std::string_view v) { r.moduleFile = v; });
 }
 
 void AddClipOptions(CLI::App& command, ClipOptions& o) {
@@ -38,21 +79,18 @@ void AddClipOptions(CLI::App& command, ClipOptions& o) {
     AddValueOption(command, "--level", [&o](std::string_view v) {
         o.dialog.levelDbfs = ParseInRange("--level", v, -300.0, 0.0, "dBFS");
     });
-    AddValueOption(command, "--identify", [&o](std::string_view v) { o.dialog.identifyAs = v; });
-    AddValueOption(command, "--sample-rate",
-                   [&o](std::string_view v) { o.sampleRate = ParseSampleRate(v); });
-    AddValueOption(command, "--channels",
-                   [&o](std::string_view v) { o.channelCount = ParseChannels(v); });
+    AddValueOption(command, "--identify",
+                   [&o](std::string_view v) { o.dialog.identifyAs = IdentificationNamed(v); });
+    AddClipRequestOptions(command, o);
     AddValueOption(command, "--frame-size", [&o](std::string_view v) {
         std::tie(o.frameWidth, o.frameHeight) = ParseSize("--frame-size", v);
     });
     AddValueOption(command, "--pixel-format",
                    [&o](std::string_view v) { o.pixelFormat = ParsePixelFormat(v); });
-    AddValueOption(command, "--module", [&o](std::string_view v) { o.moduleFile = v; });
 }
 
 void CheckClipOptions(const ClipOptions& options) {
-    const DialogChoices& dialog = options.dialog;
+    const clip::DialogChoices& dialog = options.dialog;
     if (dialog.inWindow && (dialog.frequencyHz || dialog.levelDbfs || dialog.identifyAs)) {
         throw UsageError(
             "--dialog lets the user choose in the dialog's window; it cannot be combined with "
@@ -71,4 +109,4 @@ void CheckClipOptions(const ClipOptions& options) {
     }
 }
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

@@ -1,44 +1,34 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "Clip/ClipRequest.h"
 
 namespace CLI {
 class App;
 }
 
-namespace barsandtone {
-
-// What the user chooses in the module's settings dialog. Empty: the defaults.
-struct DialogChoices {
-    bool inWindow = false;                  // the user chooses in the dialog's window
-    std::optional<double> frequencyHz;      // steady tone
-    std::optional<double> levelDbfs;        // steady tone
-    std::optional<std::string> identifyAs;  // an identification format's display name
-
-    bool Any() const { return inWindow || frequencyHz || levelDbfs || identifyAs; }
-};
+namespace barsandtone::app {
 
 // The clip that a command has the module make: every command that renders
 // (render, leader) takes these options alike.
-struct ClipOptions {
-    std::filesystem::path moduleFile;  // empty: the module installed beside the program
-    // What the host decides for the clip.
-    float sampleRate = 48000.0f;
-    int32_t channelCount = 2;
-    DialogChoices dialog;
+struct ClipOptions : clip::ClipRequest {
+    clip::DialogChoices dialog;
     // What the host asks of the module for its frames.
     int32_t frameWidth = 1920;
     int32_t frameHeight = 1080;
-    std::optional<uint32_t> pixelFormat;  // empty: the first format the module offers
+    std::optional<uint32_t> pixelFormat;  // empty: the command's choice
 };
 
-// Registers --sample-rate, --channels, --dialog, --frequency, --level,
-// --identify, --pixel-format, --frame-size and --module on a command, bound to
-// options.
+// Registers --sample-rate, --channels and --module on a command, bound to
+// request: what every command that makes a clip takes.
+void AddClipRequestOptions(CLI::App& command, clip::ClipRequest& request);
+
+// Registers the clip request's options and --dialog, --frequency, --level,
+// --identify, --pixel-format and --frame-size, bound to options.
 void AddClipOptions(CLI::App& command, ClipOptions& options);
 
 // The checks that need several clip options at once (a frequency below half
@@ -46,9 +36,14 @@ void AddClipOptions(CLI::App& command, ClipOptions& options);
 // Raises UsageError.
 void CheckClipOptions(const ClipOptions& options);
 
-// The values of --channels (stereo, 5.1 or a count) and --sample-rate (whole
-// hertz). Raise UsageError.
+// The values of --channels (mono, stereo, 5.1, 7.1 or a count) and
+// --sample-rate (whole hertz). Raise UsageError.
 int32_t ParseChannels(std::string_view text);
 float ParseSampleRate(std::string_view text);
 
-}  // namespace barsandtone
+// What the help says of the choices: "ycbcr32f or ycbcr8"; the
+// identification formats, one a line, indented by `indent` columns.
+std::string PixelFormatChoices();
+std::string IdentificationChoices(std::size_t indent);
+
+}  // namespace barsandtone::app

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "App/CommandLine.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "HostErrors.h"
-#include "OptionValues.h"
-#include "Suggestions.h"
+#include "App/OptionValues.h"
+#include "Base/HostErrors.h"
+#include "Base/Suggestions.h"
 
-namespace barsandtone {
+namespace barsandtone::app {
 namespace {
 
 template <class T>
@@ -155,11 +155,13 @@ std::string ProgramUsage() {
 
 }  // namespace
 
-const std::string_view HelpRequest::kUsage = R"TEXT(Usage: barsandtone help [COMMAND]
+std::string HelpRequest::Usage() {
+    return R"TEXT(Usage: barsandtone help [COMMAND]
 
 Shows the program's usage, or the options of COMMAND as "barsandtone COMMAND
 --help" does.
 )TEXT";
+}
 
 void HelpRequest::Register(CLI::App& app) {
     AddValueOption(app, "COMMAND", [this](std::string_view v) { command = v; });
@@ -191,6 +193,8 @@ Command ParseCommandLine(std::span<const std::string_view> arguments) {
         std::get<T>(commands).Register(*subcommand);
     });
 
+    // CLI11 takes a vector of arguments in reverse order (it pops them off
+    // the back as it parses), as its own parse(argc, argv) builds it.
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try {
         program.parse(reversed);
@@ -218,9 +222,9 @@ Command ParseCommandLine(std::span<const std::string_view> arguments) {
 std::string UsageText(std::string_view command) {
     std::string text = ProgramUsage();
     ForEachCommand([&]<class T>(std::type_identity<T>) {
-        if (T::kName == command) text = T::kUsage;
+        if (T::kName == command) text = T::Usage();
     });
     return text;
 }
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

@@ -6,7 +6,9 @@
 // Each command is a struct of its options (RenderOptions.h is the model) that
 // also tells the command line about itself:
 //   kName, kSynopsis, kSummary   its name, its line in the program's usage
-//   kUsage                       its --help text
+//   Usage()                      its --help text, its lists of choices
+//                                made from the tables that hold them
+//   kWritesFiles                 whether an interruption leaves files unwritten
 //   Register(CLI::App&)          adds its options and operands to its CLI11
 //                                subcommand, each bound to a member (use
 //                                AddValueOption for options with a value and
@@ -17,7 +19,8 @@
 //                                and the operands left over; raises UsageError
 // Adding a command takes:
 //   1. its options file, FooOptions.{h,cpp}, and its command file
-//      FooCommand.{h,cpp} with RunFoo(const FooOptions&);
+//      FooCommand.{h,cpp} with int RunFoo(const FooOptions&), which answers
+//      the exit status;
 //   2. one line in the command table below (and its #include);
 //   3. one case in main's dispatch.
 // The command line does the rest for every command alike: "help foo" and
@@ -29,24 +32,25 @@
 #include <string_view>
 #include <variant>
 
-#include "DialogOptions.h"
-#include "InfoOptions.h"
-#include "LeaderOptions.h"
-#include "RenderOptions.h"
-#include "VerifyOptions.h"
+#include "App/DialogOptions.h"
+#include "App/InfoOptions.h"
+#include "App/LeaderOptions.h"
+#include "App/RenderOptions.h"
+#include "App/VerifyOptions.h"
 
 namespace CLI {
 class App;
 }
 
-namespace barsandtone {
+namespace barsandtone::app {
 
 // `help [COMMAND]`, "-h" or "--help": the program's usage ("") or a command's.
 struct HelpRequest {
     static constexpr std::string_view kName = "help";
     static constexpr std::string_view kSynopsis = "help [COMMAND]";
     static constexpr std::string_view kSummary = "show this text, or the text of a command";
-    static const std::string_view kUsage;
+    static constexpr bool kWritesFiles = false;
+    static std::string Usage();
 
     std::string command;
 
@@ -77,4 +81,4 @@ Command ParseCommandLine(std::span<const std::string_view> arguments);
 // The --help text of a command; the program's own for "".
 std::string UsageText(std::string_view command);
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

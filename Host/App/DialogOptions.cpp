@@ -1,15 +1,15 @@
-#include "DialogOptions.h"
+#include "App/DialogOptions.h"
 
 #include <CLI/CLI.hpp>
 
-#include "ClipOptions.h"
-#include "HostErrors.h"
-#include "OptionValues.h"
+#include "App/ClipOptions.h"
+#include "App/OptionValues.h"
+#include "Base/HostErrors.h"
 
-namespace barsandtone {
+namespace barsandtone::app {
 
-const std::string_view DialogOptions::kUsage =
-    R"TEXT(Usage: barsandtone dialog --screenshot FILE.png [OPTIONS]
+std::string DialogOptions::Usage() {
+    return R"TEXT(Usage: barsandtone dialog --screenshot FILE.png [OPTIONS]
 
 Opens the module's "Tone Settings" dialog for a new clip as a window, draws the
 window into FILE.png (8-bit RGB), and closes it with Cancel. The window is drawn
@@ -23,14 +23,11 @@ The file is written under a temporary name and appears only when complete.
   --module FILE          the module file (default: the one beside this program)
   -h, --help             show this text
 )TEXT";
+}
 
 void DialogOptions::Register(CLI::App& command) {
     AddValueOption(command, "--screenshot", [this](std::string_view v) { screenshotFile = v; });
-    AddValueOption(command, "--channels",
-                   [this](std::string_view v) { channelCount = ParseChannels(v); });
-    AddValueOption(command, "--sample-rate",
-                   [this](std::string_view v) { sampleRate = ParseSampleRate(v); });
-    AddValueOption(command, "--module", [this](std::string_view v) { moduleFile = v; });
+    AddClipRequestOptions(command, *this);
 }
 
 void DialogOptions::Finish(std::span<const std::string> surplus) const {
@@ -43,4 +40,4 @@ void DialogOptions::Finish(std::span<const std::string> surplus) const {
     }
 }
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

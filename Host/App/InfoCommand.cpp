@@ -1,27 +1,55 @@
-#include "InfoCommand.h"
+#include "App/InfoCommand.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "App/ExitStatus.h"
+#include "Clip/ModuleDescription.h"
+#include "Clip/ModuleFile.h"
+#include "Clip/ModuleStatus.h"
+#include "Clip/PixelFormats.h"
 #include "HostKit/Importer.h"
 #include "HostRecords.h"
 #include "ImportSelector.h"
-#include "ModuleDescription.h"
-#include "ModuleFile.h"
-#include "ModuleStatus.h"
 
-namespace barsandtone {
+namespace barsandtone::app {
 namespace {
 
 // Enough for any module this host knows; a module that never answers "bad
 // index" is not walked for ever.
 constexpr intptr_t kMostIndices = 64;
 
-const char* PixelFormatName(uint32_t format) {
-    switch (format) {
-        case PixelFormatYCbCr8: return "ycbcr8 (8-bit Cr Cb Y alpha, video range)";
-        case PixelFormatYCbCr32f: return "ycbcr32f (32-bit float Cr Cb Y alpha)";
-        default: return "unknown to this host";
+std::string PixelFormatName(uint32_t format) {
+    const clip::PixelFormatName* row = clip::NameOfPixelFormat(format);
+    if (row == nullptr) return "unknown to this host";
+    return std::string(row->name) + " (" + std::string(row->description) + ")";
+}
+
+// What the module file's property list says, read from the file without
+// running the module; says so when the file carries none.
+void PrintModuleDescription(const std::filesystem::path& moduleFile) {
+    const std::optional<clip::ModuleDescription> read = clip::ReadModuleDescription(moduleFile);
+    if (!read) {
+        std::printf("Description: the module file carries no property list (PIPL 16000)\n");
+        return;
+    }
+    const clip::ModuleDescription& description = *read;
+    std::printf("Display name: %s (key %s)\n", description.displayName.c_str(),
+                description.nameKey.c_str());
+    std::printf("Match name: %s\n", description.matchName.c_str());
+    std::printf("Category: %s\n", description.category.c_str());
+    std::printf("Kind: %s%s\n", description.kind.c_str(),
+                description.kind == "IMPT" ? " (importer)" : "");
+    if (!description.entryPoint.empty()) {
+        // The code properties name an entry point that a host of this kind
+        // never looks up: it calls the exported xImportEntry.
+        std::printf("Entry point named in the property list: %s (not the one this host calls)\n",
+                    description.entryPoint.c_str());
+    }
+    for (const clip::ModuleDescription::Version& version : description.versions) {
+        std::printf("Version field %s: 0x%08X\n", version.key.c_str(),
+                    static_cast<unsigned>(version.value));
     }
 }
 
@@ -33,7 +61,7 @@ void PrintEachIndex(const char* request, Ask ask, Print print) {
         Record record{};
         const int32_t answer = ask(index, record);
         if (answer == status::kBadIndex) return;
-        RequireDone(request, answer);
+        clip::RequireDone(request, answer);
         print(static_cast<long>(index), record);
     }
 }
@@ -44,8 +72,8 @@ void PrintTypes(const hostkit::Importer& importer) {
         [&](intptr_t index, TypeRecord& record) { return importer.DescribeType(index, record); },
         [](long index, const TypeRecord& record) {
             const uint32_t code = record.typeCode;
-            std::printf("Clip type %ld: '%s' (0x%08X)\n", index, FourCharacterCode(code).c_str(),
-                        static_cast<unsigned>(code));
+            std::printf("Clip type %ld: '%s' (0x%08X)\n", index,
+                        clip::FourCharacterCode(code).c_str(), static_cast<unsigned>(code));
         });
 }
 
@@ -58,7 +86,7 @@ void PrintPixelFormats(const hostkit::Importer& importer) {
         [](long index, const PixelFormatRecord& record) {
             const uint32_t format = record.pixelFormat;
             std::printf("Pixel format %ld: 0x%08X %s\n", index, static_cast<unsigned>(format),
-                        PixelFormatName(format));
+                        PixelFormatName(format).c_str());
         });
 }
 
@@ -82,8 +110,8 @@ void PrintFlags(const hostkit::Importer& importer, bool verbose) {
 
 }  // namespace
 
-void RunInfo(const InfoOptions& options) {
-    const std::filesystem::path file = ModuleFileToLoad(options.moduleFile);
+int RunInfo(const InfoOptions& options) {
+    const std::filesystem::path file = clip::ModuleFileToLoad(options.moduleFile);
     std::printf("Module file: %s\n", file.c_str());
     PrintModuleDescription(file);
     const hostkit::Importer importer(file);
@@ -91,6 +119,7 @@ void RunInfo(const InfoOptions& options) {
     PrintTypes(importer);
     PrintPixelFormats(importer);
     PrintFlags(importer, options.verbose);
+    return kExitSuccess;
 }
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "InfoOptions.h"
+#include "App/InfoOptions.h"
 
-namespace barsandtone {
+namespace barsandtone::app {
 
 // `info`: prints what the module's description resources say about it, then
-// what the module itself answers about its clip type, pixel formats and flags.
-void RunInfo(const InfoOptions& options);
+// what the module itself answers about its clip type, pixel formats and flags;
+// answers the exit status.
+int RunInfo(const InfoOptions& options);
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

@@ -1,14 +1,14 @@
-#include "InfoOptions.h"
+#include "App/InfoOptions.h"
 
 #include <CLI/CLI.hpp>
 
-#include "HostErrors.h"
-#include "OptionValues.h"
+#include "App/OptionValues.h"
+#include "Base/HostErrors.h"
 
-namespace barsandtone {
+namespace barsandtone::app {
 
-const std::string_view InfoOptions::kUsage =
-    R"TEXT(Usage: barsandtone info [--verbose] [--module FILE | MODULE]
+std::string InfoOptions::Usage() {
+    return R"TEXT(Usage: barsandtone info [--verbose] [--module FILE | MODULE]
 
 Reads the module's description resources and prints its display name, match
 name, category, kind, the entry point they name and its version fields; then
@@ -21,6 +21,7 @@ declares.
                          request and the flag fields by their record offsets
   -h, --help             show this text
 )TEXT";
+}
 
 namespace {
 
@@ -45,4 +46,4 @@ void InfoOptions::Finish(std::span<const std::string> surplus) const {
     if (!surplus.empty()) FailMoreThanOne();
 }
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

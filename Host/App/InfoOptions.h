@@ -9,7 +9,7 @@ namespace CLI {
 class App;
 }
 
-namespace barsandtone {
+namespace barsandtone::app {
 
 // `info [MODULE]`: which module file to describe. A command of the command
 // line (CommandLine.h).
@@ -18,7 +18,8 @@ struct InfoOptions {
     static constexpr std::string_view kSynopsis = "info [MODULE]";
     static constexpr std::string_view kSummary =
         "describe the module: its resources, clip type, pixel formats, flags";
-    static const std::string_view kUsage;
+    static constexpr bool kWritesFiles = false;
+    static std::string Usage();
 
     std::filesystem::path moduleFile;  // empty: the module installed beside the program
     bool verbose = false;              // also the raw answers: statuses, record offsets
@@ -28,4 +29,4 @@ struct InfoOptions {
     void Finish(std::span<const std::string> surplus) const;
 };
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

@@ -1,13 +1,84 @@
-#include "LeaderOptions.h"
+#include "App/LeaderOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 
-#include "HostErrors.h"
-#include "OptionValues.h"
+#include "App/HelpText.h"
+#include "App/OptionValues.h"
+#include "Base/HostErrors.h"
+#include "Base/NumberText.h"
+#include "Base/Suggestions.h"
+#include "Leader/Section.h"
+#include "Media/LeaderFormats.h"
 
-namespace barsandtone {
+namespace barsandtone::app {
+namespace {
 
-const std::string_view LeaderOptions::kUsage = R"TEXT(Usage: barsandtone leader [OPTIONS] FILE
+constexpr double kLongestSection = 3600.0;  // seconds
+
+// One line a container: its extension, name and codecs, its default first.
+std::string ContainerLines() {
+    std::string text;
+    for (const media::ContainerFormat& container : media::ContainerFormats()) {
+        std::string line = "  " + std::string(container.extension);
+        line.resize(8, ' ');
+        line += std::string(container.description) + ":";
+        line.resize(20, ' ');
+        for (const media::VideoCodec codec : container.codecs) {
+            if (codec != container.codecs.front()) line += ", ";
+            line += std::string(media::FormatOf(codec).name);
+            if (codec == container.codecs.front()) line += " (default)";
+        }
+        if (container.onlySampleRate != 0) {
+            line += "; " + std::to_string(container.onlySampleRate / 1000) + " kHz sound only";
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+// One line a codec after the option's.
+std::string CodecHelp() {
+    std::string text = OptionHelp("--codec NAME", "all 10-bit 4:2:2 (default: the container's):");
+    for (const media::VideoCodecFormat& codec : media::VideoCodecFormats()) {
+        std::string line(25, ' ');
+        line += codec.name;
+        line.resize(std::max(line.size() + 1, std::size_t{37}), ' ');
+        text += line + std::string(codec.description) + "\n";
+    }
+    return text;
+}
+
+std::string RateHelp() {
+    std::vector<std::string> names;
+    std::vector<std::string> fractions;
+    for (const VideoFrameRate& rate : VideoFrameRates()) {
+        names.emplace_back(rate.name);
+        if (rate.denominator != 1) {
+            fractions.push_back(std::to_string(rate.numerator) + "/" +
+                                std::to_string(rate.denominator));
+        }
+    }
+    return OptionHelp("--rate FPS", NameList(names, " or ") +
+                                        " progressive frames a second; the NTSC rates are "
+                                        "exactly " +
+                                        NameList(fractions, " and ") + " (default 25)");
+}
+
+std::string SectionHelp() {
+    std::string text;
+    for (const leader::SectionKind& kind : leader::SectionKinds()) {
+        text += OptionHelp(std::string(kind.lengthOption) + " N",
+                           std::string(kind.what) + ", 0 to 3600 seconds (default " +
+                               ShortestText(kind.defaultSeconds) + ")");
+    }
+    return text + OptionHelp("", "(lengths are rounded to whole frames, and said so)");
+}
+
+}  // namespace
+
+std::string LeaderOptions::Usage() {
+    return R"TEXT(Usage: barsandtone leader [OPTIONS] FILE
 
 Writes a line-up leader into FILE: bars and tone, then black (Y' 64, C' 512)
 and digital silence, as one video file with timecode. Every picture and every
@@ -15,31 +86,25 @@ sample comes from the module, asked for frame by frame as a host asks. The
 file is written under a temporary name and appears only when complete.
 
 The extension of FILE picks the container, --codec its video:
-  .mov  QuickTime:  prores-hq (default), dnxhr-hqx, v210
-  .mxf  MXF OP1a:   dnxhr-hqx (default), prores-hq; 48 kHz sound only
-  .mkv  Matroska:   ffv1 (default), prores-hq
-  --codec NAME           prores-hq (ProRes 422 HQ), dnxhr-hqx (DNxHR HQX),
-                         v210 (uncompressed), ffv1 (FFV1 version 3, lossless);
-                         all 10-bit 4:2:2 (default: the container's)
-
+)TEXT" + ContainerLines() +
+           CodecHelp() + R"TEXT(
 The leader:
-  --rate FPS             23.976, 24, 25, 29.97, 30, 50, 59.94 or 60 progressive
-                         frames a second; the NTSC rates are exactly 24000/1001,
-                         30000/1001 and 60000/1001 (default 25)
-  --bars-seconds N       bars and tone, 0 to 3600 seconds (default 60)
-  --black-seconds N      black and silence, 0 to 3600 seconds (default 30);
-                         both are rounded to whole frames, and said so
-  --timecode HH:MM:SS:FF the first frame's timecode (default 00:58:30:00, so
+)TEXT" + RateHelp() +
+           SectionHelp() +
+           R"TEXT(  --timecode HH:MM:SS:FF the first frame's timecode (default 00:58:30:00, so
                          that the default leader at 25 fps ends at 01:00:00:00);
                          at 29.97 and 59.94 it counts drop-frame, written with
                          ';' (90 s of clock time are then 2697 or 5394 frames,
                          a frame or two short of 90 s of drop-frame timecode)
   --non-drop             count 29.97 and 59.94 timecode without dropping frames
   --frame-size WxH       even sides, up to 8192x8192 (default 1920x1080)
-  --pixel-format NAME    ycbcr32f or ycbcr8: the module's format to ask for
-                         (default: ycbcr8, the SD bars, for 720x486 and 720x576;
-                         ycbcr32f, the HD bars with the ramp, for the rest)
-
+)TEXT" +
+           OptionHelp("--pixel-format NAME",
+                      PixelFormatChoices() +
+                          ": the module's format to ask for (default: ycbcr8, the SD bars, for "
+                          "720x486 and 720x576; ycbcr32f, the HD bars with the ramp, for the "
+                          "rest)") +
+           R"TEXT(
 Colour: the module's Y'CbCr is BT.601-coded. For 720x486 and 720x576 the
 codes are kept and tagged BT.601 (smpte170m, bt470bg); every other raster is
 decoded to R'G'B' and encoded with BT.709, tagged bt709. Codes are kept
@@ -57,26 +122,34 @@ What the dialog offers (as for render):
                          there (needs a display); Cancel writes nothing
   --frequency HZ         steady tone frequency, 1 Hz to half the sample rate
   --level DBFS           steady tone peak level, -300 to 0 dBFS
-  --identify FORMAT      "EBU Stereo (1000 Hz)", "EBU Stereo (400 Hz)" (stereo),
-                         "EBU Multichannel (5.1)", "BLITS (5.1)" (5.1)
-What the host decides:
+  --identify FORMAT      an identification sequence, by short or display name:
+)TEXT" + IdentificationChoices(25) +
+           R"TEXT(What the host decides:
   --sample-rate HZ       whole hertz, 1000 to 768000 (default 48000)
-  --channels LAYOUT      stereo, 5.1, or a channel count 1 to 32 (default stereo)
+  --channels LAYOUT      mono, stereo, 5.1, 7.1, or a channel count 1 to 32
+                         (default stereo)
   --module FILE          the module file (default: the one beside this program)
   -h, --help             show this text
 )TEXT";
+}
+
+LeaderOptions::LeaderOptions() {
+    for (const leader::SectionKind& kind : leader::SectionKinds()) {
+        sectionSeconds.push_back(kind.defaultSeconds);
+    }
+}
 
 void LeaderOptions::Register(CLI::App& command) {
     AddClipOptions(command, *this);
     AddValueOption(command, "--codec", [this](std::string_view v) { codec = v; });
     AddValueOption(command, "--rate",
                    [this](std::string_view v) { rate = VideoFrameRateNamed(v); });
-    AddValueOption(command, "--bars-seconds", [this](std::string_view v) {
-        barsSeconds = ParseInRange("--bars-seconds", v, 0.0, 3600.0, "seconds");
-    });
-    AddValueOption(command, "--black-seconds", [this](std::string_view v) {
-        blackSeconds = ParseInRange("--black-seconds", v, 0.0, 3600.0, "seconds");
-    });
+    for (std::size_t s = 0; s < sectionSeconds.size(); ++s) {
+        const std::string option(leader::SectionKinds()[s].lengthOption);
+        AddValueOption(command, option, [this, s, option](std::string_view v) {
+            sectionSeconds[s] = ParseInRange(option, v, 0.0, kLongestSection, "seconds");
+        });
+    }
     AddValueOption(command, "--timecode", [this](std::string_view v) { timecode = v; });
     command.add_flag("--non-drop", nonDrop);
     AddValueOption(command, "FILE", [this](std::string_view v) { file = v; });
@@ -87,4 +160,4 @@ void LeaderOptions::Finish(std::span<const std::string> surplus) const {
     CheckClipOptions(*this);
 }
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

@@ -4,11 +4,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "ClipOptions.h"
-#include "Timecode.h"
+#include "App/ClipOptions.h"
+#include "Base/Timecode.h"
 
-namespace barsandtone {
+namespace barsandtone::app {
 
 // `leader FILE`: the clip's options and the leader's container, codec, rate,
 // sections and timecode. A command of the command line (CommandLine.h). An
@@ -19,13 +20,16 @@ struct LeaderOptions : ClipOptions {
     static constexpr std::string_view kSynopsis = "leader [OPTIONS] FILE";
     static constexpr std::string_view kSummary =
         "write a line-up leader video: bars and tone, then black";
-    static const std::string_view kUsage;
+    static constexpr bool kWritesFiles = true;
+    static std::string Usage();
+
+    LeaderOptions();
 
     std::filesystem::path file;  // its extension picks the container
     std::string codec;           // empty: the container's default
     VideoFrameRate rate = VideoFrameRateNamed("25");
-    double barsSeconds = 60.0;
-    double blackSeconds = 30.0;
+    // Per section of the leader (leader::SectionKinds, in its order), its length.
+    std::vector<double> sectionSeconds;
     std::string timecode = "00:58:30:00";  // of the first frame
     bool nonDrop = false;
 
@@ -34,4 +38,4 @@ struct LeaderOptions : ClipOptions {
     void Finish(std::span<const std::string> surplus) const;
 };
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

@@ -1,13 +1,13 @@
-#include "OptionValues.h"
+#include "App/OptionValues.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
 
-#include "HostErrors.h"
-#include "NumberText.h"
+#include "Base/HostErrors.h"
+#include "Base/NumberText.h"
 
-namespace barsandtone {
+namespace barsandtone::app {
 namespace {
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -73,4 +73,4 @@ void AddValueOption(CLI::App& command, const std::string& name,
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

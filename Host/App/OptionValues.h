@@ -10,7 +10,7 @@ namespace CLI {
 class App;
 }
 
-namespace barsandtone {
+namespace barsandtone::app {
 
 // Reading the values of options, each refusal naming the option and what it
 // needs. All raise UsageError.
@@ -30,4 +30,4 @@ std::string Quoted(std::string_view text);
 void AddValueOption(CLI::App& command, const std::string& name,
                     std::function<void(std::string_view)> apply);
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

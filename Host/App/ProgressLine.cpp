@@ -1,10 +1,10 @@
-#include "ProgressLine.h"
+#include "App/ProgressLine.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
-namespace barsandtone {
+namespace barsandtone::app {
 namespace {
 constexpr auto kQuietStart = std::chrono::seconds(1);
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
@@ -32,4 +32,4 @@ double ProgressLine::Elapsed() const {
     return std::chrono::duration<double>(Clock::now() - mStart).count();
 }
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

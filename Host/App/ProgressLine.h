@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-namespace barsandtone {
+namespace barsandtone::app {
 
 // A one-line progress report on stderr for work that takes more than about a
 // second. It shows only when stderr is a terminal, so files and pipes receive
@@ -31,4 +31,4 @@ class ProgressLine {
     Clock::time_point mLastDrawn{};
 };
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "RenderOptions.h"
+#include "App/RenderOptions.h"
 
-namespace barsandtone {
+namespace barsandtone::app {
 
 // `render`: creates the clip and writes its audio, one frame and its waveform
-// into the output folder; prints where the files are. Raises UsageError or
-// HostError; leaves no partial file behind.
-void RunRender(const RenderOptions& options);
+// into the output folder; prints where the files are and answers the exit
+// status. Raises UsageError or HostError; leaves no partial file behind.
+int RunRender(const RenderOptions& options);
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

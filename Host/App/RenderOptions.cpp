@@ -1,24 +1,42 @@
-#include "RenderOptions.h"
+#include "App/RenderOptions.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <tuple>
 
-#include "AudioTrack.h"
-#include "HostErrors.h"
-#include "OptionValues.h"
-#include "WavChannelLayout.h"
+#include "App/HelpText.h"
+#include "App/OptionValues.h"
+#include "Base/ChannelLayout.h"
+#include "Base/HostErrors.h"
+#include "Base/Suggestions.h"
+#include "Clip/ClipSource.h"
+#include "Clip/PixelFormats.h"
 
-namespace barsandtone {
+namespace barsandtone::app {
 namespace {
 
-SampleFormat ParseSampleFormat(std::string_view text) {
-    std::string names;
-    for (const SampleFormatName& name : SampleFormatNames()) {
-        if (name.option == text) return name.format;
-        names += (names.empty() ? "" : ", ") + std::string(name.option);
+std::vector<std::string> SampleFormatOptions() {
+    std::vector<std::string> names;
+    for (const media::SampleFormatName& name : media::SampleFormatNames()) {
+        names.emplace_back(name.option);
     }
-    throw UsageError("--sample-format must be one of " + names + ", not " + Quoted(text));
+    return names;
+}
+
+media::SampleFormat ParseSampleFormat(std::string_view text) {
+    for (const media::SampleFormatName& name : media::SampleFormatNames()) {
+        if (name.option == text) return name.format;
+    }
+    throw UsageError("--sample-format must be one of " + NameList(SampleFormatOptions(), ", ") +
+                     ", not " + Quoted(text) + DidYouMean(text, SampleFormatOptions()));
+}
+
+std::string RateNames() {
+    std::vector<std::string> names;
+    for (const VideoFrameRate& rate : VideoFrameRates()) {
+        names.push_back(std::string(rate.name) + (rate.name == "25" ? " (default)" : ""));
+    }
+    return NameList(names, ", ");
 }
 
 // A hexadecimal mask of the speaker bits WAVE_FORMAT_EXTENSIBLE defines.
@@ -42,7 +60,8 @@ uint32_t ParseChannelMask(std::string_view text) {
 
 }  // namespace
 
-const std::string_view RenderOptions::kUsage = R"TEXT(Usage: barsandtone render [OPTIONS] DIR
+std::string RenderOptions::Usage() {
+    return R"TEXT(Usage: barsandtone render [OPTIONS] DIR
 
 Creates a clip as a host does (settings through the module's dialog, then the
 clip's description) and writes into DIR, creating it if needed:
@@ -62,16 +81,17 @@ for stereo and 5.1 clips only):
                          there (needs a display); Cancel renders nothing
   --frequency HZ         steady tone frequency, 1 Hz to half the sample rate
   --level DBFS           steady tone peak level, -300 to 0 dBFS
-  --identify FORMAT      an identification sequence by its display name:
-                         "EBU Stereo (1000 Hz)", "EBU Stereo (400 Hz)" (stereo),
-                         "EBU Multichannel (5.1)", "BLITS (5.1)" (5.1)
-What the host decides:
+  --identify FORMAT      an identification sequence, by short or display name:
+)TEXT" + IdentificationChoices(25) +
+           R"TEXT(What the host decides:
   --sample-rate HZ       whole hertz, 1000 to 768000 (default 48000)
-  --channels LAYOUT      stereo, 5.1, or a channel count 1 to 32 (default stereo)
+  --channels LAYOUT      mono, stereo, 5.1, 7.1, or a channel count 1 to 32
+                         (default stereo)
   --duration SECONDS     audio length (default: the clip's, five seconds)
   --block-size SAMPLES   samples per audio request, 1 to 16384 (default 1024)
   --frame-size WxH       frame size in pixels, up to 8192x8192 (default 1920x1080)
-  --pixel-format NAME    ycbcr32f or ycbcr8 (default: the first the module offers)
+  --pixel-format NAME    )TEXT" +
+           PixelFormatChoices() + R"TEXT( (default: the first the module offers)
   --waveform-size WxH    waveform picture size, up to 8192x8192 (default 1920x480)
   --module FILE          the module file (default: the one beside this program)
 How the WAV file stores the audio:
@@ -81,12 +101,14 @@ How the WAV file stores the audio:
                          0x3 stereo, 0x3F 5.1, 0x63F 7.1, none otherwise)
   --timecode HH:MM:SS:FF the start's timecode: adds a broadcast extension (bext)
                          whose time reference is its sample count since
-                         midnight; ';' before the frames for drop-frame
-  --rate FPS             the frame rate the timecode counts: 23.976, 24, 25
-                         (default), 29.97, 30, 50, 59.94, 60
+                         midnight; at 29.97 and 59.94 it counts drop-frame,
+                         written with ';'
+)TEXT" + OptionHelp("--rate FPS", "the frame rate the timecode counts: " + RateNames()) +
+           R"TEXT(  --non-drop             count 29.97 and 59.94 timecode without dropping frames
 
   -h, --help             show this text
 )TEXT";
+}
 
 void RenderOptions::Register(CLI::App& command) {
     AddClipOptions(command, *this);
@@ -94,7 +116,8 @@ void RenderOptions::Register(CLI::App& command) {
         durationSeconds = ParseInRange("--duration", v, 0.0, 3600.0, "seconds");
     });
     AddValueOption(command, "--block-size", [this](std::string_view v) {
-        blockSize = static_cast<uint32_t>(ParseWhole("--block-size", v, 1, kLongestAudioRequest));
+        blockSize =
+            static_cast<uint32_t>(ParseWhole("--block-size", v, 1, clip::kLongestAudioRequest));
     });
     AddValueOption(command, "--waveform-size", [this](std::string_view v) {
         std::tie(waveformWidth, waveformHeight) = ParseSize("--waveform-size", v);
@@ -106,6 +129,7 @@ void RenderOptions::Register(CLI::App& command) {
     AddValueOption(command, "--timecode", [this](std::string_view v) { mTimecodeText = v; });
     AddValueOption(command, "--rate",
                    [this](std::string_view v) { mFrameRate = &VideoFrameRateNamed(v); });
+    command.add_flag("--non-drop", mNonDrop);
     AddValueOption(command, "DIR", [this](std::string_view v) { outputDir = v; });
 }
 
@@ -125,12 +149,13 @@ void RenderOptions::Finish(std::span<const std::string> surplus) {
     if (mFrameRate != nullptr && !mTimecodeText) {
         throw UsageError("--rate is the frame rate of --timecode; give --timecode too");
     }
+    if (mNonDrop && !mTimecodeText) {
+        throw UsageError("--non-drop tells how --timecode counts; give --timecode too");
+    }
     if (mTimecodeText) {
         const VideoFrameRate& rate = mFrameRate ? *mFrameRate : VideoFrameRateNamed("25");
-        // ';' before the frames is drop-frame, ':' counts every frame.
-        const bool nonDrop = mTimecodeText->find(';') == std::string::npos;
-        startTimecode = Timecode::Parse(*mTimecodeText, TimecodeFormatFor(rate, nonDrop));
+        startTimecode = Timecode::Parse(*mTimecodeText, TimecodeFormatFor(rate, mNonDrop));
     }
 }
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

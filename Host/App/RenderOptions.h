@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "ClipOptions.h"
-#include "Timecode.h"
-#include "WavWriter.h"
+#include "App/ClipOptions.h"
+#include "Base/Timecode.h"
+#include "Media/WavWriter.h"
 
-namespace barsandtone {
+namespace barsandtone::app {
 
 // `render DIR`: the clip's options and what the host asks of the module for
 // its files. A command of the command line (CommandLine.h).
@@ -20,7 +20,8 @@ struct RenderOptions : ClipOptions {
     static constexpr std::string_view kSynopsis = "render [OPTIONS] DIR";
     static constexpr std::string_view kSummary =
         "render a clip into DIR: audio.wav, frame.png and waveform.png";
-    static const std::string_view kUsage;
+    static constexpr bool kWritesFiles = true;
+    static std::string Usage();
 
     std::filesystem::path outputDir;
     std::optional<double> durationSeconds;  // empty: the clip's own duration
@@ -28,7 +29,7 @@ struct RenderOptions : ClipOptions {
     int32_t waveformWidth = 1920;
     int32_t waveformHeight = 480;
     // How the WAV file stores the audio.
-    SampleFormat sampleFormat = SampleFormat::kFloat32;
+    media::SampleFormat sampleFormat = media::SampleFormat::kFloat32;
     std::optional<uint32_t> channelMask;  // empty: the layout's own
     // --timecode at --rate: the start of the audio, for the broadcast
     // extension's time reference. Empty: no broadcast extension.
@@ -41,6 +42,7 @@ struct RenderOptions : ClipOptions {
   private:
     std::optional<std::string> mTimecodeText;
     const VideoFrameRate* mFrameRate = nullptr;  // --rate; empty: 25
+    bool mNonDrop = false;
 };
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

@@ -1,22 +1,24 @@
-#include "VerifyCommand.h"
+#include "App/VerifyCommand.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "HostErrors.h"
-#include "Interruption.h"
-#include "LayoutNames.h"
-#include "LineupAnalysis.h"
-#include "RecordingFile.h"
-#include "VerifyReport.h"
+#include "App/ExitStatus.h"
+#include "App/ProgressLine.h"
+#include "App/VerifyReport.h"
+#include "Base/ChannelLayout.h"
+#include "Base/HostErrors.h"
+#include "Base/Interruption.h"
+#include "Lineup/LineupAnalysis.h"
+#include "Media/RecordingFile.h"
 
-namespace barsandtone {
+namespace barsandtone::app {
 namespace {
 
 // The layout the file channels are held against: the command line's, else
 // the file's positions, else the usual order for the count.
 std::vector<std::string> ExpectedLayout(const VerifyOptions& options,
-                                        const RecordingFile& recording) {
+                                        const media::RecordingFile& recording) {
     const int channels = recording.Format().channelCount;
     if (options.layout) {
         if (static_cast<int>(options.layout->size()) != channels) {
@@ -31,18 +33,49 @@ std::vector<std::string> ExpectedLayout(const VerifyOptions& options,
     return named ? names : UsualChannelNames(channels);
 }
 
+// The recording as the analysis reads it, each pass drawn as progress
+// through the frames the file promises.
+class ProgressSource final : public lineup::ISampleSource {
+  public:
+    explicit ProgressSource(media::RecordingFile& recording)
+        : mRecording(recording), mExpected(recording.ExpectedFrames()) {}
+
+    lineup::StreamFormat Format() const override { return mRecording.Format(); }
+    std::size_t Read(std::span<float> interleaved) override {
+        const std::size_t frames = mRecording.Read(interleaved);
+        mRead += static_cast<int64_t>(frames);
+        if (mExpected > 0) {
+            mProgress.Update(
+                std::min(1.0, static_cast<double>(mRead) / static_cast<double>(mExpected)));
+        }
+        return frames;
+    }
+    void Rewind() override {
+        mRecording.Rewind();
+        mRead = 0;
+    }
+
+  private:
+    media::RecordingFile& mRecording;
+    int64_t mExpected;
+    int64_t mRead = 0;
+    ProgressLine mProgress{"Checking the recording"};
+};
+
 }  // namespace
 
 int RunVerify(const VerifyOptions& options) {
     const std::string name = options.file.string();
-    const std::unique_ptr<RecordingFile> recording = RecordingFile::Open(options.file);
+    const std::unique_ptr<media::RecordingFile> recording =
+        media::RecordingFile::Open(options.file);
     lineup::AnalysisOptions analysis;
     analysis.expectedNames = ExpectedLayout(options, *recording);
     analysis.expectedSequence = options.expect;
     analysis.levelToleranceDb = options.levelToleranceDb;
     lineup::LineupReport report;
     try {
-        report = lineup::AnalyseLineup(*recording, analysis);
+        ProgressSource source(*recording);
+        report = lineup::AnalyseLineup(source, analysis);
     } catch (const Interrupted&) {
         throw;
     } catch (const std::runtime_error& failure) {
@@ -61,4 +94,4 @@ int RunVerify(const VerifyOptions& options) {
     return report.Passed() ? kExitSuccess : kExitCheckFailed;
 }
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

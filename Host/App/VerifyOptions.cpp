@@ -1,14 +1,69 @@
-#include "VerifyOptions.h"
+#include "App/VerifyOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 
-#include "HostErrors.h"
-#include "LayoutNames.h"
-#include "OptionValues.h"
+#include "App/OptionValues.h"
+#include "Base/ChannelLayout.h"
+#include "Base/HostErrors.h"
+#include "Base/Suggestions.h"
+#include "Clip/IdentificationFormats.h"
+#include "Lineup/LineupSequences.h"
 
-namespace barsandtone {
+namespace barsandtone::app {
+namespace {
 
-const std::string_view VerifyOptions::kUsage = R"TEXT(Usage: barsandtone verify [OPTIONS] FILE
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// `--layout L,R,C,LFE,Ls,Rs`: names separated by commas, each a speaker's
+// short name (any letter case).
+std::vector<std::string> ParseLayout(std::string_view text) {
+    std::vector<std::string> names;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', from);
+        const std::string_view word =
+            text.substr(from, comma == std::string_view::npos ? comma : comma - from);
+        std::string name;
+        for (int bit = 0; !SpeakerName(bit).empty(); ++bit) {
+            if (SameLetters(word, SpeakerName(bit))) name = SpeakerName(bit);
+        }
+        if (name.empty()) {
+            throw UsageError("--layout names " + Quoted(word) +
+                             ", not a speaker (L, R, C, LFE, Ls, Rs, Lc, Rc, Cs, Lss, Rss, ...)");
+        }
+        names.push_back(name);
+        if (comma == std::string_view::npos) break;
+        from = comma + 1;
+    }
+    return names;
+}
+
+// A display name of the module's dialog ("BLITS (5.1)") is the sequence of
+// its short name.
+std::string SequenceName(std::string_view typed) {
+    const clip::IdentificationFormat* format = clip::IdentificationFormatNamed(typed);
+    return format != nullptr ? std::string(format->shortName) : std::string(typed);
+}
+
+std::vector<std::string> SequenceNames() {
+    std::vector<std::string> names;
+    for (const lineup::SequenceModel& model : lineup::Sequences()) {
+        names.emplace_back(lineup::SequenceName(model.id));
+    }
+    return names;
+}
+
+}  // namespace
+
+std::string VerifyOptions::Usage() {
+    return R"TEXT(Usage: barsandtone verify [OPTIONS] FILE
 
 Reads a recording of line-up tone and tells, channel by channel, which channel
 of which sequence it carries, the right way up or not, at what level and
@@ -20,7 +75,8 @@ MXF, MKV, ...): any sample rate from 1000 to 768000 Hz, 1 to 32 channels.
 It must be a regular file: a pipe or a device is refused.
 
 Sequences: ebu-stereo-1000, ebu-stereo-400, ebu-multichannel, blits,
-blits-82.5 (BLITS with its LFE burst at 82.5 Hz), glits, steady-tone.
+blits-82.5 (BLITS with its LFE burst at 82.5 Hz), glits, steady-tone; the
+module's four also by their display names ("BLITS (5.1)").
 
   --json                 one JSON object instead of text
   --expect SEQUENCE      fail unless the recording carries SEQUENCE
@@ -36,14 +92,16 @@ blits-82.5 (BLITS with its LFE burst at 82.5 Hz), glits, steady-tone.
 Exit status: 0 pass, 3 fail (the problems are listed), 1 the file cannot be
 read, 2 bad command line.
 )TEXT";
+}
 
 void VerifyOptions::Register(CLI::App& command) {
     command.add_flag("--json", json);
     AddValueOption(command, "--expect", [this](std::string_view v) {
-        expect = lineup::SequenceFromName(std::string(v));
+        expect = lineup::SequenceFromName(SequenceName(v));
         if (!expect || *expect == lineup::SequenceId::Unknown) {
             throw UsageError("--expect names " + Quoted(v) +
-                             ", not a sequence (see barsandtone help verify)");
+                             ", not a sequence (see barsandtone help verify)" +
+                             DidYouMean(v, SequenceNames()));
         }
     });
     AddValueOption(command, "--layout", [this](std::string_view v) { layout = ParseLayout(v); });
@@ -57,4 +115,4 @@ void VerifyOptions::Finish(std::span<const std::string> surplus) const {
     if (file.empty() || !surplus.empty()) throw UsageError("verify needs exactly one file");
 }
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "LineupReport.h"
+#include "Lineup/LineupReport.h"
 
 namespace CLI {
 class App;
 }
 
-namespace barsandtone {
+namespace barsandtone::app {
 
 // `verify FILE`: which recording to check, against what, and how to report.
 // A command of the command line (CommandLine.h).
@@ -22,7 +22,8 @@ struct VerifyOptions {
     static constexpr std::string_view kSynopsis = "verify [OPTIONS] FILE";
     static constexpr std::string_view kSummary =
         "tell which line-up a recording carries and what the chain did to it";
-    static const std::string_view kUsage;
+    static constexpr bool kWritesFiles = false;
+    static std::string Usage();
 
     std::filesystem::path file;
     bool json = false;
@@ -35,4 +36,4 @@ struct VerifyOptions {
     void Finish(std::span<const std::string> surplus) const;
 };
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

@@ -1,11 +1,11 @@
-#include "VerifyReport.h"
+#include "App/VerifyReport.h"
 
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
-namespace barsandtone {
+namespace barsandtone::app {
 namespace {
 
 using lineup::ChannelReport;
@@ -184,4 +184,4 @@ std::string VerifyReportText(const LineupReport& report, const std::string& file
     return text;
 }
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

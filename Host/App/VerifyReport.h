@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "LineupReport.h"
+#include "Lineup/LineupReport.h"
 
-namespace barsandtone {
+namespace barsandtone::app {
 
 // The report of verify for a person: a summary, a table of the channels, the
 // problems and the verdict.
@@ -18,4 +18,4 @@ std::string VerifyReportText(const lineup::LineupReport& report, const std::stri
 // cannot be measured is null.
 std::string VerifyReportJson(const lineup::LineupReport& report, const std::string& file);
 
-}  // namespace barsandtone
+}  // namespace barsandtone::app

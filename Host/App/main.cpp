@@ -3,44 +3,62 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include "CommandLine.h"
-#include "DialogCommand.h"
-#include "HostErrors.h"
-#include "InfoCommand.h"
-#include "Interruption.h"
-#include "LeaderCommand.h"
-#include "ProgramVersion.h"
-#include "RenderCommand.h"
-#include "VerifyCommand.h"
+#include "App/CommandLine.h"
+#include "App/DialogCommand.h"
+#include "App/ExitStatus.h"
+#include "App/InfoCommand.h"
+#include "App/LeaderCommand.h"
+#include "App/ProgramVersion.h"
+#include "App/RenderCommand.h"
+#include "App/VerifyCommand.h"
+#include "Base/HostErrors.h"
+#include "Base/Interruption.h"
+#include "Media/LibraryMessages.h"
 
 namespace {
 
 using namespace barsandtone;
+using namespace barsandtone::app;
 
 template <class... Case>
 struct Dispatch : Case... {
     using Case::operator()...;
 };
 
-// One case a command; answers the exit status.
+// One case a command; each answers the exit status.
 int Run(const Command& command) {
-    int exitCode = kExitSuccess;
-    std::visit(
-        Dispatch{
-            [](const VersionRequest&) { PrintVersions(); },
-            [](const HelpRequest& help) { std::fputs(UsageText(help.command).c_str(), stdout); },
-            [](const InfoOptions& options) { RunInfo(options); },
-            [](const RenderOptions& options) { RunRender(options); },
-            [](const LeaderOptions& options) { RunLeader(options); },
-            [](const DialogOptions& options) { RunDialog(options); },
-            [&](const VerifyOptions& options) { exitCode = RunVerify(options); },
-        },
-        command);
-    return exitCode;
+    return std::visit(Dispatch{
+                          [](const VersionRequest&) { return PrintVersions(); },
+                          [](const HelpRequest& help) {
+                              std::fputs(UsageText(help.command).c_str(), stdout);
+                              return int{kExitSuccess};
+                          },
+                          [](const InfoOptions& options) { return RunInfo(options); },
+                          [](const RenderOptions& options) { return RunRender(options); },
+                          [](const LeaderOptions& options) { return RunLeader(options); },
+                          [](const DialogOptions& options) { return RunDialog(options); },
+                          [](const VerifyOptions& options) { return RunVerify(options); },
+                      },
+                      command);
+}
+
+// "interrupted", and for a command that writes files that none was written.
+std::string InterruptionText(const std::optional<Command>& command) {
+    const bool writes = command && std::visit(
+                                       []<class T>(const T&) {
+                                           if constexpr (requires { T::kWritesFiles; }) {
+                                               return T::kWritesFiles;
+                                           }
+                                           return false;
+                                       },
+                                       *command);
+    return writes ? "interrupted; no file was written" : "interrupted";
 }
 
 int Report(const char* what, int exitCode) {
@@ -55,15 +73,21 @@ int Report(const char* what, int exitCode) {
 // its request path, and the host reports the text.
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    std::optional<Command> command;
     try {
         CatchInterruptions();
-        return Run(ParseCommandLine(arguments));
+        // Here, once, for every command: FFmpeg's libraries would print notes
+        // and warnings on stderr, where this program reports its own errors.
+        media::ShowLibraryErrorsOnly();
+        command = ParseCommandLine(arguments);
+        return Run(*command);
     } catch (const UsageError& error) {
         Report(error.what(), kExitBadUsage);
         std::fputs("Run \"barsandtone help\" for usage.\n", stderr);
         return kExitBadUsage;
     } catch (const Interrupted& interruption) {
-        return Report(interruption.what(), ExitCodeForSignal(interruption.Signal()));
+        return Report(InterruptionText(command).c_str(),
+                      ExitStatusForSignal(interruption.Signal()));
     } catch (const std::exception& error) {
         return Report(error.what(), kExitFailure);
     } catch (...) {

@@ -1,4 +1,4 @@
-#include "DialogWindow.h"
+#include "DialogWindow/DialogWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,7 +22,7 @@
 #include "kelui/UI_Popup.h"
 #include "kelui/UI_RadioButton.h"
 
-namespace dialogwindow {
+namespace barsandtone::dialogwindow {
 namespace {
 
 using kelui::host::ButtonRole;
@@ -374,4 +374,4 @@ void DialogWindow::reject() {
     Act([this] { return user::CloseWindow(*mDialog); }, WindowOutcome::kClosed);
 }
 
-}  // namespace dialogwindow
+}  // namespace barsandtone::dialogwindow

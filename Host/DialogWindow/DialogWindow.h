@@ -15,7 +15,7 @@ class QKeyEvent;
 class QLineEdit;
 class QWidget;
 
-namespace dialogwindow {
+namespace barsandtone::dialogwindow {
 
 // How the window's modal run ended.
 enum class WindowOutcome {
@@ -102,4 +102,4 @@ class DialogWindow final : public QDialog {
     bool mActing = false;
 };
 
-}  // namespace dialogwindow
+}  // namespace barsandtone::dialogwindow

@@ -1,10 +1,10 @@
-#include "WindowDialogDriver.h"
+#include "DialogWindow/WindowDialogDriver.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <stdexcept>
 
-namespace dialogwindow {
+namespace barsandtone::dialogwindow {
 
 WindowDialogDriver::WindowDialogDriver(QWidget* mainWindow,
                                        std::function<void(DialogWindow&)> whenShown)
@@ -36,4 +36,4 @@ void WindowDialogDriver::Run(kelui::ui::UI_Dialog& dialog) {
     if (callerFailure) std::rethrow_exception(callerFailure);
 }
 
-}  // namespace dialogwindow
+}  // namespace barsandtone::dialogwindow

@@ -2,12 +2,12 @@
 
 #include <functional>
 
-#include "DialogWindow.h"
+#include "DialogWindow/DialogWindow.h"
 #include "kelui/DialogDriver.h"
 
 class QWidget;
 
-namespace dialogwindow {
+namespace barsandtone::dialogwindow {
 
 // The user at a real screen: shows each modal run of the UI library as a
 // DialogWindow and returns when the window's run has ended. Needs a
@@ -35,4 +35,4 @@ class WindowDialogDriver final : public kelui::host::DialogDriver {
     WindowOutcome mLastOutcome = WindowOutcome::kOpen;
 };
 
-}  // namespace dialogwindow
+}  // namespace barsandtone::dialogwindow

@@ -1,11 +1,11 @@
-#include "WindowSession.h"
+#include "DialogWindow/WindowSession.h"
 
 #include <QApplication>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
-namespace dialogwindow {
+namespace barsandtone::dialogwindow {
 namespace {
 
 const char* Variable(const char* name) {
@@ -73,4 +73,4 @@ WindowSession::WindowSession(Screen screen) {
 
 WindowSession::~WindowSession() = default;
 
-}  // namespace dialogwindow
+}  // namespace barsandtone::dialogwindow

@@ -5,7 +5,7 @@
 
 class QApplication;
 
-namespace dialogwindow {
+namespace barsandtone::dialogwindow {
 
 // Whether Qt has a screen to show windows on: DISPLAY or WAYLAND_DISPLAY is
 // set, or QT_QPA_PLATFORM names the platform to use (offscreen included).
@@ -41,4 +41,4 @@ class WindowSession {
     std::unique_ptr<QApplication> mApplication;
 };
 
-}  // namespace dialogwindow
+}  // namespace barsandtone::dialogwindow

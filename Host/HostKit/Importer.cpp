@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace hostkit {
+namespace barsandtone::hostkit {
 namespace {
 template <class Record>
 intptr_t Arg(Record& record) {
@@ -49,6 +49,16 @@ int32_t Importer::RenderPeaks(PeakRequest& request) const {
     return Call(kRenderPeaks, 0, Arg(request));
 }
 
+int32_t Importer::RenderFrame(void* frameHandle, int32_t width, int32_t height,
+                              uint32_t pixelFormat) const {
+    FrameRequest request{};
+    request.frameWidth = width;
+    request.frameHeight = height;
+    request.pixelFormat = pixelFormat;
+    request.frameHandle = frameHandle;
+    return RenderFrame(request);
+}
+
 int32_t Importer::QuerySettingsSize() const {
     SettingsRequest request{};
     EditSettings(request);
@@ -71,4 +81,4 @@ ClipInfoRecord Importer::DescribeClip(const ToneSettings* stored, float proposed
     return record;
 }
 
-}  // namespace hostkit
+}  // namespace barsandtone::hostkit

@@ -7,7 +7,7 @@
 #include "HostRecords.h"
 #include "ImportSelector.h"
 
-namespace hostkit {
+namespace barsandtone::hostkit {
 
 // A loaded importer module and typed calls for each selector. Each call passes
 // the record exactly as a host does (in param1 or param2, the index in the
@@ -34,6 +34,10 @@ class Importer {
 
     // Builders of a host's usual requests.
 
+    // RenderFrame into the host frame `frameHandle` (a pointer to the pointer to
+    // its description), asking for width x height pixels in pixelFormat.
+    int32_t RenderFrame(void* frameHandle, int32_t width, int32_t height,
+                        uint32_t pixelFormat) const;
     // EditSettings with no storage: the size of the settings record.
     int32_t QuerySettingsSize() const;
     // EditSettings into storage: the defaults at hostSampleRate when skipDialog,
@@ -50,4 +54,4 @@ class Importer {
     ImportEntryFunction* mEntry;
 };
 
-}  // namespace hostkit
+}  // namespace barsandtone::hostkit

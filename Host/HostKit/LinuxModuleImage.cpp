@@ -10,7 +10,7 @@
 
 #include "HostKit/ModuleFileCheck.h"
 
-namespace hostkit {
+namespace barsandtone::hostkit {
 void RequireCompleteImage(std::string_view bytes, const std::filesystem::path& file) {
     const auto fail = [&](const std::string& why) {
         throw std::runtime_error(file.string() + ": " + why);
@@ -36,4 +36,4 @@ void RequireCompleteImage(std::string_view bytes, const std::filesystem::path& f
     }
 }
 
-}  // namespace hostkit
+}  // namespace barsandtone::hostkit

@@ -6,7 +6,7 @@
 #include "HostKit/ModuleFileCheck.h"
 #include "HostKit/ModuleLibrary.h"
 
-namespace hostkit {
+namespace barsandtone::hostkit {
 
 ModuleLibrary::ModuleLibrary(const std::filesystem::path& file) : mFile(file) {
     RequireLoadableModuleFile(file);
@@ -39,4 +39,4 @@ std::filesystem::path DefaultModuleFile() {
     return dir / BARSANDTONE_MODULE_FILE_NAME;
 }
 
-}  // namespace hostkit
+}  // namespace barsandtone::hostkit

@@ -11,7 +11,7 @@
 #include "HostKit/ModuleResourceFile.h"
 #include "kelcore/ResourceNotes.h"
 
-namespace hostkit {
+namespace barsandtone::hostkit {
 namespace {
 
 template <class T>
@@ -48,4 +48,4 @@ std::optional<std::vector<char>> ReadModuleResource(const std::filesystem::path&
     return std::nullopt;
 }
 
-}  // namespace hostkit
+}  // namespace barsandtone::hostkit

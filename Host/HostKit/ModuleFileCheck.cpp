@@ -5,7 +5,7 @@
 
 #include "HostKit/ModuleLibrary.h"
 
-namespace hostkit {
+namespace barsandtone::hostkit {
 namespace fs = std::filesystem;
 
 std::string ReadModuleFileBytes(const fs::path& file) {
@@ -38,4 +38,4 @@ void RequireLoadableModuleFile(const fs::path& file) {
     }
 }
 
-}  // namespace hostkit
+}  // namespace barsandtone::hostkit

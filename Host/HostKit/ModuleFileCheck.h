@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace hostkit {
+namespace barsandtone::hostkit {
 
 // No module comes near this size; a larger file is refused before any of it is read.
 inline constexpr std::uintmax_t kLargestModuleFile = std::uintmax_t{256} << 20;
@@ -30,4 +30,4 @@ void RequireCompleteImage(std::string_view bytes, const std::filesystem::path& f
 // loader can map whole: loading a truncated copy faults inside the loader.
 void RequireLoadableModuleFile(const std::filesystem::path& file);
 
-}  // namespace hostkit
+}  // namespace barsandtone::hostkit

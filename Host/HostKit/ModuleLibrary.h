@@ -7,7 +7,7 @@
 
 #include "ImportEntry.h"
 
-namespace hostkit {
+namespace barsandtone::hostkit {
 
 // Raised when a module file cannot be loaded or lacks its entry point.
 class ModuleLoadError : public std::runtime_error {
@@ -38,4 +38,4 @@ class ModuleLibrary {
 // The module file installed next to the running host program.
 std::filesystem::path DefaultModuleFile();
 
-}  // namespace hostkit
+}  // namespace barsandtone::hostkit

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace hostkit {
+namespace barsandtone::hostkit {
 
 // Reads a resource from a module file without running any of the module's
 // code, as a host does before it loads a plug-in. Types and names are matched
@@ -15,4 +15,4 @@ namespace hostkit {
 std::optional<std::vector<char>> ReadModuleResource(const std::filesystem::path& moduleFile,
                                                     std::string_view type, std::string_view name);
 
-}  // namespace hostkit
+}  // namespace barsandtone::hostkit

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace hostkit {
+namespace barsandtone::hostkit {
 namespace {
 
 constexpr std::size_t kHeaderSize = 10;
@@ -114,4 +114,4 @@ ModuleDescription DescribeModule(const PropertyList& list) {
     return description;
 }
 
-}  // namespace hostkit
+}  // namespace barsandtone::hostkit

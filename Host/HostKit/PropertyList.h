@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace hostkit {
+namespace barsandtone::hostkit {
 
 // A four-character code as the property list stores it: a 32-bit integer whose
 // most significant byte is the first character.
@@ -71,4 +71,4 @@ struct ModuleDescription {
 // when one is missing or malformed.
 ModuleDescription DescribeModule(const PropertyList& list);
 
-}  // namespace hostkit
+}  // namespace barsandtone::hostkit

@@ -5,7 +5,7 @@
 #include "HostKit/ModuleFileCheck.h"
 #include "HostKit/ModuleLibrary.h"
 
-namespace hostkit {
+namespace barsandtone::hostkit {
 
 namespace {
 
@@ -61,4 +61,4 @@ std::filesystem::path DefaultModuleFile() {
     return std::filesystem::path(self).parent_path() / BARSANDTONE_MODULE_FILE_NAME;
 }
 
-}  // namespace hostkit
+}  // namespace barsandtone::hostkit

@@ -10,7 +10,7 @@
 #include "HostKit/ModuleFileCheck.h"
 #include "HostKit/ModuleResourceFile.h"
 
-namespace hostkit {
+namespace barsandtone::hostkit {
 namespace {
 
 using ModuleFile = std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&FreeLibrary)>;
@@ -60,4 +60,4 @@ std::optional<std::vector<char>> ReadModuleResource(const std::filesystem::path&
     return std::vector<char>(data, data + SizeofResource(module.get(), resource));
 }
 
-}  // namespace hostkit
+}  // namespace barsandtone::hostkit

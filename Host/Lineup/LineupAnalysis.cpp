@@ -1,16 +1,16 @@
-#include "LineupAnalysis.h"
+#include "Lineup/LineupAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
-#include "LineupSequences.h"
-#include "Measurement.h"
-#include "Recognition.h"
-#include "Survey.h"
+#include "Lineup/LineupSequences.h"
+#include "Lineup/Measurement.h"
+#include "Lineup/Recognition.h"
+#include "Lineup/Survey.h"
 
-namespace lineup {
+namespace barsandtone::lineup {
 namespace {
 
 // Long enough for two cycles of the longest sequence and a little more.
@@ -295,4 +295,4 @@ LineupReport AnalyseLineup(ISampleSource& source, const AnalysisOptions& options
     return ReportBuilder(options, recognition, measured, format).Build();
 }
 
-}  // namespace lineup
+}  // namespace barsandtone::lineup

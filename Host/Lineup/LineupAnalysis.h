@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "LineupReport.h"
-#include "SampleSource.h"
+#include "Lineup/LineupReport.h"
+#include "Lineup/SampleSource.h"
 
-namespace lineup {
+namespace barsandtone::lineup {
 
 struct AnalysisOptions {
     // Per file channel, the name the layout gives it ("L", "Ls", ...); empty
@@ -35,4 +35,4 @@ constexpr int kMostChannels = 32;
 // of range; whatever the samples hold, it answers a report.
 LineupReport AnalyseLineup(ISampleSource& source, const AnalysisOptions& options);
 
-}  // namespace lineup
+}  // namespace barsandtone::lineup

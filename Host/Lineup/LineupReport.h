@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace lineup {
+namespace barsandtone::lineup {
 
 // The line-up sequences a recording can carry.
 enum class SequenceId {
@@ -77,4 +77,4 @@ std::optional<SequenceId> SequenceFromName(const std::string& name);
 const char* ProblemKindName(ProblemKind kind);
 const char* PolarityName(Polarity polarity);
 
-}  // namespace lineup
+}  // namespace barsandtone::lineup

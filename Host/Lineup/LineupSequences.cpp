@@ -1,4 +1,4 @@
-#include "LineupSequences.h"
+#include "Lineup/LineupSequences.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace lineup {
+namespace barsandtone::lineup {
 namespace {
 
 constexpr double kModuleLevel = 0.125;      // -18.06 dBFS
@@ -221,4 +221,4 @@ const char* PolarityName(Polarity polarity) {
     return polarity == Polarity::Inverted ? "inverted" : "normal";
 }
 
-}  // namespace lineup
+}  // namespace barsandtone::lineup

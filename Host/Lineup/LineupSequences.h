@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
-#include "LineupReport.h"
+#include "Lineup/LineupReport.h"
 
-namespace lineup {
+namespace barsandtone::lineup {
 
 // One channel of a sequence: its name and the tone that identifies it, the one
 // its level and frequency are reported for.
@@ -57,4 +57,4 @@ std::vector<ChannelEdge> EdgesOfChannel(const SequenceModel& model, int channel)
 // The run a channel sounds in at a time of the cycle, if any.
 std::optional<int> RunAt(const SequenceModel& model, int channel, double cycleTime);
 
-}  // namespace lineup
+}  // namespace barsandtone::lineup

@@ -1,4 +1,4 @@
-#include "Measurement.h"
+#include "Lineup/Measurement.h"
 
 #include <ebur128.h>
 
@@ -10,9 +10,9 @@
 #include <map>
 #include <numbers>
 
-#include "ToneFit.h"
+#include "Lineup/ToneFit.h"
 
-namespace lineup {
+namespace barsandtone::lineup {
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -686,4 +686,4 @@ Measurements Measurement::Finish() {
     return mImpl->Finish();
 }
 
-}  // namespace lineup
+}  // namespace barsandtone::lineup

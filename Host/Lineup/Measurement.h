@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "LineupReport.h"
-#include "LineupSequences.h"
-#include "SampleSource.h"
+#include "Lineup/LineupReport.h"
+#include "Lineup/LineupSequences.h"
+#include "Lineup/SampleSource.h"
 
-namespace lineup {
+namespace barsandtone::lineup {
 
 // What the second pass measures, and against what.
 struct MeasurementPlan {
@@ -65,4 +65,4 @@ class Measurement {
     std::unique_ptr<Impl> mImpl;
 };
 
-}  // namespace lineup
+}  // namespace barsandtone::lineup

@@ -1,12 +1,12 @@
-#include "Recognition.h"
+#include "Lineup/Recognition.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "LineupSequences.h"
+#include "Lineup/LineupSequences.h"
 
-namespace lineup {
+namespace barsandtone::lineup {
 namespace {
 
 // A frame counts as silent this far below the loudest frame of the recording.
@@ -432,4 +432,4 @@ Recognition Recognise(const SurveyTracks& tracks) {
     return result;
 }
 
-}  // namespace lineup
+}  // namespace barsandtone::lineup

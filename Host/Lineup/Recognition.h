@@ -3,10 +3,10 @@
 #include <optional>
 #include <vector>
 
-#include "LineupReport.h"
-#include "Survey.h"
+#include "Lineup/LineupReport.h"
+#include "Lineup/Survey.h"
 
-namespace lineup {
+namespace barsandtone::lineup {
 
 // Which sequence the survey's frames fit best, how the recording's time maps
 // onto the sequence's, and which file channel carries which of its channels.
@@ -22,4 +22,4 @@ struct Recognition {
 
 Recognition Recognise(const SurveyTracks& tracks);
 
-}  // namespace lineup
+}  // namespace barsandtone::lineup

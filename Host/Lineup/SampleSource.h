@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <span>
 
-namespace lineup {
+namespace barsandtone::lineup {
 
 struct StreamFormat {
     double sampleRate = 0.0;
@@ -23,4 +23,4 @@ class ISampleSource {
     virtual void Rewind() = 0;
 };
 
-}  // namespace lineup
+}  // namespace barsandtone::lineup

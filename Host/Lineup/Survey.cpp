@@ -1,4 +1,4 @@
-#include "Survey.h"
+#include "Lineup/Survey.h"
 
 #include <fftw3.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace lineup {
+namespace barsandtone::lineup {
 namespace {
 
 // Frames of 10 ms place every edge of the sequences' 50 ms grid; spectra of
@@ -180,4 +180,4 @@ SurveyTracks Survey::Finish() {
     return std::move(mTracks);
 }
 
-}  // namespace lineup
+}  // namespace barsandtone::lineup

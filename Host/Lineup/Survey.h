@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
-#include "SampleSource.h"
+#include "Lineup/SampleSource.h"
 
-namespace lineup {
+namespace barsandtone::lineup {
 
 // What the survey saw: per frame of `hop` samples and per channel, the mean
 // square of the samples and, where one tone dominates the spectrum around the
@@ -64,4 +64,4 @@ class Survey {
     std::unique_ptr<Spectrum> mSpectrum;
 };
 
-}  // namespace lineup
+}  // namespace barsandtone::lineup

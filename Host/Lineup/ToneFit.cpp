@@ -1,10 +1,10 @@
-#include "ToneFit.h"
+#include "Lineup/ToneFit.h"
 
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-namespace lineup {
+namespace barsandtone::lineup {
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -146,4 +146,4 @@ std::optional<int64_t> LocateEdge(std::span<const float> window, double cyclesPe
     return best;
 }
 
-}  // namespace lineup
+}  // namespace barsandtone::lineup

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace lineup {
+namespace barsandtone::lineup {
 
 // A sine of known frequency fitted by least squares to blocks of a fixed
 // length, with the block's mean: x[j] = p cos(wj) + q sin(wj) + dc. Fitting all
@@ -50,4 +50,4 @@ double WrapPhase(double radians);
 std::optional<int64_t> LocateEdge(std::span<const float> window, double cyclesPerSample,
                                   bool onset);
 
-}  // namespace lineup
+}  // namespace barsandtone::lineup

@@ -1,4 +1,4 @@
-#include "FFmpegHandles.h"
+#include "Media/FFmpegHandles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "MediaError.h"
+#include "Media/MediaError.h"
 
 namespace barsandtone::media {
 namespace {

@@ -1,4 +1,4 @@
-#include "LeaderFormats.h"
+#include "Media/LeaderFormats.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
-#include "LeaderWriter.h"
+#include "Media/LeaderWriter.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
-#include "FFmpegHandles.h"
-#include "MediaError.h"
+#include "Media/FFmpegHandles.h"
+#include "Media/MediaError.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -135,8 +135,7 @@ struct LeaderWriter::Streams {
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
     PacketPtr packet = NewPacket();
-    // The last picture, and the frame that holds it for the encoder.
-    std::optional<Picture422> picture;
+    // The frame that holds the last picture for the encoder.
     FramePtr pictureFrame;
     int64_t frames = 0;
     int64_t samples = 0;
@@ -237,7 +236,6 @@ struct LeaderWriter::Streams {
         CopyPlane(next.cr, next.width / 2, next.height, *frame, 2);
         TagColour(TagsOf(layout.colour), *frame);
         pictureFrame = std::move(frame);
-        picture = next;
     }
 
     void EncodePicture(const Picture422& next) {
@@ -246,7 +244,12 @@ struct LeaderWriter::Streams {
                              std::to_string(next.height) + " in a leader of " +
                              std::to_string(layout.width) + "x" + std::to_string(layout.height));
         }
-        if (!picture || *picture != next) KeepPicture(next);
+        KeepPicture(next);
+        EncodeKeptPicture();
+    }
+
+    void EncodeKeptPicture() {
+        if (!pictureFrame) throw MediaError("a repeated picture before the first one");
         // A new reference to the same pixels: the encoder may hold on to it.
         FramePtr frame = NewFrame();
         Checked(av_frame_ref(frame.get(), pictureFrame.get()), "out of memory for a frame");
@@ -297,6 +300,11 @@ LeaderWriter::~LeaderWriter() = default;
 
 void LeaderWriter::WriteFrame(const Picture422& picture, std::span<const int32_t> audio) {
     mStreams->EncodePicture(picture);
+    mStreams->EncodeAudio(audio);
+}
+
+void LeaderWriter::RepeatFrame(std::span<const int32_t> audio) {
+    mStreams->EncodeKeptPicture();
     mStreams->EncodeAudio(audio);
 }
 

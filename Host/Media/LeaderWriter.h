@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "LeaderFormats.h"
-#include "Picture422.h"
+#include "Media/LeaderFormats.h"
+#include "Media/Picture422.h"
 
 namespace barsandtone::media {
 
@@ -60,9 +60,12 @@ class LeaderWriter {
 
     // Appends one frame and its audio: 24-bit PCM codes (-8388608 to 8388607),
     // one int32 each, interleaved in file channel order; a whole number of
-    // sample frames, possibly none. A picture equal to the one before is not
-    // copied again. Raises MediaError.
+    // sample frames, possibly none. Raises MediaError.
     void WriteFrame(const Picture422& picture, std::span<const int32_t> audio);
+    // Appends one frame that shows the picture of the frame before, with its
+    // audio, without taking the picture again. Raises MediaError, also when
+    // there is no frame before.
+    void RepeatFrame(std::span<const int32_t> audio);
     // Drains the encoders, writes the trailer and flushes every byte to the
     // descriptor. Raises MediaError; the file is complete only when this returns.
     void Finish();

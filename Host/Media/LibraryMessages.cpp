@@ -1,4 +1,4 @@
-#include "LibraryMessages.h"
+#include "Media/LibraryMessages.h"
 
 extern "C" {
 #include <libavutil/log.h>

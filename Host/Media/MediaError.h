@@ -1,14 +1,15 @@
 #pragma once
 
-#include <stdexcept>
+#include "Base/HostErrors.h"
 
 namespace barsandtone::media {
 
-// A media file that could not be written, with FFmpeg's own message where the
-// failure came from one of its libraries.
-class MediaError : public std::runtime_error {
+// A file that could not be read or written, with the library's own message
+// (FFmpeg's, libsndfile's, libpng's, the system's) where the failure came
+// from one. Everything in Media raises this one type.
+class MediaError : public HostError {
   public:
-    using std::runtime_error::runtime_error;
+    using HostError::HostError;
 };
 
 }  // namespace barsandtone::media

@@ -1,8 +1,8 @@
-#include "Picture422.h"
+#include "Media/Picture422.h"
 
 #include <string>
 
-#include "MediaError.h"
+#include "Media/MediaError.h"
 
 namespace barsandtone::media {
 

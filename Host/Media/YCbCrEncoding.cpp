@@ -1,9 +1,9 @@
-#include "YCbCrEncoding.h"
+#include "Media/YCbCrEncoding.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "MediaError.h"
+#include "Media/MediaError.h"
 
 namespace barsandtone::media {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "Picture422.h"
+#include "Media/Picture422.h"
 
 namespace barsandtone::media {
 

@@ -6,14 +6,15 @@
 #include <string_view>
 #include <vector>
 
-#include "CommandLine.h"
-#include "HostErrors.h"
+#include "App/CommandLine.h"
+#include "Base/HostErrors.h"
+#include "Base/Suggestions.h"
 #include "HostRecords.h"
-#include "Suggestions.h"
 
 namespace {
 
 using namespace barsandtone;
+using namespace barsandtone::app;
 
 Command Parse(std::vector<std::string_view> arguments) {
     return ParseCommandLine(arguments);
@@ -137,25 +138,32 @@ TEST(CommandLine, LaterWordsAreOperandsEvenWhenTheyNameACommand) {
 
 TEST(CommandLine, DeliveryFormatOptions) {
     const RenderOptions defaults = ParseRender({"o"});
-    EXPECT_EQ(defaults.sampleFormat, SampleFormat::kFloat32);
+    EXPECT_EQ(defaults.sampleFormat, media::SampleFormat::kFloat32);
     EXPECT_FALSE(defaults.channelMask.has_value());
     EXPECT_FALSE(defaults.startTimecode.has_value());
 
     const RenderOptions options =
         ParseRender({"--sample-format", "s24", "--channel-mask=0x0", "--timecode", "01:00:00;00",
                      "--rate", "29.97", "--channels", "4", "o"});
-    EXPECT_EQ(options.sampleFormat, SampleFormat::kPcm24);
+    EXPECT_EQ(options.sampleFormat, media::SampleFormat::kPcm24);
     EXPECT_EQ(options.channelMask, 0u);
     ASSERT_TRUE(options.startTimecode.has_value());
     EXPECT_TRUE(options.startTimecode->Format().dropFrame);
     EXPECT_EQ(options.startTimecode->Text(), "01:00:00;00");
-    // The frame rate is 25 unless --rate says otherwise; ':' counts every frame.
+    // The frame rate is 25 unless --rate says otherwise; 29.97 counts
+    // drop-frame, as the leader does, unless --non-drop.
     const RenderOptions plain = ParseRender({"--timecode", "10:00:00:00", "o"});
     EXPECT_EQ(plain.startTimecode->Format().rate.name, "25");
-    EXPECT_FALSE(ParseRender({"--timecode", "01:00:00:00", "--rate", "29.97", "o"})
+    EXPECT_TRUE(ParseRender({"--timecode", "01:00:00:00", "--rate", "29.97", "o"})
+                    .startTimecode->Format()
+                    .dropFrame);
+    EXPECT_FALSE(ParseRender({"--timecode", "01:00:00:00", "--rate", "29.97", "--non-drop", "o"})
                      .startTimecode->Format()
                      .dropFrame);
-    EXPECT_EQ(ParseRender({"--sample-format=s16", "o"}).sampleFormat, SampleFormat::kPcm16);
+    EXPECT_THROW(ParseRender({"--timecode", "01:00:00;00", "--rate", "29.97", "--non-drop", "o"}),
+                 UsageError);
+    EXPECT_THROW(ParseRender({"--non-drop", "o"}), UsageError);
+    EXPECT_EQ(ParseRender({"--sample-format=s16", "o"}).sampleFormat, media::SampleFormat::kPcm16);
 }
 
 TEST(CommandLine, TheLastOfARepeatedOptionCounts) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "DialogDriver.h"
-#include "HostErrors.h"
+#include "Base/HostErrors.h"
+#include "Clip/DialogDriver.h"
 #include "kelcore/AsciiToUTF16.h"
 #include "kelui/UI_Button.h"
 #include "kelui/UI_Container.h"
@@ -21,6 +21,7 @@
 namespace {
 
 using namespace barsandtone;
+using namespace barsandtone::clip;
 namespace ui = kelui::ui;
 
 // A stereo settings dialog: steady tone selected, the popup disabled until

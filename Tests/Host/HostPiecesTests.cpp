@@ -12,23 +12,24 @@
 #include <string>
 #include <vector>
 
-#include "FrameToRgb.h"
-#include "HostErrors.h"
+#include "Base/ChannelLayout.h"
+#include "Base/HostErrors.h"
 #include "HostRecords.h"
-#include "PcmSamples.h"
+#include "Media/FrameToRgb.h"
+#include "Media/PcmSamples.h"
+#include "Media/StagedOutputs.h"
+#include "Media/WaveformPicture.h"
+#include "Media/YCbCrToRgb.h"
 #include "ScratchFolder.h"
-#include "StagedOutputs.h"
-#include "WavChannelLayout.h"
-#include "WaveformPicture.h"
-#include "YCbCrToRgb.h"
 
 namespace {
 
 using namespace barsandtone;
+using namespace barsandtone::media;
 namespace fs = std::filesystem;
 
-TEST(WavChannelLayout, FivePointOneIsReorderedIntoFileOrder) {
-    const WavChannelLayout layout = WavLayoutFor(6);
+TEST(ChannelLayout, FivePointOneIsReorderedIntoFileOrder) {
+    const ChannelLayout layout = LayoutForCount(6);
     EXPECT_EQ(layout.speakerMask, 0x3Fu);
     // File order L R C LFE Ls Rs from the module's L R Ls Rs C LFE.
     EXPECT_EQ(layout.moduleChannelAt, (std::vector<int>{0, 1, 4, 5, 2, 3}));
@@ -40,7 +41,7 @@ struct SpeakerLayout {
     std::vector<int> moduleChannelAt;
 };
 
-TEST(WavChannelLayout, EachCountHasItsMaskAndOtherCountsNone) {
+TEST(ChannelLayout, EachCountHasItsMaskAndOtherCountsNone) {
     const SpeakerLayout kLayouts[] = {
         {1, 0x4, {0}},
         {2, 0x3, {0, 1}},
@@ -50,24 +51,24 @@ TEST(WavChannelLayout, EachCountHasItsMaskAndOtherCountsNone) {
         {8, 0x63F, {0, 1, 2, 3, 4, 5, 6, 7}},
     };
     for (const SpeakerLayout& expected : kLayouts) {
-        const WavChannelLayout layout = WavLayoutFor(expected.channels);
+        const ChannelLayout layout = LayoutForCount(expected.channels);
         EXPECT_EQ(layout.speakerMask, expected.mask) << expected.channels;
         EXPECT_EQ(layout.moduleChannelAt, expected.moduleChannelAt) << expected.channels;
         // A mask names at most one speaker a channel.
         EXPECT_LE(SpeakerCount(layout.speakerMask), expected.channels);
     }
-    EXPECT_EQ(WavLayoutFor(32).speakerMask, 0u);
+    EXPECT_EQ(LayoutForCount(32).speakerMask, 0u);
 }
 
-TEST(WavChannelLayout, ChannelNamesFollowTheMaskThenNumbers) {
+TEST(ChannelLayout, ChannelNamesFollowTheMaskThenNumbers) {
     using Names = std::vector<std::string>;
-    EXPECT_EQ(ChannelNames(WavLayoutFor(6)), (Names{"L", "R", "C", "LFE", "Ls", "Rs"}));
-    EXPECT_EQ(ChannelNames(WavLayoutFor(2)), (Names{"L", "R"}));
-    EXPECT_EQ(ChannelNames(WavLayoutFor(8)),
+    EXPECT_EQ(ChannelNames(LayoutForCount(6)), (Names{"L", "R", "C", "LFE", "Ls", "Rs"}));
+    EXPECT_EQ(ChannelNames(LayoutForCount(2)), (Names{"L", "R"}));
+    EXPECT_EQ(ChannelNames(LayoutForCount(8)),
               (Names{"L", "R", "C", "LFE", "Ls", "Rs", "Lss", "Rss"}));
-    EXPECT_EQ(ChannelNames(WavLayoutFor(3)), (Names{"1", "2", "3"}));
+    EXPECT_EQ(ChannelNames(LayoutForCount(3)), (Names{"1", "2", "3"}));
     // A chosen mask of fewer speakers than channels: the rest are numbered.
-    WavChannelLayout layout = WavLayoutFor(4);
+    ChannelLayout layout = LayoutForCount(4);
     layout.speakerMask = 0x204;
     EXPECT_EQ(ChannelNames(layout), (Names{"C", "Lss", "3", "4"}));
 }
@@ -346,7 +347,7 @@ constexpr PcmCase kPcmCases[] = {
 
 TEST(PcmSamples, RoundsToNearestAndSaturates) {
     for (const PcmCase& c : kPcmCases) {
-        EXPECT_EQ(barsandtone::ToPcmCode(c.sample, c.bits), c.code)
+        EXPECT_EQ(barsandtone::media::ToPcmCode(c.sample, c.bits), c.code)
             << c.sample << " at " << c.bits << " bits";
     }
 }

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "FrameToPicture422.h"
 #include "HostRecords.h"
+#include "Media/FrameToPicture422.h"
 #include "Opalith/FrameHost.h"
 #include "OutsideTools.h"
 #include "ScratchFolder.h"
@@ -197,10 +197,10 @@ std::vector<uint16_t> HostPicture(int32_t width, int32_t height, uint32_t pixelF
     request.frameHandle = frame.Handle();
     EXPECT_EQ(testsupport::TheModule().RenderFrame(request), 0);
     const PPixDescription& description = frame.Description();
-    const barsandtone::media::Picture422 picture =
-        barsandtone::Picture422FromFrame({reinterpret_cast<const std::byte*>(frame.MemoryLine(0)),
-                                          description.rowBytes, width, height, pixelFormat},
-                                         matrix);
+    const barsandtone::media::Picture422 picture = barsandtone::media::Picture422FromFrame(
+        {reinterpret_cast<const std::byte*>(frame.MemoryLine(0)), description.rowBytes, width,
+         height, pixelFormat},
+        matrix);
     std::vector<uint16_t> words = picture.y;
     words.insert(words.end(), picture.cb.begin(), picture.cb.end());
     words.insert(words.end(), picture.cr.begin(), picture.cr.end());

@@ -7,12 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "HostErrors.h"
-#include "ModuleDescription.h"
+#include "Base/HostErrors.h"
+#include "Clip/ModuleDescription.h"
 
 namespace {
 
 using namespace barsandtone;
+using namespace barsandtone::clip;
 
 void AppendUint32(std::string& bytes, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i) & 0xFF));

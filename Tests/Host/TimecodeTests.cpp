@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "HostErrors.h"
-#include "Timecode.h"
+#include "Base/HostErrors.h"
+#include "Base/Timecode.h"
 
 namespace {
 

@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "Media/StagedOutputs.h"
+#include "Media/WavWriter.h"
 #include "OutsideTools.h"
 #include "ScratchFolder.h"
-#include "StagedOutputs.h"
-#include "WavWriter.h"
 
 namespace {
 
 using namespace barsandtone;
+using namespace barsandtone::media;
 using hosttests::ReadFile;
 using hosttests::ShellQuoted;
 using hosttests::ToolOutput;
@@ -77,7 +78,7 @@ class WavWriterFile : public hosttests::ScratchFolderTest {
 
 TEST_F(WavWriterFile, Rf64CarriesTheLayoutTheBroadcastExtensionAndTheSamples) {
     WavFormat format;
-    format.layout = WavLayoutFor(6);
+    format.layout = LayoutForCount(6);
     format.rf64 = true;
     format.broadcast = BroadcastInfo{"BLITS (5.1)", "barsandtone", 1728000000};
     // Module channel c holds c / 8 + i / 1024: L R Ls Rs C LFE, stored L R C LFE Ls Rs.
@@ -112,7 +113,7 @@ TEST_F(WavWriterFile, Rf64CarriesTheLayoutTheBroadcastExtensionAndTheSamples) {
 
 TEST_F(WavWriterFile, PcmCodesReachTheFileUnscaled) {
     WavFormat format;
-    format.layout = WavLayoutFor(1);
+    format.layout = LayoutForCount(1);
     format.sampleFormat = SampleFormat::kPcm16;
     // Full scale saturates, the rest rounds to nearest with ties to even.
     const std::vector<std::vector<float>> channels = {

@@ -14,7 +14,8 @@ namespace {
 using namespace testsupport;
 
 std::string ModuleResource(std::string_view type, std::string_view name) {
-    const auto bytes = hostkit::ReadModuleResource(hostkit::DefaultModuleFile(), type, name);
+    const auto bytes = barsandtone::hostkit::ReadModuleResource(
+        barsandtone::hostkit::DefaultModuleFile(), type, name);
     EXPECT_TRUE(bytes.has_value()) << type << " " << name;
     return bytes ? Text(*bytes) : std::string();
 }
@@ -39,31 +40,34 @@ TEST(DescriptionResources, CarryTheirExactBytes) {
 
 TEST(DescriptionResources, ThePropertyListWalksToItsLastByteThroughNineProperties) {
     const std::string bytes = ModuleResource("PIPL", "16000");
-    const hostkit::PropertyList list = hostkit::ParsePropertyList(bytes);
+    const barsandtone::hostkit::PropertyList list = barsandtone::hostkit::ParsePropertyList(bytes);
     EXPECT_EQ(list.formatWord, 1);
     EXPECT_EQ(list.version, 0u);
     const char* keys[] = {"kind", "name", "eMNA", "catg", "wx86", "8664", "ePVR", "eSVR", "eVER"};
     ASSERT_EQ(list.properties.size(), std::size(keys));
     for (std::size_t i = 0; i < std::size(keys); ++i) {
-        const hostkit::Property& property = list.properties[i];
-        EXPECT_EQ(hostkit::FourCharText(property.key), keys[i]);
-        EXPECT_EQ(hostkit::FourCharText(property.vendor), "7ZQK");
+        const barsandtone::hostkit::Property& property = list.properties[i];
+        EXPECT_EQ(barsandtone::hostkit::FourCharText(property.key), keys[i]);
+        EXPECT_EQ(barsandtone::hostkit::FourCharText(property.vendor), "7ZQK");
         EXPECT_EQ(property.identifier, 0u);
         EXPECT_EQ(property.data.size() % 4, 0u) << keys[i];
     }
     // Every string is followed by at least one zero byte.
     for (const char* key : {"name", "eMNA", "catg"}) {
-        EXPECT_NO_THROW(hostkit::LengthPrefixedString(*list.Find(hostkit::FourCharCode(key))));
+        EXPECT_NO_THROW(barsandtone::hostkit::LengthPrefixedString(
+            *list.Find(barsandtone::hostkit::FourCharCode(key))));
     }
     for (const char* key : {"wx86", "8664"}) {
-        EXPECT_EQ(hostkit::TerminatedString(*list.Find(hostkit::FourCharCode(key))), "xFilter");
+        EXPECT_EQ(barsandtone::hostkit::TerminatedString(
+                      *list.Find(barsandtone::hostkit::FourCharCode(key))),
+                  "xFilter");
     }
 }
 
 TEST(DescriptionResources, TheHostListsTheModuleUnderItsDisplayName) {
     const std::string bytes = ModuleResource("pipl", "16000");
-    const hostkit::ModuleDescription description =
-        hostkit::DescribeModule(hostkit::ParsePropertyList(bytes));
+    const barsandtone::hostkit::ModuleDescription description =
+        barsandtone::hostkit::DescribeModule(barsandtone::hostkit::ParsePropertyList(bytes));
     EXPECT_EQ(description.nameKey, "$$$/Sorvane/Importers/Talvek/Name=HD Bars and Tone");
     EXPECT_EQ(description.displayName, "HD Bars and Tone");
     EXPECT_EQ(description.matchName, "PLOV HD Bars and Tone");
@@ -77,8 +81,8 @@ TEST(DescriptionResources, TheLayoutScriptIsTheSourceFileUnchanged) {
          {"TONESETTINGSWITHIDENTIFIERSDIALOG", "ToneSettingsWithIdentifiersDialog"}) {
         EXPECT_EQ(ModuleResource("vesk", name), source);
     }
-    EXPECT_FALSE(
-        hostkit::ReadModuleResource(hostkit::DefaultModuleFile(), "VESK", "ToneSettingsDialog"));
+    EXPECT_FALSE(barsandtone::hostkit::ReadModuleResource(barsandtone::hostkit::DefaultModuleFile(),
+                                                          "VESK", "ToneSettingsDialog"));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ LPCWSTR ManifestType() {
 class LoadedModule : public testing::Test {
   protected:
     void SetUp() override {
-        mModule.reset(LoadLibraryW(hostkit::DefaultModuleFile().c_str()));
+        mModule.reset(LoadLibraryW(barsandtone::hostkit::DefaultModuleFile().c_str()));
         ASSERT_NE(mModule, nullptr) << "error " << GetLastError();
     }
 
@@ -140,7 +140,7 @@ TEST_F(LoadedModule, TheManifestAsksToRunAsTheInvokerAndNothingElse) {
 class VersionBlock : public testing::Test {
   protected:
     void SetUp() override {
-        const std::wstring file = hostkit::DefaultModuleFile().wstring();
+        const std::wstring file = barsandtone::hostkit::DefaultModuleFile().wstring();
         DWORD ignored = 0;
         const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
         ASSERT_GT(size, 0u);
@@ -193,7 +193,8 @@ TEST_F(VersionBlock, StringTableSpellsOutTheVersionAndNamesTheModule) {
     EXPECT_EQ(String(L"FileVersion"), product + "." + part(fixed->dwFileVersionLS, 0));
     EXPECT_EQ(String(L"ProductVersion"), product);
     EXPECT_EQ(String(L"Build Number"), part(fixed->dwFileVersionLS, 0));
-    EXPECT_EQ(String(L"OriginalFilename"), hostkit::DefaultModuleFile().filename().string());
+    EXPECT_EQ(String(L"OriginalFilename"),
+              barsandtone::hostkit::DefaultModuleFile().filename().string());
     EXPECT_EQ(String(L"ProductName"), "HD Bars and Tone");
     for (const wchar_t* key :
          {L"CompanyName", L"InternalName", L"LegalCopyright", L"FileDescription"}) {

@@ -5,8 +5,8 @@
 namespace testsupport {
 
 // The built module, loaded once per test program through the host kit.
-inline const hostkit::Importer& TheModule() {
-    static const hostkit::Importer importer;
+inline const barsandtone::hostkit::Importer& TheModule() {
+    static const barsandtone::hostkit::Importer importer;
     return importer;
 }
 

@@ -31,9 +31,9 @@
 
 namespace {
 
-using dialogwindow::DialogWindow;
-using dialogwindow::WindowDialogDriver;
-using dialogwindow::WindowOutcome;
+using barsandtone::dialogwindow::DialogWindow;
+using barsandtone::dialogwindow::WindowDialogDriver;
+using barsandtone::dialogwindow::WindowOutcome;
 using User = std::function<void(DialogWindow&)>;
 
 constexpr ToneSettings kStereo = kDefaultToneSettings;

@@ -21,14 +21,15 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string ModuleBytes() {
-    std::ifstream in(hostkit::DefaultModuleFile(), std::ios::binary);
+    std::ifstream in(barsandtone::hostkit::DefaultModuleFile(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class ModuleFileCheck : public hosttests::ScratchFolderTest {
   protected:
     fs::path Copy(const std::string& bytes) const {
-        const fs::path file = mRoot / ("copy" + hostkit::DefaultModuleFile().extension().string());
+        const fs::path file =
+            mRoot / ("copy" + barsandtone::hostkit::DefaultModuleFile().extension().string());
         std::ofstream(file, std::ios::binary) << bytes;
         return file;
     }
@@ -37,16 +38,16 @@ class ModuleFileCheck : public hosttests::ScratchFolderTest {
 // Loads the file and answers the message of the refusal, or "" when it loaded.
 std::string LoadRefusal(const fs::path& file) {
     try {
-        const hostkit::ModuleLibrary library(file);
+        const barsandtone::hostkit::ModuleLibrary library(file);
         return "";
-    } catch (const hostkit::ModuleLoadError& error) {
+    } catch (const barsandtone::hostkit::ModuleLoadError& error) {
         return error.what();
     }
 }
 
 std::string ResourceRefusal(const fs::path& file) {
     try {
-        hostkit::ReadModuleResource(file, "PIPL", "16000");
+        barsandtone::hostkit::ReadModuleResource(file, "PIPL", "16000");
         return "";
     } catch (const std::runtime_error& error) {
         return error.what();
@@ -54,7 +55,7 @@ std::string ResourceRefusal(const fs::path& file) {
 }
 
 TEST_F(ModuleFileCheck, TheBuiltModuleLoadsAndAWholeCopyToo) {
-    EXPECT_EQ(LoadRefusal(hostkit::DefaultModuleFile()), "");
+    EXPECT_EQ(LoadRefusal(barsandtone::hostkit::DefaultModuleFile()), "");
     EXPECT_EQ(LoadRefusal(Copy(ModuleBytes())), "");
 }
 
@@ -94,7 +95,8 @@ TEST_F(ModuleFileCheck, AFolderIsNoModuleFile) {
 
 TEST_F(ModuleFileCheck, AFileLargerThanAnyModuleIsNotRead) {
     const fs::path file = Copy(ModuleBytes());
-    fs::resize_file(file, hostkit::kLargestModuleFile + 1);  // sparse: nothing is written
+    fs::resize_file(file,
+                    barsandtone::hostkit::kLargestModuleFile + 1);  // sparse: nothing is written
     EXPECT_NE(LoadRefusal(file).find("larger than 256 MiB"), std::string::npos);
     EXPECT_NE(ResourceRefusal(file).find("larger than 256 MiB"), std::string::npos);
 }

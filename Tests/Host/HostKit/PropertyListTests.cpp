@@ -10,9 +10,9 @@
 namespace {
 
 using namespace std::string_literals;
-using hostkit::FourCharCode;
-using hostkit::ParsePropertyList;
-using hostkit::PropertyListError;
+using barsandtone::hostkit::FourCharCode;
+using barsandtone::hostkit::ParsePropertyList;
+using barsandtone::hostkit::PropertyListError;
 
 std::string Word32(uint32_t value) {
     std::string bytes;
@@ -36,12 +36,12 @@ std::string List(uint32_t count, const std::string& properties) {
 const std::string kTwoProperties =
     List(2, Property("name", "\x05Hello\0\0"s) + Property("wx86", "xFilter\0"s));
 
-hostkit::PropertyList Parse(const std::string& bytes) {
+barsandtone::hostkit::PropertyList Parse(const std::string& bytes) {
     return ParsePropertyList(std::span<const char>(bytes.data(), bytes.size()));
 }
 
 TEST(PropertyList, ParsesTheHeaderAndEachPropertyInFileOrder) {
-    const hostkit::PropertyList list = Parse(kTwoProperties);
+    const barsandtone::hostkit::PropertyList list = Parse(kTwoProperties);
     EXPECT_EQ(list.formatWord, 1);
     EXPECT_EQ(list.version, 0x0102u);
     ASSERT_EQ(list.properties.size(), 2u);
@@ -52,14 +52,14 @@ TEST(PropertyList, ParsesTheHeaderAndEachPropertyInFileOrder) {
     EXPECT_EQ(list.properties[1].key, FourCharCode("wx86"));
     EXPECT_EQ(list.Find(FourCharCode("wx86")), &list.properties[1]);
     EXPECT_EQ(list.Find(FourCharCode("8664")), nullptr);
-    EXPECT_EQ(hostkit::LengthPrefixedString(list.properties[0]), "Hello");
-    EXPECT_EQ(hostkit::TerminatedString(list.properties[1]), "xFilter");
+    EXPECT_EQ(barsandtone::hostkit::LengthPrefixedString(list.properties[0]), "Hello");
+    EXPECT_EQ(barsandtone::hostkit::TerminatedString(list.properties[1]), "xFilter");
 }
 
 TEST(PropertyList, CodesReadAsTheirCharactersFirstByteMostSignificant) {
     EXPECT_EQ(FourCharCode("kind"), 0x6B696E64u);
-    EXPECT_EQ(hostkit::FourCharText(0x38363634u), "8664");
-    EXPECT_EQ(hostkit::FourCharText(FourCharCode("eMNA")), "eMNA");
+    EXPECT_EQ(barsandtone::hostkit::FourCharText(0x38363634u), "8664");
+    EXPECT_EQ(barsandtone::hostkit::FourCharText(FourCharCode("eMNA")), "eMNA");
 }
 
 TEST(PropertyList, AnEmptyListIsTheHeaderAlone) {
@@ -102,13 +102,15 @@ TEST(PropertyList, StringsMustEndInAZeroByteInsideTheData) {
         {"no data", ""s, false},
     };
     for (const auto& c : cases) {
-        hostkit::Property property;
+        barsandtone::hostkit::Property property;
         property.key = FourCharCode("name");
         property.data.assign(c.data.begin(), c.data.end());
         if (c.lengthPrefixed) {
-            EXPECT_THROW(hostkit::LengthPrefixedString(property), PropertyListError) << c.what;
+            EXPECT_THROW(barsandtone::hostkit::LengthPrefixedString(property), PropertyListError)
+                << c.what;
         } else {
-            EXPECT_THROW(hostkit::TerminatedString(property), PropertyListError) << c.what;
+            EXPECT_THROW(barsandtone::hostkit::TerminatedString(property), PropertyListError)
+                << c.what;
         }
     }
 }
@@ -119,15 +121,16 @@ TEST(PropertyList, DescribesTheModuleFromItsNameMatchNameAndCategory) {
                          "\x03"
                          "Imp\0\0\0\0"s) +
                     Property("eMNA", "\x06PLOV X\0"s) + Property("name", "\x0a$$$/A/B=Xy\0"s));
-    const hostkit::ModuleDescription description = hostkit::DescribeModule(Parse(bytes));
+    const barsandtone::hostkit::ModuleDescription description =
+        barsandtone::hostkit::DescribeModule(Parse(bytes));
     EXPECT_EQ(description.nameKey, "$$$/A/B=Xy");
     EXPECT_EQ(description.displayName, "Xy");
     EXPECT_EQ(description.matchName, "PLOV X");
     EXPECT_EQ(description.category, "Imp");
 
-    EXPECT_THROW(hostkit::DescribeModule(Parse(List(1, Property("catg",
-                                                                "\x03"
-                                                                "Imp"s)))),
+    EXPECT_THROW(barsandtone::hostkit::DescribeModule(Parse(List(1, Property("catg",
+                                                                             "\x03"
+                                                                             "Imp"s)))),
                  PropertyListError);
 }
 

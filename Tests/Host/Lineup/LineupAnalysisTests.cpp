@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "LineupAnalysis.h"
+#include "Lineup/LineupAnalysis.h"
 #include "SyntheticRecording.h"
 
 namespace {
 
-using lineup::AnalyseLineup;
-using lineup::AnalysisOptions;
-using lineup::LineupReport;
-using lineup::Polarity;
-using lineup::ProblemKind;
-using lineup::SequenceId;
+using barsandtone::lineup::AnalyseLineup;
+using barsandtone::lineup::AnalysisOptions;
+using barsandtone::lineup::LineupReport;
+using barsandtone::lineup::Polarity;
+using barsandtone::lineup::ProblemKind;
+using barsandtone::lineup::SequenceId;
 using lineuptests::Burst;
 using lineuptests::MemoryRecording;
 using lineuptests::Render;
@@ -235,7 +235,7 @@ TEST(LineupAnalysis, FormatsOutOfRangeAreRefused) {
                                          {48000.0, 33},
                                          {std::numeric_limits<double>::quiet_NaN(), 2}}) {
         MemoryRecording recording(rate, channels, {});
-        EXPECT_THROW(AnalyseLineup(recording, {}), lineup::UnsupportedRecording)
+        EXPECT_THROW(AnalyseLineup(recording, {}), barsandtone::lineup::UnsupportedRecording)
             << rate << " " << channels;
     }
 }

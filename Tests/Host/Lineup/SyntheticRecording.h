@@ -8,18 +8,18 @@
 #include <span>
 #include <vector>
 
-#include "SampleSource.h"
+#include "Lineup/SampleSource.h"
 
 namespace lineuptests {
 
 // A recording held in memory, handed out in blocks of a chosen size.
-class MemoryRecording : public lineup::ISampleSource {
+class MemoryRecording : public barsandtone::lineup::ISampleSource {
   public:
     MemoryRecording(double sampleRate, int channels, std::vector<float> interleaved,
                     std::size_t blockFrames = 4096)
         : mFormat{sampleRate, channels}, mSamples(std::move(interleaved)), mBlock(blockFrames) {}
 
-    lineup::StreamFormat Format() const override { return mFormat; }
+    barsandtone::lineup::StreamFormat Format() const override { return mFormat; }
     std::size_t Read(std::span<float> out) override {
         const auto channels = static_cast<std::size_t>(mFormat.channelCount);
         const std::size_t left = (mSamples.size() - mAt) / channels;
@@ -32,7 +32,7 @@ class MemoryRecording : public lineup::ISampleSource {
     void Rewind() override { mAt = 0; }
 
   private:
-    lineup::StreamFormat mFormat;
+    barsandtone::lineup::StreamFormat mFormat;
     std::vector<float> mSamples;
     std::size_t mBlock;
     std::size_t mAt = 0;

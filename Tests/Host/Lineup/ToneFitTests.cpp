@@ -7,15 +7,15 @@
 #include <numbers>
 #include <vector>
 
+#include "Lineup/ToneFit.h"
 #include "SyntheticRecording.h"
-#include "ToneFit.h"
 
 namespace {
 
-using lineup::LocateEdge;
-using lineup::PhaseAt;
-using lineup::ToneBasis;
-using lineup::WrapPhase;
+using barsandtone::lineup::LocateEdge;
+using barsandtone::lineup::PhaseAt;
+using barsandtone::lineup::ToneBasis;
+using barsandtone::lineup::WrapPhase;
 
 constexpr double kPi = std::numbers::pi;
 

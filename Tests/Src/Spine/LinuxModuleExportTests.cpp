@@ -28,7 +28,7 @@ std::vector<std::string> DefinedDynamicSymbols(const std::string& file) {
 }
 
 TEST(ModuleExports, OnlyTheEntryPointIsExported) {
-    const auto symbols = DefinedDynamicSymbols(hostkit::DefaultModuleFile().string());
+    const auto symbols = DefinedDynamicSymbols(barsandtone::hostkit::DefaultModuleFile().string());
     EXPECT_EQ(symbols, std::vector<std::string>{"xImportEntry"});
 }
 

@@ -24,7 +24,7 @@ TEST(ModuleEntry, LoadingTheModuleCreatesOneObjectAndUnloadingReleasesIt) {
     const int64_t createdBefore = ORV::host::CreatedModuleCount();
     const int64_t liveBefore = ORV::host::LiveModuleCount();
     {
-        hostkit::Importer importer;
+        barsandtone::hostkit::Importer importer;
         EXPECT_EQ(ORV::host::CreatedModuleCount(), createdBefore + 1);
         EXPECT_EQ(ORV::host::LiveModuleCount(), liveBefore + 1);
         EXPECT_EQ(importer.FixedReply(), 100);

@@ -21,7 +21,8 @@ namespace {
 using ModuleHandle = std::unique_ptr<std::remove_pointer_t<HMODULE>, decltype(&FreeLibrary)>;
 
 ModuleHandle LoadTheModule() {
-    return ModuleHandle(LoadLibraryW(hostkit::DefaultModuleFile().c_str()), &FreeLibrary);
+    return ModuleHandle(LoadLibraryW(barsandtone::hostkit::DefaultModuleFile().c_str()),
+                        &FreeLibrary);
 }
 
 TEST(ModuleExports, TheExportTableHoldsXImportEntryAloneAtOrdinal1) {
@@ -56,7 +57,7 @@ TEST(ModuleEntry, ThreadNotificationsCreateNoFurtherModuleObject) {
     const int64_t createdBefore = ORV::host::CreatedModuleCount();
     const int64_t liveBefore = ORV::host::LiveModuleCount();
     {
-        const hostkit::Importer importer;
+        const barsandtone::hostkit::Importer importer;
         EXPECT_EQ(ORV::host::CreatedModuleCount(), createdBefore + 1);
         // Each thread's start and end reach the module's entry routine.
         std::vector<std::thread> threads;
@@ -73,9 +74,10 @@ TEST(ModuleEntry, ThreadNotificationsCreateNoFurtherModuleObject) {
 }
 
 TEST(ModuleLibrary, ReportsFilesItCannotUse) {
-    EXPECT_THROW(hostkit::ModuleLibrary("/nonexistent/BarsAndTone.dll"), hostkit::ModuleLoadError);
-    const hostkit::ModuleLibrary library(MODULE_WITHOUT_ENTRY);
-    EXPECT_THROW(library.ResolveEntry(), hostkit::ModuleLoadError);
+    EXPECT_THROW(barsandtone::hostkit::ModuleLibrary("/nonexistent/BarsAndTone.dll"),
+                 barsandtone::hostkit::ModuleLoadError);
+    const barsandtone::hostkit::ModuleLibrary library(MODULE_WITHOUT_ENTRY);
+    EXPECT_THROW(library.ResolveEntry(), barsandtone::hostkit::ModuleLoadError);
 }
 
 // Compiled into this program, the lookup finds the program's own module.

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Lineup/SampleSource.h"
+
+namespace barsandtone::media {
+
+// A recording that verify reads: any file libsndfile reads (WAV and its
+// extensible form, BWF, RF64, AIFF, FLAC, ...), else the first audio stream of
+// a file libavformat reads (MOV, MXF, MKV, ...). Samples arrive as 32-bit
+// floats, interleaved, in the file's channel order.
+class RecordingFile : public lineup::ISampleSource {
+  public:
+    // Raises MediaError with a one-line reason when the file cannot be read as
+    // audio, or is no regular file: a pipe or a device could block or never
+    // end. Each Read of the answer raises Interrupted once the user has
+    // interrupted.
+    static std::unique_ptr<RecordingFile> Open(const std::filesystem::path& file);
+
+    // Per channel, the name of the position the file gives it; empty names
+    // when it gives none.
+    virtual std::vector<std::string> PositionNames() const = 0;
+    // The frames the file's header promises, 0 when it does not say; for
+    // progress only: Read tells what the file really holds.
+    virtual int64_t ExpectedFrames() const = 0;
+    // What the file is, for a person: "WAV, 24-bit PCM", "mov,mp4,... pcm_s24le".
+    virtual std::string Description() const = 0;
+};
+
+// Each reader reads the open regular file `descriptor`, which must outlive
+// the answer, from its start, and answers null when its library does not
+// recognise the file. libavformat also takes the file's name, as a hint to
+// its format.
+std::unique_ptr<RecordingFile> OpenWithSndfile(int descriptor);
+std::unique_ptr<RecordingFile> OpenWithAvformat(int descriptor, const std::filesystem::path& file);
+
+}  // namespace barsandtone::media

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace barsandtone::media {
+
+// One output file while it is written.
+struct StagedFile {
+    int descriptor;                   // open for writing; StagedOutputs closes it
+    std::filesystem::path openPath;   // names the same open file, for libraries that want a
+                                      // name (this process only, while the StagedOutputs lives)
+    std::filesystem::path finalPath;  // where the file appears on Commit; for messages
+};
+
+// The output files of one command in one folder. Each file is written
+// unnamed: no name in the folder leads to it until Commit links every
+// complete file into place, so nothing half-written is ever seen under any
+// name, a planted link or pipe cannot redirect or block the writing, and a
+// killed command leaves nothing behind. Files not committed vanish on
+// destruction, and so do the folders this object created, as far as they are
+// left empty. Only one StagedOutputs at a time, in any process, holds a folder:
+// it takes an advisory lock (flock) on it for its whole life. [one thread]
+class StagedOutputs {
+  public:
+    // How files are staged before Commit.
+    enum class Staging {
+        kUnnamed,  // unnamed files (O_TMPFILE); hidden files where the file system lacks them
+        kHidden,   // hidden files of unguessable names, created exclusively, never through a link
+    };
+
+    // Creates the folder (and its parents) when it does not exist and locks
+    // it. Raises MediaError when it cannot be created, is not a folder, or
+    // another command holds it.
+    explicit StagedOutputs(std::filesystem::path folder, Staging staging = Staging::kUnnamed);
+    ~StagedOutputs();
+    StagedOutputs(const StagedOutputs&) = delete;
+    StagedOutputs& operator=(const StagedOutputs&) = delete;
+
+    // A new empty file that Commit will place as `fileName` in the folder.
+    // Raises MediaError when it cannot be created, or when `fileName` could not
+    // be replaced (a folder of that name is in the way).
+    StagedFile Stage(const std::string& fileName);
+    // Places every staged file under its name, replacing what was there, once
+    // it is on the disk. Raises MediaError, before it replaces any file, when
+    // the user has interrupted or a file could not be placed; the staged files
+    // then vanish.
+    void Commit();
+
+    const std::filesystem::path& Folder() const { return mFolder; }
+    std::filesystem::path FinalPath(const std::string& fileName) const {
+        return mFolder / fileName;
+    }
+
+  private:
+    struct Entry {
+        int descriptor;
+        std::string fileName;
+        std::string hiddenName;  // empty while the file has no name
+    };
+    void RequireReplaceable(const std::string& fileName) const;
+    int CreateUnnamed(const std::string& fileName);
+    std::string LinkUnderHiddenName(const Entry& entry) const;
+    [[noreturn]] void Fail(const std::string& fileName, const char* what, int error) const;
+    void RemovePending() noexcept;
+    void RemoveCreatedFolders() noexcept;
+
+    std::filesystem::path mFolder;
+    Staging mStaging;
+    std::vector<std::filesystem::path> mCreatedFolders;  // the innermost first
+    int mFolderDescriptor = -1;
+    std::vector<Entry> mPending;
+};
+
+}  // namespace barsandtone::media

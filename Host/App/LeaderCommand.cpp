@@ -58,10 +58,9 @@ int64_t FramesOf(std::string_view option, double seconds, const VideoFrameRate& 
     const int64_t frames = std::llround(exact);
     if (std::abs(static_cast<double>(frames) - exact) > 1e-6) {
         std::fprintf(stderr,
-                     "barsandtone: %s %s is %.3f frames at %s fps; rounded to %lld frames "
-                     "(%.3f s)\n",
+                     "barsandtone: %s %s is %.3f frames at %s fps; rounded to %s (%.3f s)\n",
                      std::string(option).c_str(), ShortestText(seconds).c_str(), exact,
-                     std::string(rate.name).c_str(), static_cast<long long>(frames),
+                     std::string(rate.name).c_str(), Counted(frames, "frame").c_str(),
                      static_cast<double>(frames) / rate.Hz());
     }
     return frames;
@@ -99,15 +98,12 @@ leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
                               raster.matrix, lengths);
 }
 
-std::string Frames(int64_t count) {
-    return std::to_string(count) + (count == 1 ? " frame" : " frames");
-}
-
 // "1500 frames of bars, 750 of black".
 std::string SectionsText(const leader::LeaderPlan& plan) {
     std::string text;
     for (const leader::PlannedSection& section : plan.sections) {
-        text += text.empty() ? Frames(section.frames) : ", " + std::to_string(section.frames);
+        text +=
+            text.empty() ? Counted(section.frames, "frame") : ", " + std::to_string(section.frames);
         text += " of " + std::string(section.kind->name);
     }
     return text;
@@ -123,10 +119,10 @@ void PrintSummary(const leader::LeaderPlan& plan, const clip::ClipSettings& sett
     std::printf("  video: %dx%d at %s fps, 10-bit 4:2:2 %s; %s\n", static_cast<int>(streams.width),
                 static_cast<int>(streams.height), std::string(plan.rate.name).c_str(), colour,
                 SectionsText(plan).c_str());
-    std::printf("  audio: %s%s; %d channels at %d Hz, 24-bit PCM\n",
-                clip::AudioKind(settings.record).c_str(),
-                clip::AudioContent(settings.record).c_str(), static_cast<int>(streams.channelCount),
-                static_cast<int>(streams.sampleRate));
+    std::printf(
+        "  audio: %s%s; %s at %d Hz, 24-bit PCM\n", clip::AudioKind(settings.record).c_str(),
+        clip::AudioContent(settings.record).c_str(),
+        Counted(streams.channelCount, "channel").c_str(), static_cast<int>(streams.sampleRate));
     std::printf("  timecode: %s to %s; the next frame is %s\n", plan.start.Text().c_str(),
                 (plan.start + (plan.TotalFrames() - 1)).Text().c_str(), plan.End().Text().c_str());
 }

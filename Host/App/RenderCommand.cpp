@@ -9,6 +9,7 @@
 #include "App/ProgressLine.h"
 #include "Base/ChannelLayout.h"
 #include "Base/HostErrors.h"
+#include "Base/NumberText.h"
 #include "Clip/ClipSession.h"
 #include "Media/FrameToRgb.h"
 #include "Media/PngWriter.h"
@@ -112,9 +113,9 @@ int RunRender(const RenderOptions& options) {
     std::printf("  audio: %s%s%s\n", clip::AudioKind(settings.record).c_str(),
                 clip::AudioContent(settings.record).c_str(),
                 settings.editedByModule ? "" : " (the module's defaults: it offers no settings)");
-    std::printf("  %s  %lld samples x %d channels at %.0f Hz, %s\n",
-                outputs.FinalPath(kAudioFile).c_str(), static_cast<long long>(samples),
-                static_cast<int>(clip.ChannelCount()), static_cast<double>(clip.SampleRate()),
+    std::printf("  %s  %s x %s at %.0f Hz, %s\n", outputs.FinalPath(kAudioFile).c_str(),
+                Counted(samples, "sample").c_str(), Counted(clip.ChannelCount(), "channel").c_str(),
+                static_cast<double>(clip.SampleRate()),
                 AudioFileText(audioFormat, options).c_str());
     std::printf("  %s  %d x %d bars\n", outputs.FinalPath(kFrameFile).c_str(),
                 static_cast<int>(options.frameWidth), static_cast<int>(options.frameHeight));

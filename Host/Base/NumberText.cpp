@@ -11,4 +11,8 @@ std::string ShortestText(double value) {
     return std::string(text.data(), result.ptr);
 }
 
+std::string Counted(int64_t count, std::string_view noun) {
+    return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
 }  // namespace barsandtone

@@ -1,6 +1,7 @@
 #include "Media/WavWriter.h"
 
 #include <fcntl.h>
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,70 +123,81 @@ bool NeedsRf64(int64_t frames, int32_t channelCount, SampleFormat format) {
     return bytes > static_cast<double>(kLargestRiffData);
 }
 
+struct WavWriter::File {
+    StagedFile file;
+    WavFormat format;
+    SNDFILE* handle = nullptr;
+    std::vector<float> floats;
+    std::vector<int> ints;
+
+    ~File() {
+        if (handle != nullptr) sf_close(handle);
+    }
+
+    [[noreturn]] void Fail(const char* what) const {
+        throw MediaError(std::string(what) + " " + file.finalPath.string() + ": " +
+                         sf_strerror(handle));
+    }
+
+    void SetBroadcastInfo(const BroadcastInfo& broadcast) {
+        SF_BROADCAST_INFO info{};
+        // The fields are fixed-size texts, NUL-padded; a longer text is cut.
+        broadcast.description.copy(info.description, sizeof info.description);
+        broadcast.originator.copy(info.originator, sizeof info.originator);
+        info.time_reference_low = static_cast<uint32_t>(broadcast.timeReference & 0xFFFFFFFFu);
+        info.time_reference_high = static_cast<uint32_t>(broadcast.timeReference >> 32);
+        info.version = 1;
+        if (sf_command(handle, SFC_SET_BROADCAST_INFO, &info, sizeof info) != SF_TRUE) {
+            Fail("cannot add the broadcast extension to");
+        }
+    }
+};
+
 WavWriter::WavWriter(const StagedFile& file, const WavFormat& format)
-    : mFile(file), mFormat(format) {
+    : mFile(std::make_unique<File>(File{file, format, nullptr, {}, {}})) {
     SF_INFO info{};
     info.samplerate = format.sampleRate;
     info.channels = static_cast<int>(format.layout.moduleChannelAt.size());
     info.format =
         (format.rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAVEX) | SndfileSubtype(format.sampleFormat);
-    mHandle = sf_open_fd(file.descriptor, SFM_WRITE, &info, SF_FALSE);
-    if (mHandle == nullptr) {
-        throw MediaError("cannot create " + mFile.finalPath.string() + ": " + sf_strerror(nullptr));
+    mFile->handle = sf_open_fd(file.descriptor, SFM_WRITE, &info, SF_FALSE);
+    if (mFile->handle == nullptr) {
+        throw MediaError("cannot create " + file.finalPath.string() + ": " + sf_strerror(nullptr));
     }
     // Without the peak chunk and its time stamp, the same clip gives the same
     // file. (libsndfile's RF64 writer keeps it for float samples.)
-    sf_command(mHandle, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-    if (format.broadcast) SetBroadcastInfo(*format.broadcast);
+    sf_command(mFile->handle, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    if (format.broadcast) mFile->SetBroadcastInfo(*format.broadcast);
 }
 
-WavWriter::~WavWriter() {
-    if (mHandle != nullptr) sf_close(mHandle);
-}
-
-void WavWriter::SetBroadcastInfo(const BroadcastInfo& broadcast) {
-    SF_BROADCAST_INFO info{};
-    // The fields are fixed-size texts, NUL-padded; a longer text is cut.
-    broadcast.description.copy(info.description, sizeof info.description);
-    broadcast.originator.copy(info.originator, sizeof info.originator);
-    info.time_reference_low = static_cast<uint32_t>(broadcast.timeReference & 0xFFFFFFFFu);
-    info.time_reference_high = static_cast<uint32_t>(broadcast.timeReference >> 32);
-    info.version = 1;
-    if (sf_command(mHandle, SFC_SET_BROADCAST_INFO, &info, sizeof info) != SF_TRUE) {
-        Fail("cannot add the broadcast extension to");
-    }
-}
+WavWriter::~WavWriter() = default;
 
 void WavWriter::Write(std::span<const std::vector<float>> moduleChannels, std::size_t frames) {
-    const std::vector<int>& order = mFormat.layout.moduleChannelAt;
+    const std::vector<int>& order = mFile->format.layout.moduleChannelAt;
     const auto count = static_cast<sf_count_t>(frames);
     sf_count_t written = 0;
-    if (mFormat.sampleFormat == SampleFormat::kFloat32) {
-        Interleave(moduleChannels, frames, order, mFloats, [](float sample) { return sample; });
-        written = sf_writef_float(mHandle, mFloats.data(), count);
+    if (mFile->format.sampleFormat == SampleFormat::kFloat32) {
+        Interleave(moduleChannels, frames, order, mFile->floats,
+                   [](float sample) { return sample; });
+        written = sf_writef_float(mFile->handle, mFile->floats.data(), count);
     } else {
-        const int bits = PcmBits(mFormat.sampleFormat);
+        const int bits = PcmBits(mFile->format.sampleFormat);
         const int32_t topBits = int32_t{1} << (32 - bits);
-        InterleavePcm(moduleChannels, frames, order, bits, mInts);
-        for (int32_t& code : mInts) code *= topBits;
-        written = sf_writef_int(mHandle, mInts.data(), count);
+        InterleavePcm(moduleChannels, frames, order, bits, mFile->ints);
+        for (int32_t& code : mFile->ints) code *= topBits;
+        written = sf_writef_int(mFile->handle, mFile->ints.data(), count);
     }
-    if (written != count) Fail("cannot write");
+    if (written != count) mFile->Fail("cannot write");
 }
 
 void WavWriter::Close() {
-    SNDFILE* handle = mHandle;
-    mHandle = nullptr;
+    SNDFILE* handle = mFile->handle;
+    mFile->handle = nullptr;
     if (sf_close(handle) != 0) {
-        throw MediaError("cannot complete " + mFile.finalPath.string() + ": " +
+        throw MediaError("cannot complete " + mFile->file.finalPath.string() + ": " +
                          sf_strerror(nullptr));
     }
-    WriteSpeakerMask(mFile, mFormat.layout.speakerMask);
-}
-
-void WavWriter::Fail(const char* what) const {
-    throw MediaError(std::string(what) + " " + mFile.finalPath.string() + ": " +
-                     sf_strerror(mHandle));
+    WriteSpeakerMask(mFile->file, mFile->format.layout.speakerMask);
 }
 
 }  // namespace barsandtone::media

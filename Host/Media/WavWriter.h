@@ -1,10 +1,9 @@
 #pragma once
 
-#include <sndfile.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -72,14 +71,8 @@ class WavWriter {
     void Close();
 
   private:
-    [[noreturn]] void Fail(const char* what) const;
-    void SetBroadcastInfo(const BroadcastInfo& broadcast);
-
-    StagedFile mFile;
-    WavFormat mFormat;
-    SNDFILE* mHandle = nullptr;
-    std::vector<float> mFloats;
-    std::vector<int> mInts;
+    struct File;  // libsndfile's handle and what it is written with
+    std::unique_ptr<File> mFile;
 };
 
 }  // namespace barsandtone::media

@@ -39,16 +39,8 @@ const media::ContainerFormat& ContainerFor(const std::filesystem::path& file) {
 
 media::VideoCodec CodecFor(const LeaderOptions& options, const media::ContainerFormat& container) {
     if (options.codec.empty()) return container.codecs.front();
-    const media::VideoCodecFormat* codec = media::VideoCodecNamed(options.codec);
-    if (codec == nullptr) {
-        std::vector<std::string> known;
-        for (const media::VideoCodecFormat& format : media::VideoCodecFormats()) {
-            known.emplace_back(format.name);
-        }
-        throw UsageError("unknown --codec \"" + options.codec + "\"; the codecs are " +
-                         NameList(known, ", ") + DidYouMean(options.codec, known));
-    }
-    return codec->codec;
+    // The command line took only the names of the table.
+    return media::VideoCodecNamed(options.codec)->codec;
 }
 
 // A section's length in whole frames; says so when the seconds are not (a

@@ -141,7 +141,17 @@ LeaderOptions::LeaderOptions() {
 
 void LeaderOptions::Register(CLI::App& command) {
     AddClipOptions(command, *this);
-    AddValueOption(command, "--codec", [this](std::string_view v) { codec = v; });
+    AddValueOption(command, "--codec", [this](std::string_view v) {
+        if (media::VideoCodecNamed(v) == nullptr) {
+            std::vector<std::string> known;
+            for (const media::VideoCodecFormat& format : media::VideoCodecFormats()) {
+                known.emplace_back(format.name);
+            }
+            throw UsageError("unknown --codec " + Quoted(v) + "; the codecs are " +
+                             NameList(known, ", ") + DidYouMean(v, known));
+        }
+        codec = v;
+    });
     AddValueOption(command, "--rate",
                    [this](std::string_view v) { rate = VideoFrameRateNamed(v); });
     for (std::size_t s = 0; s < sectionSeconds.size(); ++s) {

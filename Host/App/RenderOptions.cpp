@@ -89,10 +89,11 @@ for stereo and 5.1 clips only):
                          (default stereo)
   --duration SECONDS     audio length (default: the clip's, five seconds)
   --block-size SAMPLES   samples per audio request, 1 to 16384 (default 1024)
-  --frame-size WxH       frame size in pixels, up to 8192x8192 (default 1920x1080)
-  --pixel-format NAME    )TEXT" +
-           PixelFormatChoices() + R"TEXT( (default: the first the module offers)
-  --waveform-size WxH    waveform picture size, up to 8192x8192 (default 1920x480)
+  --frame-size WxH       frame size, up to 8192x8192 pixels (default 1920x1080)
+)TEXT" +
+           OptionHelp("--pixel-format NAME",
+                      PixelFormatChoices() + " (default: the first the module offers)") +
+           R"TEXT(  --waveform-size WxH    waveform size, up to 8192x8192 (default 1920x480)
   --module FILE          the module file (default: the one beside this program)
 How the WAV file stores the audio:
   --sample-format NAME   f32 (the module's exact samples, the default), s24 or

@@ -10,6 +10,7 @@
 #include "Base/HostErrors.h"
 #include "Base/Suggestions.h"
 #include "HostRecords.h"
+#include "Lineup/LineupReport.h"
 
 namespace {
 
@@ -289,6 +290,108 @@ TEST(Suggestions, OnlyTheNearestNamesAtMostTwoEditsAway) {
     EXPECT_EQ(DidYouMean("--mdle", known), "; did you mean --module?");
     EXPECT_EQ(DidYouMean("--mod", known), "");  // three edits from --module
     EXPECT_EQ(DidYouMean("--x", {}), "");
+}
+
+// Every way a user names a layout, a sequence or a format, short or long,
+// reaches the same choice; the help and the refusals list the same names.
+struct NamedChoice {
+    std::vector<std::string_view> arguments;
+    int32_t channels;
+    std::string_view identifyAs;  // empty: none
+};
+
+// clang-format off
+const NamedChoice kNamedChoices[] = {
+    {{"--channels", "mono", "o"},                           1, ""},
+    {{"--channels", "7.1", "o"},                            8, ""},
+    {{"--channels", "8", "o"},                              8, ""},
+    {{"--identify", "blits", "o"},                          2, "BLITS (5.1)"},
+    {{"--identify", "BLITS", "o"},                          2, "BLITS (5.1)"},
+    {{"--identify", "blits (5.1)", "o"},                    2, "BLITS (5.1)"},
+    {{"--identify", "ebu-stereo-400", "o"},                 2, "EBU Stereo (400 Hz)"},
+    {{"--identify", "EBU Stereo (1000 Hz)", "o"},           2, "EBU Stereo (1000 Hz)"},
+    {{"--identify", "ebu-multichannel", "o"},               2, "EBU Multichannel (5.1)"},
+};
+// clang-format on
+
+TEST(CommandLine, ShortAndDisplayNamesPickTheSameChoice) {
+    for (const NamedChoice& c : kNamedChoices) {
+        const RenderOptions options = ParseRender(c.arguments);
+        EXPECT_EQ(options.channelCount, c.channels) << c.arguments[1];
+        if (c.identifyAs.empty()) {
+            EXPECT_FALSE(options.dialog.identifyAs.has_value()) << c.arguments[1];
+        } else {
+            EXPECT_EQ(options.dialog.identifyAs, c.identifyAs) << c.arguments[1];
+        }
+    }
+}
+
+TEST(CommandLine, VerifyExpectsShortOrDisplayNames) {
+    const auto expect = [](std::string_view name) {
+        return std::get<VerifyOptions>(Parse({"verify", "--expect", name, "f.wav"})).expect;
+    };
+    EXPECT_EQ(expect("blits"), barsandtone::lineup::SequenceId::Blits);
+    EXPECT_EQ(expect("BLITS (5.1)"), barsandtone::lineup::SequenceId::Blits);
+    EXPECT_EQ(expect("EBU Stereo (400 Hz)"), barsandtone::lineup::SequenceId::EbuStereo400);
+    EXPECT_EQ(expect("glits"), barsandtone::lineup::SequenceId::Glits);
+}
+
+TEST(CommandLine, NearMissesOfNamedChoicesGetASuggestion) {
+    const std::pair<std::vector<std::string_view>, std::string_view> kMisses[] = {
+        {{"render", "--pixel-format", "ycbcr8f", "o"}, "did you mean ycbcr8"},
+        {{"render", "--sample-format", "s23", "o"}, "did you mean s24"},
+        {{"leader", "--codec", "prores-h", "o.mov"}, "did you mean prores-hq?"},
+        {{"verify", "--expect", "blts", "f.wav"}, "did you mean blits?"},
+    };
+    for (const auto& [arguments, part] : kMisses) {
+        try {
+            Parse(arguments);
+            ADD_FAILURE() << arguments[2] << " accepted";
+        } catch (const UsageError& error) {
+            EXPECT_NE(std::string(error.what()).find(part), std::string::npos) << error.what();
+        }
+    }
+}
+
+// The names typed here are those of the formats' own documentation (the
+// codecs FFmpeg names, the rates of the broadcast standards), not read from
+// the tables under test.
+TEST(CommandLine, HelpListsWhatTheTablesHold) {
+    const std::string leader = UsageText("leader");
+    for (const char* name : {"prores-hq",
+                             "dnxhr-hqx",
+                             "v210",
+                             "ffv1",
+                             ".mov",
+                             ".mxf",
+                             ".mkv",
+                             "23.976",
+                             "29.97",
+                             "59.94",
+                             "24000/1001",
+                             "30000/1001",
+                             "60000/1001",
+                             "ycbcr32f",
+                             "ycbcr8",
+                             "blits",
+                             "\"BLITS (5.1)\"",
+                             "ebu-stereo-1000",
+                             "--bars-seconds N",
+                             "--black-seconds N"}) {
+        EXPECT_NE(leader.find(name), std::string::npos) << name;
+    }
+    const std::string render = UsageText("render");
+    for (const char* name : {"ycbcr32f or ycbcr8", "ebu-multichannel", "\"EBU Stereo (400 Hz)\"",
+                             "mono, stereo, 5.1, 7.1", "--non-drop", "23.976, 24, 25"}) {
+        EXPECT_NE(render.find(name), std::string::npos) << name;
+    }
+    // No line of a help text passes 80 columns.
+    for (const std::string& text : {leader, render}) {
+        std::size_t from = 0;
+        for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
+            EXPECT_LE(end - from, 80u) << text.substr(from, end - from);
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "App/ExitStatus.h"
+#include "App/FileErrors.h"
 #include "App/ProgressLine.h"
 #include "Base/HostErrors.h"
 #include "Base/NumberText.h"
@@ -139,16 +140,14 @@ int RunLeader(const LeaderOptions& options) {
     const media::StagedFile file = outputs.Stage(options.file.filename().string());
     {
         ProgressLine progress("Writing the leader");
-        try {
+        AboutFile(file.finalPath, "write", [&] {
             leader::WriteLeader(
                 plan, session.Source(), file.descriptor, [&](int64_t done, int64_t total) {
                     progress.Update(
                         static_cast<double>(done) / static_cast<double>(total),
                         ProgressDetail(done, total, progress.Elapsed(), plan.rate.Hz()));
                 });
-        } catch (const media::MediaError& error) {
-            throw HostError("cannot write " + file.finalPath.string() + ": " + error.what());
-        }
+        });
     }
     outputs.Commit();
     PrintSummary(plan, session.Settings(), file.finalPath);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "App/ExitStatus.h"
+#include "App/FileErrors.h"
 #include "App/ProgressLine.h"
 #include "App/VerifyReport.h"
 #include "Base/ChannelLayout.h"
@@ -72,15 +73,11 @@ int RunVerify(const VerifyOptions& options) {
     analysis.expectedNames = ExpectedLayout(options, *recording);
     analysis.expectedSequence = options.expect;
     analysis.levelToleranceDb = options.levelToleranceDb;
-    lineup::LineupReport report;
-    try {
+    // The reader's failures and the analysis's refusals alike.
+    const lineup::LineupReport report = AboutFile<std::runtime_error>(options.file, "read", [&] {
         ProgressSource source(*recording);
-        report = lineup::AnalyseLineup(source, analysis);
-    } catch (const Interrupted&) {
-        throw;
-    } catch (const std::runtime_error& failure) {
-        throw HostError("cannot read " + name + ": " + failure.what());
-    }
+        return lineup::AnalyseLineup(source, analysis);
+    });
     if (report.frameCount == 0)
         throw HostError("cannot read " + name + ": it holds no audio samples");
     const std::string text =

@@ -5,16 +5,26 @@
 #include <cctype>
 #include <string>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 namespace barsandtone::media {
 namespace {
 
+// FFmpeg's "unknown" profile and level (both -99): the encoder's own choice.
+constexpr int kNone = FF_PROFILE_UNKNOWN;
+static_assert(FF_LEVEL_UNKNOWN == kNone);
+
+// FFV1's range coder is the only one for more than 8 bits; naming it keeps
+// FFmpeg from saying so.
 // clang-format off
 constexpr std::array<VideoCodecFormat, 4> kVideoCodecs = {{
-    //  codec               name        description                         encoder     smallest
-    {VideoCodec::kProResHq, "prores-hq", "ProRes 422 HQ",                    "prores_ks",   2,   2},
-    {VideoCodec::kDnxhrHqx, "dnxhr-hqx", "DNxHR HQX",                        "dnxhd",     256, 120},
-    {VideoCodec::kV210,     "v210",      "uncompressed 10-bit 4:2:2 (v210)", "v210",        2,   2},
-    {VideoCodec::kFfv1,     "ffv1",      "FFV1 version 3, lossless",         "ffv1",        4,   2},
+    //  codec               name        description                         encoder     smallest  profile                level  private option
+    {VideoCodec::kProResHq, "prores-hq", "ProRes 422 HQ",                    "prores_ks",   2,   2, FF_PROFILE_PRORES_HQ,  kNone, "profile", "hq"},
+    {VideoCodec::kDnxhrHqx, "dnxhr-hqx", "DNxHR HQX",                        "dnxhd",     256, 120, FF_PROFILE_DNXHR_HQX,  kNone, "profile", "dnxhr_hqx"},
+    {VideoCodec::kV210,     "v210",      "uncompressed 10-bit 4:2:2 (v210)", "v210",        2,   2, kNone,                 kNone, "",        ""},
+    {VideoCodec::kFfv1,     "ffv1",      "FFV1 version 3, lossless",         "ffv1",        4,   2, kNone,                 3,     "coder",   "range_def"},
 }};
 // clang-format on
 

@@ -17,6 +17,13 @@ struct VideoCodecFormat {
     // The smallest frame FFmpeg's encoder takes.
     int32_t minWidth;
     int32_t minHeight;
+    // How the encoder is set up: the stream's profile and level (which the
+    // muxers read, MXF the profile) as FFmpeg numbers them, -99 for none, and
+    // one private option of the encoder ("profile" "hq"), empty for none.
+    int profile;
+    int level;
+    std::string_view optionName;
+    std::string_view optionValue;
 };
 
 // The file formats a leader is written in.

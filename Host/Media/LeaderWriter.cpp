@@ -47,24 +47,14 @@ void TagColour(const ColourTags& tags, AVFrame& frame) {
     frame.color_range = AVCOL_RANGE_MPEG;
 }
 
-void ChooseProfile(VideoCodec codec, AVCodecContext& context) {
-    switch (codec) {
-        case VideoCodec::kProResHq:
-            Checked(av_opt_set(context.priv_data, "profile", "hq", 0), "ProRes profile");
-            // The muxers (MXF) read the profile from the stream parameters.
-            context.profile = FF_PROFILE_PRORES_HQ;
-            break;
-        case VideoCodec::kDnxhrHqx:
-            Checked(av_opt_set(context.priv_data, "profile", "dnxhr_hqx", 0), "DNxHR profile");
-            context.profile = FF_PROFILE_DNXHR_HQX;
-            break;
-        case VideoCodec::kFfv1:
-            context.level = 3;
-            // The only coder for more than 8 bits; naming it keeps FFmpeg from saying so.
-            Checked(av_opt_set(context.priv_data, "coder", "range_def", 0), "FFV1 coder");
-            break;
-        case VideoCodec::kV210: break;
+void ChooseProfile(const VideoCodecFormat& codec, AVCodecContext& context) {
+    if (!codec.optionName.empty()) {
+        Checked(av_opt_set(context.priv_data, std::string(codec.optionName).c_str(),
+                           std::string(codec.optionValue).c_str(), 0),
+                std::string(codec.description) + " " + std::string(codec.optionName));
     }
+    if (codec.profile != FF_PROFILE_UNKNOWN) context.profile = codec.profile;
+    if (codec.level != FF_LEVEL_UNKNOWN) context.level = codec.level;
 }
 
 AVChannelLayout LayoutOf(int32_t channelCount) {
@@ -175,7 +165,7 @@ struct LeaderWriter::Streams {
         context.thread_count = 0;  // as many as the machine has cores
         context.thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         TagColour(TagsOf(layout.colour), context);
-        ChooseProfile(layout.codec, context);
+        ChooseProfile(FormatOf(layout.codec), context);
         OpenEncoder(codec, context);
         videoStream = &NewStream(context);
         videoStream->avg_frame_rate = context.framerate;

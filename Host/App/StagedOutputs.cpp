@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -25,13 +26,38 @@ std::string DescriptorPath(int descriptor) {
     return "/proc/self/fd/" + std::to_string(descriptor);
 }
 
+// What a hidden name adds to the front of its file's name: ".", and after it
+// "." and 16 hexadecimal digits.
+constexpr std::size_t kHiddenSuffixLength = 17;
+constexpr std::size_t kHiddenNameExtra = 1 + kHiddenSuffixLength;
+
+// ".audio.wav" for "audio.wav": the front of the hidden names beside the file,
+// cut (at a whole UTF-8 character) so that they fit in `longestName` bytes.
+std::string HiddenPrefix(const std::string& fileName, std::size_t longestName) {
+    std::size_t kept = std::min(fileName.size(), longestName - kHiddenNameExtra);
+    while (kept > 0 && kept < fileName.size() && (fileName[kept] & 0xC0) == 0x80) --kept;
+    std::string prefix(1, '.');
+    prefix.append(fileName, 0, kept);
+    return prefix;
+}
+
 // ".audio.wav.3f2a...": hidden, beside the file it becomes, and not guessable.
-std::string HiddenName(const std::string& fileName) {
+std::string HiddenName(const std::string& fileName, std::size_t longestName) {
     std::random_device random;
     const uint64_t number = (uint64_t{random()} << 32) | random();
-    char suffix[24];
+    char suffix[kHiddenSuffixLength + 1];
     std::snprintf(suffix, sizeof suffix, ".%016" PRIx64, number);
-    return "." + fileName + suffix;
+    return HiddenPrefix(fileName, longestName) + suffix;
+}
+
+// The kind of a file that only a regular file's writer may not replace.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
 }
 
 // Creates each missing folder of the path as written, so that a ".." walks
@@ -84,6 +110,10 @@ StagedOutputs::StagedOutputs(fs::path folder, Staging staging)
         throw HostError("cannot lock the output folder " + mFolder.string() + ": " +
                         std::strerror(error));
     }
+    const long longestName = fpathconf(mFolderDescriptor, _PC_NAME_MAX);
+    if (longestName > static_cast<long>(kHiddenNameExtra)) {
+        mLongestName = static_cast<std::size_t>(longestName);
+    }
     struct stat status {};
     if (fstat(mFolderDescriptor, &status) == 0 && status.st_nlink == 0) {
         // The command that held it before removed it as its own, empty.
@@ -101,11 +131,16 @@ StagedOutputs::~StagedOutputs() {
 }
 
 StagedFile StagedOutputs::Stage(const std::string& fileName) {
+    if (fileName.size() > mLongestName) {
+        throw HostError("the file name " + FinalPath(fileName).string() + " is " +
+                        std::to_string(fileName.size()) + " bytes long; its folder's file system " +
+                        "takes names of at most " + std::to_string(mLongestName));
+    }
     RequireReplaceable(fileName);
     Entry entry{-1, fileName, ""};
     if (mStaging == Staging::kUnnamed) entry.descriptor = CreateUnnamed(fileName);
     for (int attempt = 1; entry.descriptor < 0; ++attempt) {
-        entry.hiddenName = HiddenName(fileName);
+        entry.hiddenName = HiddenName(fileName, mLongestName);
         entry.descriptor = openat(mFolderDescriptor, entry.hiddenName.c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (entry.descriptor < 0 && (errno != EEXIST || attempt == kNameAttempts)) {
@@ -148,8 +183,10 @@ void StagedOutputs::RequireReplaceable(const std::string& fileName) const {
         if (errno == ENOENT) return;
         Fail(fileName, "cannot replace", errno);
     }
-    if (S_ISDIR(status.st_mode)) {
-        throw HostError("cannot replace " + FinalPath(fileName).string() + ": it is a folder");
+    // A device, a pipe or a socket stays what it is, whoever runs the command.
+    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+        throw HostError("cannot replace " + FinalPath(fileName).string() + ": it is " +
+                        KindOf(status.st_mode));
     }
 }
 
@@ -170,7 +207,7 @@ int StagedOutputs::CreateUnnamed(const std::string& fileName) {
 std::string StagedOutputs::LinkUnderHiddenName(const Entry& entry) const {
     const std::string source = DescriptorPath(entry.descriptor);
     for (int attempt = 1;; ++attempt) {
-        const std::string name = HiddenName(entry.fileName);
+        const std::string name = HiddenName(entry.fileName, mLongestName);
         int result =
             linkat(AT_FDCWD, source.c_str(), mFolderDescriptor, name.c_str(), AT_SYMLINK_FOLLOW);
         // Without /proc, through the descriptor itself, which only some users may do.

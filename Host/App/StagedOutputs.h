@@ -39,8 +39,10 @@ class StagedOutputs {
     StagedOutputs& operator=(const StagedOutputs&) = delete;
 
     // A new empty file that Commit will place as `fileName` in the folder.
-    // Raises HostError when it cannot be created, or when `fileName` could not
-    // be replaced (a folder of that name is in the way).
+    // Raises HostError when it cannot be created, when `fileName` is longer
+    // than the folder's file system takes, or when it could not be replaced:
+    // only a regular file or a link is, never a folder, a device, a pipe or a
+    // socket.
     StagedFile Stage(const std::string& fileName);
     // Places every staged file under its name, replacing what was there, once
     // it is on the disk. Raises HostError, before it replaces any file, when
@@ -70,6 +72,7 @@ class StagedOutputs {
     Staging mStaging;
     std::vector<std::filesystem::path> mCreatedFolders;  // the innermost first
     int mFolderDescriptor = -1;
+    std::size_t mLongestName = 255;  // bytes of a name in the folder, as its file system allows
     std::vector<Entry> mPending;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -910,6 +911,29 @@ TEST_F(HostProgramWindow, AScreenshotThatCannotBeMadeSaysWhyAndLeavesNoFile) {
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("dialog needs --screenshot FILE.png"), std::string::npos)
         << missing.err;
+}
+
+// Not even root's screenshot replaces a pipe or a device under its name.
+TEST_F(HostProgramWindow, AScreenshotOverWhatIsNoRegularFileIsRefusedAndKept) {
+    const NoDisplay noDisplay;
+    const fs::path pipe = mRoot / "pipe.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::vector<std::pair<fs::path, fs::file_type>> planted = {{pipe, fs::file_type::fifo}};
+    if (geteuid() == 0) {
+        const fs::path null = mRoot / "null";
+        ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        planted.emplace_back(null, fs::file_type::character);
+    }
+    for (const auto& [file, type] : planted) {
+        const Outcome outcome = Run({"dialog", "--screenshot", file.string()});
+        EXPECT_EQ(outcome.exitCode, 1);
+        const char* kind = type == fs::file_type::fifo ? "a named pipe" : "a character device";
+        EXPECT_NE(outcome.err.find("barsandtone: cannot replace " + file.string() + ": it is " +
+                                   kind + "\n"),
+                  std::string::npos)
+            << outcome.err;
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+    }
 }
 
 TEST_F(HostProgramWindow, RenderWithTheDialogSaysWhenThereIsNoDisplay) {

@@ -3,6 +3,9 @@
 // sound with the module's samples.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FrameToPicture422.h"
@@ -570,6 +574,46 @@ INSTANTIATE_TEST_SUITE_P(BadInput, LeaderRefusal, testing::Values(
     Refusal{{"--bars-seconds", "-1"}, "leader.mov", "outside 0 to 3600 seconds"},
     Refusal{{"--identify", "BLITS (5.1)"}, "leader.mov", "BLITS"}));
 // clang-format on
+
+// Only a regular file is replaced: a pipe (and, as root, a device) under the
+// name is refused before anything is written, and stays what it is.
+TEST_F(LeaderProgram, ANameThatIsNoRegularFileIsRefusedAndKept) {
+    const fs::path pipe = mRoot / "pipe.mov";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::vector<std::pair<fs::path, fs::file_type>> planted = {{pipe, fs::file_type::fifo}};
+    if (geteuid() == 0) {
+        const fs::path zero = mRoot / "zero.mov";
+        ASSERT_EQ(mknod(zero.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0);
+        planted.emplace_back(zero, fs::file_type::character);
+    }
+    for (const auto& [file, type] : planted) {
+        SCOPED_TRACE(file);
+        const Outcome outcome = Run({"--frame-size", "16x16", file.string()});
+        EXPECT_EQ(outcome.exitCode, 1);
+        const char* kind = type == fs::file_type::fifo ? "a named pipe" : "a character device";
+        EXPECT_EQ(outcome.err,
+                  "barsandtone: cannot replace " + file.string() + ": it is " + kind + "\n");
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+    }
+}
+
+// The longest name the file system takes is written; the hidden name the
+// file has on its way into place fits as well.
+TEST_F(LeaderProgram, TheLongestNameTheFileSystemTakesIsWritten) {
+    const long longest = pathconf(mRoot.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 4);
+    const std::string name = std::string(static_cast<std::size_t>(longest) - 4, 'l') + ".mov";
+    const Outcome outcome = Run({"--frame-size", "16x16", "--bars-seconds", "0.04",
+                                 "--black-seconds", "0", (mRoot / name).string()});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(fs::is_regular_file(mRoot / name));
+    const Outcome tooLong = Run({"--frame-size", "16x16", (mRoot / ("l" + name)).string()});
+    EXPECT_EQ(tooLong.exitCode, 1);
+    EXPECT_NE(tooLong.err.find("bytes long; its folder's file system takes names of at most " +
+                               std::to_string(longest)),
+              std::string::npos)
+        << tooLong.err;
+}
 
 TEST_F(LeaderProgram, NeedsExactlyOneFile) {
     for (const std::vector<std::string>& operands :

@@ -17,6 +17,7 @@
 #include "HostKit/Importer.h"
 #include "HostRecords.h"
 #include "Interruption.h"
+#include "Media/LeaderMemory.h"
 #include "Media/LeaderWriter.h"
 #include "Media/LibraryMessages.h"
 #include "Media/MediaError.h"
@@ -124,6 +125,8 @@ LeaderPlan PlanLeader(const LeaderOptions& options) {
     streams.timecode = start.Text();
     const std::string refusal = media::WhyNotWritable(streams);
     if (!refusal.empty()) throw UsageError(refusal);
+    const std::string lack = media::FitToMemory(streams, media::AvailableMemory());
+    if (!lack.empty()) throw HostError(lack);
 
     const int64_t bars = FramesOf("--bars-seconds", options.barsSeconds, rate);
     const int64_t black = FramesOf("--black-seconds", options.blackSeconds, rate);

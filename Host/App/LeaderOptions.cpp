@@ -35,7 +35,9 @@ The leader:
                          ';' (90 s of clock time are then 2697 or 5394 frames,
                          a frame or two short of 90 s of drop-frame timecode)
   --non-drop             count 29.97 and 59.94 timecode without dropping frames
-  --frame-size WxH       even sides, up to 8192x8192 (default 1920x1080)
+  --frame-size WxH       even sides, up to 8192x8192, for DNxHR HQX 8192x8176
+                         (default 1920x1080); a frame whose encoding needs
+                         more memory than is free is refused before writing
   --pixel-format NAME    ycbcr32f or ycbcr8: the module's format to ask for
                          (default: ycbcr8, the SD bars, for 720x486 and 720x576;
                          ycbcr32f, the HD bars with the ramp, for the rest)

@@ -8,13 +8,17 @@
 namespace barsandtone::media {
 namespace {
 
+// The limits as measured on FFmpeg 5.1: dnxhd opens 8192x8176 (512x511
+// blocks) and refuses 8192x8192 and 8178x8192; the memory is the peak
+// resident size of whole leaders at 1920x1080, 4096x2160 and 8192x8192
+// (DNxHR 8192x4320), with one and with several encoder threads.
 // clang-format off
 constexpr std::array<VideoCodecFormat, 4> kVideoCodecs = {{
-    //  codec               name        description                         encoder     smallest
-    {VideoCodec::kProResHq, "prores-hq", "ProRes 422 HQ",                    "prores_ks",   2,   2},
-    {VideoCodec::kDnxhrHqx, "dnxhr-hqx", "DNxHR HQX",                        "dnxhd",     256, 120},
-    {VideoCodec::kV210,     "v210",      "uncompressed 10-bit 4:2:2 (v210)", "v210",        2,   2},
-    {VideoCodec::kFfv1,     "ffv1",      "FFV1 version 3, lossless",         "ffv1",        4,   2},
+    //  codec               name        description                         encoder     smallest   most blocks  bytes a pixel, per thread, MiB
+    {VideoCodec::kProResHq, "prores-hq", "ProRes 422 HQ",                    "prores_ks",   2,   2,          0,  56,  1,   64},
+    {VideoCodec::kDnxhrHqx, "dnxhr-hqx", "DNxHR HQX",                        "dnxhd",     256, 120, 512 * 511,  88, 64,   64},
+    {VideoCodec::kV210,     "v210",      "uncompressed 10-bit 4:2:2 (v210)", "v210",        2,   2,          0,  58,  3,   64},
+    {VideoCodec::kFfv1,     "ffv1",      "FFV1 version 3, lossless",         "ffv1",        4,   2,          0,  84,  0, 1300},
 }};
 // clang-format on
 

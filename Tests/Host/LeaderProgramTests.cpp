@@ -615,6 +615,20 @@ TEST_F(LeaderProgram, TheLongestNameTheFileSystemTakesIsWritten) {
         << tooLong.err;
 }
 
+// A frame the encoder cannot open is refused by the host in one line of its
+// own, before anything is written; none of FFmpeg's lines comes out.
+TEST_F(LeaderProgram, AFrameTooLargeForTheEncoderIsRefusedInOneLineOfOurs) {
+    const fs::path file = mRoot / "large.mov";
+    const Outcome outcome =
+        Run({"--codec", "dnxhr-hqx", "--frame-size", "8192x8192", file.string()});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.err.rfind("barsandtone: DNxHR HQX takes frames of at most", 0), 0u)
+        << outcome.err;
+    EXPECT_EQ(outcome.err.find("[dnxhd"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find("Cannot allocate memory"), std::string::npos) << outcome.err;
+    EXPECT_FALSE(fs::exists(file));
+}
+
 TEST_F(LeaderProgram, NeedsExactlyOneFile) {
     for (const std::vector<std::string>& operands :
          {std::vector<std::string>{}, {"a.mov", "b.mov"}}) {

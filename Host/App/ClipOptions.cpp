@@ -32,6 +32,7 @@ float ParseSampleRate(std::string_view text) {
 
 void AddClipOptions(CLI::App& command, ClipOptions& o) {
     command.add_flag("--dialog", o.dialog.inWindow);
+    command.add_flag("--verbose", o.dialog.showQtMessages);
     AddValueOption(command, "--frequency", [&o](std::string_view v) {
         o.dialog.frequencyHz = ParseNumber("--frequency", v);
     });

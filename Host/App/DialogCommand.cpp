@@ -21,7 +21,7 @@ void RunDialog(const DialogOptions& options) {
             "the module offers no settings (it answers EditSettings with \"unsupported\"), so it "
             "has no dialog to draw");
     }
-    const RgbImage picture = PictureOfDialog(importer, settings.record);
+    const RgbImage picture = PictureOfDialog(importer, settings.record, options.showQtMessages);
 
     const std::filesystem::path& file = options.screenshotFile;
     StagedOutputs outputs(file.has_parent_path() ? file.parent_path() : ".");

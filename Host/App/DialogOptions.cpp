@@ -21,6 +21,7 @@ The file is written under a temporary name and appears only when complete.
                          dialog for these two only
   --sample-rate HZ       whole hertz, 1000 to 768000 (default 48000)
   --module FILE          the module file (default: the one beside this program)
+  --verbose              also Qt's own messages about the window
   -h, --help             show this text
 )TEXT";
 
@@ -31,6 +32,7 @@ void DialogOptions::Register(CLI::App& command) {
     AddValueOption(command, "--sample-rate",
                    [this](std::string_view v) { sampleRate = ParseSampleRate(v); });
     AddValueOption(command, "--module", [this](std::string_view v) { moduleFile = v; });
+    command.add_flag("--verbose", showQtMessages);
 }
 
 void DialogOptions::Finish(std::span<const std::string> surplus) const {

@@ -25,6 +25,7 @@ struct DialogOptions {
     std::filesystem::path moduleFile;  // empty: the module installed beside the program
     float sampleRate = 48000.0f;
     int32_t channelCount = 2;
+    bool showQtMessages = false;  // --verbose
 
     void Register(CLI::App& command);
     // surplus: the operands. Raises UsageError.

@@ -56,7 +56,10 @@ writes them carry no channel labels).
 
 What the dialog offers (as for render):
   --dialog               show the dialog in a window and let the user choose
-                         there (needs a display); Cancel writes nothing
+                         there (needs a display a user sees: not Qt's
+                         offscreen or minimal platform); Cancel, or the
+                         window closed, writes nothing
+  --verbose              also Qt's own messages about the dialog's window
   --frequency HZ         steady tone frequency, 1 Hz to half the sample rate
   --level DBFS           steady tone peak level, -300 to 0 dBFS
   --identify FORMAT      "EBU Stereo (1000 Hz)", "EBU Stereo (400 Hz)" (stereo),

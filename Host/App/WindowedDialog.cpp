@@ -27,9 +27,9 @@ constexpr int kInterruptionPollMilliseconds = 100;
 // whenShown acts on it once it is up. Answers how the window's run ended, or
 // nothing when the module showed no dialog.
 std::optional<WindowOutcome> RunInWindow(const hostkit::Importer& importer, ToneSettings& storage,
-                                         WindowSession::Screen screen,
+                                         WindowSession::Screen screen, bool showQtMessages,
                                          std::function<void(DialogWindow&)> whenShown) {
-    const WindowSession session(screen);
+    const WindowSession session(screen, showQtMessages);
     bool shown = false;
     const auto driver =
         std::make_shared<dialogwindow::WindowDialogDriver>(nullptr, [&](DialogWindow& window) {
@@ -74,10 +74,10 @@ RgbImage ToRgbImage(const QImage& picture) {
 
 }  // namespace
 
-void EditInWindow(const hostkit::Importer& importer, ToneSettings& storage) {
+void EditInWindow(const hostkit::Importer& importer, ToneSettings& storage, bool showQtMessages) {
     ToneSettings edited = storage;
-    const auto outcome =
-        RunInWindow(importer, edited, WindowSession::Screen::kDisplay, CloseOnInterruption);
+    const auto outcome = RunInWindow(importer, edited, WindowSession::Screen::kDisplay,
+                                     showQtMessages, CloseOnInterruption);
     StopIfInterrupted();
     if (!outcome) NoDialog(storage);
     if (*outcome != WindowOutcome::kAccepted) {
@@ -86,14 +86,15 @@ void EditInWindow(const hostkit::Importer& importer, ToneSettings& storage) {
     storage = edited;
 }
 
-RgbImage PictureOfDialog(const hostkit::Importer& importer, const ToneSettings& stored) {
+RgbImage PictureOfDialog(const hostkit::Importer& importer, const ToneSettings& stored,
+                         bool showQtMessages) {
     ToneSettings storage = stored;
     std::optional<QImage> picture;
-    const auto outcome =
-        RunInWindow(importer, storage, WindowSession::Screen::kOffscreen, [&](DialogWindow& w) {
-            picture = w.Picture();
-            w.Cancel();
-        });
+    const auto outcome = RunInWindow(importer, storage, WindowSession::Screen::kOffscreen,
+                                     showQtMessages, [&](DialogWindow& w) {
+                                         picture = w.Picture();
+                                         w.Cancel();
+                                     });
     if (!outcome) NoDialog(stored);
     if (*outcome != WindowOutcome::kRejected || !picture || picture->isNull()) {
         throw HostError("the settings dialog's window could not be drawn and closed with Cancel");

@@ -928,10 +928,8 @@ TEST_F(HostProgramWindow, AScreenshotOverWhatIsNoRegularFileIsRefusedAndKept) {
         const Outcome outcome = Run({"dialog", "--screenshot", file.string()});
         EXPECT_EQ(outcome.exitCode, 1);
         const char* kind = type == fs::file_type::fifo ? "a named pipe" : "a character device";
-        EXPECT_NE(outcome.err.find("barsandtone: cannot replace " + file.string() + ": it is " +
-                                   kind + "\n"),
-                  std::string::npos)
-            << outcome.err;
+        EXPECT_EQ(outcome.err,
+                  "barsandtone: cannot replace " + file.string() + ": it is " + kind + "\n");
         EXPECT_EQ(fs::symlink_status(file).type(), type);
     }
 }
@@ -949,6 +947,49 @@ TEST_F(HostProgramWindow, RenderWithTheDialogSaysWhenThereIsNoDisplay) {
     EXPECT_NE(both.err.find("cannot be combined with --frequency, --level or --identify"),
               std::string::npos)
         << both.err;
+}
+
+// A platform on which no user sees the window, or one that Qt does not have,
+// or a display that cannot be reached: --dialog says so in one line of its own
+// (Qt's lines only with --verbose) and makes nothing.
+TEST_F(HostProgramWindow, TheDialogRefusesAScreenNoUserCanSeeInOneLine) {
+    const NoDisplay noDisplay;
+    struct Case {
+        const char* variable;
+        const char* line;
+    };
+    const Case kCases[] = {
+        {"QT_QPA_PLATFORM=offscreen",
+         "Qt's \"offscreen\" platform (QT_QPA_PLATFORM) shows no window that a user could see"},
+        {"QT_QPA_PLATFORM=minimal",
+         "Qt's \"minimal\" platform (QT_QPA_PLATFORM) shows no window that a user could see"},
+        {"QT_QPA_PLATFORM=nonsense", "Qt has no platform \"nonsense\" (named in QT_QPA_PLATFORM)"},
+        {"DISPLAY=:97", "cannot open the display (DISPLAY=:97)"},
+    };
+    for (const Case& c : kCases) {
+        for (const char* command : {"render", "leader"}) {
+            SCOPED_TRACE(std::string(command) + " " + c.variable);
+            const fs::path output =
+                mRoot / "new" / (std::string(command) == "render" ? "clip" : "l.mov");
+            // Bounded: a dialog that waits for a user who cannot see it must not hang the test.
+            const Outcome outcome =
+                hosttests::RunProgram("timeout",
+                                      {"20", "env", c.variable, BARSANDTONE_PROGRAM, command,
+                                       "--dialog", output.string()},
+                                      mRoot);
+            EXPECT_EQ(outcome.exitCode, 1);
+            EXPECT_EQ(outcome.err.rfind(std::string("barsandtone: ") + c.line, 0), 0u)
+                << outcome.err;
+            EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+            EXPECT_FALSE(fs::exists(mRoot / "new"));
+        }
+    }
+    const Outcome verbose = hosttests::RunProgram("env",
+                                                  {"DISPLAY=:97", BARSANDTONE_PROGRAM, "render",
+                                                   "--dialog", "--verbose", (mRoot / "c").string()},
+                                                  mRoot);
+    EXPECT_EQ(verbose.exitCode, 1);
+    EXPECT_NE(verbose.err.find("barsandtone: Qt: "), std::string::npos) << verbose.err;
 }
 
 // Renders with --dialog on an X server of its own; once the dialog's window is
@@ -995,6 +1036,23 @@ TEST_F(HostProgramWindow, RenderWithTheDialogCancelledRendersNothing) {
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.err.find("the settings dialog was cancelled"), std::string::npos)
         << outcome.err;
+    EXPECT_FALSE(fs::exists(mRoot / "new"));
+}
+
+// The window destroyed from outside, as a window manager may (xdotool
+// windowclose), is a Cancel; a display connection killed under the window
+// (xdotool windowkill) ends the run with one line of the host's.
+TEST_F(HostProgramWindow, AWindowClosedOrADisplayLostFromOutsideEndsTheRun) {
+    const Outcome closed =
+        RenderUnderX(*this, {(mRoot / "new" / "clip").string()},
+                     {"search --onlyvisible --name 'Tone Settings' windowclose"});
+    EXPECT_EQ(closed.exitCode, 1);
+    EXPECT_EQ(closed.err, "barsandtone: the settings dialog was cancelled; nothing was made\n");
+    EXPECT_FALSE(fs::exists(mRoot / "new"));
+    const Outcome lost = RenderUnderX(*this, {(mRoot / "new" / "clip").string()},
+                                      {"search --onlyvisible --name 'Tone Settings' windowkill"});
+    EXPECT_EQ(lost.exitCode, 1);
+    EXPECT_EQ(lost.err, "barsandtone: the connection to the display was lost; nothing was made\n");
     EXPECT_FALSE(fs::exists(mRoot / "new"));
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AudibleTone.h"
 #include "AudioTrack.h"
 #include "Clip.h"
 #include "ClipSettings.h"
@@ -300,6 +301,7 @@ void RunLeader(const LeaderOptions& options) {
         CreateClipSettings(importer, options.sampleRate, options.channelCount, options.dialog);
     const Clip clip(importer, settings.record);
     RequireClipAsAsked(clip, options.sampleRate, options.channelCount);
+    RequireAudibleTone(settings.record);
 
     const std::filesystem::path folder =
         options.file.has_parent_path() ? options.file.parent_path() : ".";

@@ -60,7 +60,8 @@ What the dialog offers (as for render):
                          offscreen or minimal platform); Cancel, or the
                          window closed, writes nothing
   --verbose              also Qt's own messages about the dialog's window
-  --frequency HZ         steady tone frequency, 1 Hz to half the sample rate
+  --frequency HZ         steady tone frequency, 1 Hz to below half the sample
+                         rate (a tone that cannot sound there is refused)
   --level DBFS           steady tone peak level, -300 to 0 dBFS
   --identify FORMAT      "EBU Stereo (1000 Hz)", "EBU Stereo (400 Hz)" (stereo),
                          "EBU Multichannel (5.1)", "BLITS (5.1)" (5.1)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "AudibleTone.h"
 #include "AudioTrack.h"
 #include "Clip.h"
 #include "ClipSettings.h"
@@ -89,6 +90,7 @@ void RunRender(const RenderOptions& options) {
         CreateClipSettings(importer, options.sampleRate, options.channelCount, options.dialog);
     const Clip clip(importer, settings.record);
     RequireClipAsAsked(clip, options.sampleRate, options.channelCount);
+    RequireAudibleTone(settings.record);
     const int64_t samples = AudioLength(options, clip);
     if (samples < 1) throw UsageError("--duration is shorter than one sample");
     const WavFormat audioFormat = AudioFileFormat(options, clip, settings.record, samples);

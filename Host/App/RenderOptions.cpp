@@ -63,7 +63,8 @@ for stereo and 5.1 clips only):
                          offscreen or minimal platform); Cancel, or the
                          window closed, renders nothing
   --verbose              also Qt's own messages about the dialog's window
-  --frequency HZ         steady tone frequency, 1 Hz to half the sample rate
+  --frequency HZ         steady tone frequency, 1 Hz to below half the sample
+                         rate (a tone that cannot sound there is refused)
   --level DBFS           steady tone peak level, -300 to 0 dBFS
   --identify FORMAT      an identification sequence by its display name:
                          "EBU Stereo (1000 Hz)", "EBU Stereo (400 Hz)" (stereo),

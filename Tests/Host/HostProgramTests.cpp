@@ -665,6 +665,10 @@ const BadRequest kBadRequests[] = {
     {{"--module", "/dev/zero"}, 1, "/dev/zero: not a regular file"},
     {{"--module", INTERRUPTED_FRAME_MODULE, "--duration", "0.1"}, 130, "interrupted"},
     {{"--module", INTERRUPTED_PEAKS_MODULE, "--duration", "0.1"}, 130, "interrupted"},
+    {{"--sample-rate", "1000"}, 2, "a steady tone of 1000 Hz cannot sound in a clip at 1000 Hz: it is not below half the sample rate (500 Hz), and would come out as near-silence"},
+    {{"--frequency", "24000"}, 2, "a steady tone of 24000 Hz cannot sound in a clip at 48000 Hz"},
+    {{"--sample-rate", "1500"}, 2, "a steady tone of 1000 Hz cannot sound in a clip at 1500 Hz: it is not below half the sample rate (750 Hz), and would come out as an alias"},
+    {{"--channels", "5.1", "--identify", "BLITS (5.1)", "--sample-rate", "4000"}, 2, "an identification with tones up to 2000 Hz cannot sound in a clip at 4000 Hz"},
 };
 // clang-format on
 
@@ -687,6 +691,33 @@ TEST_P(HostProgramRefusal, SaysWhyAndLeavesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, HostProgramRefusal, testing::ValuesIn(kBadRequests));
+
+// Why a tone at or above half the clip's rate is refused: the module makes
+// it near-silent (1000 Hz at 1000 Hz, 24000 Hz at 48000 Hz). At 24000 Hz the
+// default 1000 Hz tone sounds as described, as sox measures it.
+TEST_F(HostProgram, OnlyAToneThatCanSoundIsDescribedAndRendered) {
+    for (const auto& [rate, frequency] :
+         {std::pair{1000.0f, 1000.0f}, std::pair{48000.0f, 24000.0f}}) {
+        ToneSettings settings = DefaultsWithChannels(2);
+        settings.sampleRate = rate;
+        settings.frequency = frequency;
+        const std::vector<float> samples = ModuleSamples(settings, 4096, 1024, {0});
+        float peak = 0.0f;
+        for (const float sample : samples) peak = std::max(peak, std::abs(sample));
+        EXPECT_LT(peak, 0.01f) << frequency << " Hz at " << rate << " Hz sounds after all";
+    }
+    const fs::path dir = Render("clip", {"--sample-rate", "24000", "--duration", "1"});
+    const Outcome outcome =
+        Run({"render", "--sample-rate", "24000", "--duration", "1", dir.string()});
+    EXPECT_NE(outcome.out.find("steady tone, 1000 Hz at -12.04 dBFS"), std::string::npos)
+        << outcome.out;
+    // sox's rough frequency of one channel (it counts both of a pair as one).
+    const std::string left =
+        Trimmed(ToolOutput("sox -V1 " + ShellQuoted((dir / "audio.wav").string()) +
+                           " -n remix 1 stat 2>&1 | grep 'Rough'"));
+    EXPECT_NEAR(std::stod(left.substr(left.find(':') + 1)), 1000.0, 10.0) << left;
+    EXPECT_NEAR(20.0 * std::log10(SoxStat(dir / "audio.wav", "Maximum amplitude")), -12.04, 0.05);
+}
 
 TEST_F(HostProgram, AFailedRenderKeepsAnExistingFolderAsItWas) {
     const fs::path dir = mRoot / "clip";

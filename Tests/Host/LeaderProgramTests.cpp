@@ -572,7 +572,9 @@ INSTANTIATE_TEST_SUITE_P(BadInput, LeaderRefusal, testing::Values(
     Refusal{{"--frame-size", "128x72"}, "leader.mxf", "DNxHR HQX needs a frame of at least 256x120"},
     Refusal{{"--bars-seconds", "0", "--black-seconds", "0"}, "leader.mov", "shorter than one frame"},
     Refusal{{"--bars-seconds", "-1"}, "leader.mov", "outside 0 to 3600 seconds"},
-    Refusal{{"--identify", "BLITS (5.1)"}, "leader.mov", "BLITS"}));
+    Refusal{{"--identify", "BLITS (5.1)"}, "leader.mov", "BLITS"},
+    Refusal{{"--sample-rate", "1000"}, "leader.mov", "a steady tone of 1000 Hz cannot sound in a clip at 1000 Hz"},
+    Refusal{{"--frequency", "24000"}, "leader.mkv", "a steady tone of 24000 Hz cannot sound in a clip at 48000 Hz"}));
 // clang-format on
 
 // Only a regular file is replaced: a pipe (and, as root, a device) under the

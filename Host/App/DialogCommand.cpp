@@ -24,7 +24,8 @@ void RunDialog(const DialogOptions& options) {
     const RgbImage picture = PictureOfDialog(importer, settings.record, options.showQtMessages);
 
     const std::filesystem::path& file = options.screenshotFile;
-    StagedOutputs outputs(file.has_parent_path() ? file.parent_path() : ".");
+    StagedOutputs outputs(file.has_parent_path() ? file.parent_path() : ".",
+                          StagedOutputs::Staging::kUnnamed, StagedOutputs::MissingFolder::kRefuse);
     WritePng(outputs.Stage(file.filename().string()), picture);
     outputs.Commit();
     std::printf("Drew the module's settings dialog (%d x %d) into %s\n",

@@ -1,6 +1,8 @@
 #include "DialogOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
+#include <string>
 
 #include "ClipOptions.h"
 #include "HostErrors.h"
@@ -42,6 +44,12 @@ void DialogOptions::Finish(std::span<const std::string> surplus) const {
     if (screenshotFile.empty()) throw UsageError("dialog needs --screenshot FILE.png");
     if (!screenshotFile.has_filename()) {
         throw UsageError("--screenshot " + Quoted(screenshotFile.string()) + " names no file");
+    }
+    std::string extension = screenshotFile.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != ".png") {
+        throw UsageError("--screenshot " + Quoted(screenshotFile.string()) +
+                         " must end in .png: the picture is written as a PNG");
     }
 }
 

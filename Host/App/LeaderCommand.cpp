@@ -305,7 +305,8 @@ void RunLeader(const LeaderOptions& options) {
 
     const std::filesystem::path folder =
         options.file.has_parent_path() ? options.file.parent_path() : ".";
-    StagedOutputs outputs(folder);
+    StagedOutputs outputs(folder, StagedOutputs::Staging::kUnnamed,
+                          StagedOutputs::MissingFolder::kRefuse);
     const StagedFile file = outputs.Stage(options.file.filename().string());
     try {
         WriteLeader(importer, clip, plan, file);

@@ -12,7 +12,8 @@ const std::string_view LeaderOptions::kUsage = R"TEXT(Usage: barsandtone leader 
 Writes a line-up leader into FILE: bars and tone, then black (Y' 64, C' 512)
 and digital silence, as one video file with timecode. Every picture and every
 sample comes from the module, asked for frame by frame as a host asks. The
-file is written under a temporary name and appears only when complete.
+file is written under a temporary name and appears only when complete; its
+folder must exist.
 
 The extension of FILE picks the container, --codec its video:
   .mov  QuickTime:  prores-hq (default), dnxhr-hqx, v210

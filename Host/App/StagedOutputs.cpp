@@ -1,5 +1,6 @@
 #include "StagedOutputs.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -86,8 +87,11 @@ std::vector<fs::path> CreateFolders(const fs::path& folder) {
 
 }  // namespace
 
-StagedOutputs::StagedOutputs(fs::path folder, Staging staging)
-    : mFolder(std::move(folder)), mStaging(staging), mCreatedFolders(CreateFolders(mFolder)) {
+StagedOutputs::StagedOutputs(fs::path folder, Staging staging, MissingFolder missing)
+    : mFolder(std::move(folder)),
+      mStaging(staging),
+      mCreatedFolders(missing == MissingFolder::kCreate ? CreateFolders(mFolder)
+                                                        : std::vector<fs::path>{}) {
     mFolderDescriptor = open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (mFolderDescriptor < 0) {
         const int error = errno;
@@ -95,6 +99,7 @@ StagedOutputs::StagedOutputs(fs::path folder, Staging staging)
         if (error == ENOTDIR) {
             throw HostError("the output folder " + mFolder.string() + " is not a folder");
         }
+        if (error == ENOENT) throw HostError("no such folder: " + mFolder.string());
         throw HostError("cannot open the output folder " + mFolder.string() + ": " +
                         std::strerror(error));
     }
@@ -137,6 +142,7 @@ StagedFile StagedOutputs::Stage(const std::string& fileName) {
                         "takes names of at most " + std::to_string(mLongestName));
     }
     RequireReplaceable(fileName);
+    RemoveLeftovers(fileName);
     Entry entry{-1, fileName, ""};
     if (mStaging == Staging::kUnnamed) entry.descriptor = CreateUnnamed(fileName);
     for (int attempt = 1; entry.descriptor < 0; ++attempt) {
@@ -188,6 +194,38 @@ void StagedOutputs::RequireReplaceable(const std::string& fileName) const {
         throw HostError("cannot replace " + FinalPath(fileName).string() + ": it is " +
                         KindOf(status.st_mode));
     }
+}
+
+void StagedOutputs::RemoveLeftovers(const std::string& fileName) const {
+    const std::string prefix = HiddenPrefix(fileName, mLongestName) + ".";
+    const auto isLeftover = [&](const std::string& name) {
+        if (name.size() != prefix.size() + kHiddenSuffixLength - 1 || name.rfind(prefix, 0) != 0) {
+            return false;
+        }
+        for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+            if (std::strchr("0123456789abcdef", name[i]) == nullptr) return false;
+        }
+        for (const Entry& entry : mPending) {
+            if (entry.hiddenName == name) return false;
+        }
+        struct stat status {};
+        // Only what this user's commands make: a regular file of its own.
+        return fstatat(mFolderDescriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISREG(status.st_mode) && status.st_uid == geteuid();
+    };
+    const int descriptor = dup(mFolderDescriptor);
+    DIR* folder = descriptor < 0 ? nullptr : fdopendir(descriptor);
+    if (folder == nullptr) {
+        if (descriptor >= 0) close(descriptor);
+        return;
+    }
+    rewinddir(folder);
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = readdir(folder)) {
+        if (isLeftover(entry->d_name)) leftovers.emplace_back(entry->d_name);
+    }
+    closedir(folder);
+    for (const std::string& name : leftovers) unlinkat(mFolderDescriptor, name.c_str(), 0);
 }
 
 // An unnamed file in the folder, or -1 where its file system cannot make one.

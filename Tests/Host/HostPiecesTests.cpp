@@ -406,6 +406,44 @@ TEST_P(StagedOutputsTest, TheLongestNameTheFileSystemTakesIsCommittedALongerOneR
     EXPECT_EQ(ReadText(mRoot / ascii), "a");
 }
 
+// What a command killed before its commit leaves where the file system has no
+// unnamed files is cleared by the next command that writes that name there;
+// names that only look alike, and what is no regular file, stay.
+TEST_P(StagedOutputsTest, HiddenLeftoversOfTheNameAreClearedWhenItIsStagedAgain) {
+    fs::create_directories(mRoot / ".x.txt.0123456789abcde0");
+    const char* kLeftover = ".x.txt.0123456789abcdef";
+    const std::vector<std::string> kept = {".x.txt.0123456789ABCDEF",  ".x.txt.0123456789abcde0",
+                                           ".x.txt.0123456789abcdef0", ".x.txt.keep",
+                                           ".y.txt.0123456789abcdef",  "x.txt.0123456789abcdef"};
+    for (const std::string& name : kept) {
+        if (!fs::exists(mRoot / name)) WriteText(mRoot / name, "keep");
+    }
+    WriteText(mRoot / kLeftover, "half");
+    {
+        StagedOutputs outputs(mRoot, GetParam());
+        WriteText(outputs.Stage("x.txt"), "new");
+        EXPECT_FALSE(fs::exists(mRoot / kLeftover));
+        outputs.Commit();
+    }
+    std::vector<std::string> expected = kept;
+    expected.push_back("x.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(mRoot), expected);
+}
+
+TEST_P(StagedOutputsTest, AMissingFolderIsMadeOrRefusedAsAsked) {
+    const fs::path folder = mRoot / "new";
+    try {
+        StagedOutputs outputs(folder, GetParam(), StagedOutputs::MissingFolder::kRefuse);
+        ADD_FAILURE() << "a missing folder was let in";
+    } catch (const HostError& error) {
+        EXPECT_EQ(std::string(error.what()), "no such folder: " + folder.string());
+    }
+    EXPECT_FALSE(fs::exists(mRoot));
+    StagedOutputs outputs(folder, GetParam(), StagedOutputs::MissingFolder::kCreate);
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
 TEST_P(StagedOutputsTest, OneHolderOfAFolderAtATime) {
     fs::create_directories(mRoot);
     {

@@ -938,6 +938,16 @@ TEST_F(HostProgramWindow, AScreenshotThatCannotBeMadeSaysWhyAndLeavesNoFile) {
         EXPECT_NE(outcome.err.find(c.messagePart), std::string::npos) << outcome.err;
         EXPECT_FALSE(fs::exists(mRoot / "new"));
     }
+    // A name that says another format, and a folder that is not there.
+    const Outcome jpeg = Run({"dialog", "--screenshot", (mRoot / "dialog.jpg").string()});
+    EXPECT_EQ(jpeg.exitCode, 2);
+    EXPECT_NE(jpeg.err.find("must end in .png: the picture is written as a PNG"), std::string::npos)
+        << jpeg.err;
+    EXPECT_FALSE(fs::exists(mRoot / "dialog.jpg"));
+    const Outcome noFolder = Run({"dialog", "--screenshot", file.string()});
+    EXPECT_EQ(noFolder.exitCode, 1);
+    EXPECT_EQ(noFolder.err, "barsandtone: no such folder: " + (mRoot / "new").string() + "\n");
+    EXPECT_FALSE(fs::exists(mRoot / "new"));
     const Outcome missing = Run({"dialog", "--channels", "5.1"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("dialog needs --screenshot FILE.png"), std::string::npos)
@@ -951,7 +961,7 @@ TEST_F(HostProgramWindow, AScreenshotOverWhatIsNoRegularFileIsRefusedAndKept) {
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     std::vector<std::pair<fs::path, fs::file_type>> planted = {{pipe, fs::file_type::fifo}};
     if (geteuid() == 0) {
-        const fs::path null = mRoot / "null";
+        const fs::path null = mRoot / "null.png";
         ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
         planted.emplace_back(null, fs::file_type::character);
     }
@@ -1219,6 +1229,20 @@ TEST_F(HostProgram, AKilledRenderLeavesNothingInTheFolder) {
     kill(pid, SIGKILL);
     FinishProgram(mRoot, pid);
     EXPECT_EQ(Names(dir), std::vector<std::string>{});
+}
+
+// SIGKILL gives no chance to clean up: the folders the render made stay, empty
+// (as the README says), and the next render into them works.
+TEST_F(HostProgram, AKilledRenderLeavesOnlyTheEmptyFoldersItMade) {
+    const fs::path dir = mRoot / "new" / "clip";
+    const pid_t pid = StartProgram(mRoot, LongRender(dir));
+    EXPECT_TRUE(WaitUntilWritingInto(pid, dir));
+    kill(pid, SIGKILL);
+    FinishProgram(mRoot, pid);
+    EXPECT_TRUE(fs::is_directory(dir));
+    EXPECT_EQ(Names(dir), std::vector<std::string>{});
+    Render("new/clip", {"--duration", "0.1", "--frame-size", "64x36"});
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"audio.wav", "frame.png", "waveform.png"}));
 }
 
 // A file given as the module that is none: made under the test's root.

@@ -641,7 +641,16 @@ TEST_F(LeaderProgram, NeedsExactlyOneFile) {
     }
 }
 
+// As ffmpeg and sox do, the leader writes into a folder that exists only.
+TEST_F(LeaderProgram, AFolderThatDoesNotExistIsNotMade) {
+    const Outcome outcome = Run({"--frame-size", "16x16", (mRoot / "new" / "leader.mov").string()});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "barsandtone: no such folder: " + (mRoot / "new").string() + "\n");
+    EXPECT_FALSE(fs::exists(mRoot / "new"));
+}
+
 TEST_F(LeaderProgram, AnInterruptedLeaderLeavesNothing) {
+    fs::create_directories(mRoot / "new");
     const fs::path file = mRoot / "new" / "leader.mov";
     const std::string command =
         "timeout --preserve-status -s INT 2 " + hosttests::ShellQuoted(BARSANDTONE_PROGRAM) +
@@ -650,7 +659,7 @@ TEST_F(LeaderProgram, AnInterruptedLeaderLeavesNothing) {
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
     EXPECT_NE(hosttests::ReadFile(mRoot / "stderr.txt").find("interrupted"), std::string::npos);
-    EXPECT_FALSE(fs::exists(mRoot / "new"));
+    EXPECT_TRUE(fs::is_empty(mRoot / "new"));
 }
 
 TEST_F(LeaderProgram, ItsHelpNamesEveryOptionAndItsDefault) {

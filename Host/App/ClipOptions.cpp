@@ -73,6 +73,7 @@ void AddClipRequestOptions(CLI::App& command, clip::ClipRequest& r) {
 
 void AddClipOptions(CLI::App& command, ClipOptions& o) {
     command.add_flag("--dialog", o.dialog.inWindow);
+    command.add_flag("--verbose", o.dialog.showQtMessages);
     AddValueOption(command, "--frequency", [&o](std::string_view v) {
         o.dialog.frequencyHz = ParseNumber("--frequency", v);
     });

@@ -22,10 +22,13 @@ int RunDialog(const DialogOptions& options) {
             "the module offers no settings (it answers EditSettings with \"unsupported\"), so it "
             "has no dialog to draw");
     }
-    const RgbImage picture = clip::PictureOfDialog(importer, settings.record);
+    const RgbImage picture =
+        clip::PictureOfDialog(importer, settings.record, options.showQtMessages);
 
     const std::filesystem::path& file = options.screenshotFile;
-    media::StagedOutputs outputs(file.has_parent_path() ? file.parent_path() : ".");
+    media::StagedOutputs outputs(file.has_parent_path() ? file.parent_path() : ".",
+                                 media::StagedOutputs::Staging::kUnnamed,
+                                 media::StagedOutputs::MissingFolder::kRefuse);
     media::WritePng(outputs.Stage(file.filename().string()), picture);
     outputs.Commit();
     std::printf("Drew the module's settings dialog (%d x %d) into %s\n",

@@ -1,6 +1,8 @@
 #include "App/DialogOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
+#include <string>
 
 #include "App/ClipOptions.h"
 #include "App/OptionValues.h"
@@ -21,6 +23,7 @@ The file is written under a temporary name and appears only when complete.
                          dialog for these two only
   --sample-rate HZ       whole hertz, 1000 to 768000 (default 48000)
   --module FILE          the module file (default: the one beside this program)
+  --verbose              also Qt's own messages about the window
   -h, --help             show this text
 )TEXT";
 }
@@ -28,6 +31,7 @@ The file is written under a temporary name and appears only when complete.
 void DialogOptions::Register(CLI::App& command) {
     AddValueOption(command, "--screenshot", [this](std::string_view v) { screenshotFile = v; });
     AddClipRequestOptions(command, *this);
+    command.add_flag("--verbose", showQtMessages);
 }
 
 void DialogOptions::Finish(std::span<const std::string> surplus) const {
@@ -37,6 +41,12 @@ void DialogOptions::Finish(std::span<const std::string> surplus) const {
     if (screenshotFile.empty()) throw UsageError("dialog needs --screenshot FILE.png");
     if (!screenshotFile.has_filename()) {
         throw UsageError("--screenshot " + Quoted(screenshotFile.string()) + " names no file");
+    }
+    std::string extension = screenshotFile.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != ".png") {
+        throw UsageError("--screenshot " + Quoted(screenshotFile.string()) +
+                         " must end in .png: the picture is written as a PNG");
     }
 }
 

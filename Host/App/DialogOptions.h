@@ -25,6 +25,7 @@ struct DialogOptions : clip::ClipRequest {
     static std::string Usage();
 
     std::filesystem::path screenshotFile;
+    bool showQtMessages = false;  // --verbose
 
     void Register(CLI::App& command);
     // surplus: the operands. Raises UsageError.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "App/AudibleTone.h"
 #include "App/ExitStatus.h"
 #include "App/FileErrors.h"
 #include "App/ProgressLine.h"
@@ -17,6 +18,7 @@
 #include "Leader/LeaderWriting.h"
 #include "Leader/Section.h"
 #include "Media/LeaderFormats.h"
+#include "Media/LeaderMemory.h"
 #include "Media/MediaError.h"
 #include "Media/StagedOutputs.h"
 
@@ -80,6 +82,8 @@ leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
     streams.timecode = start.Text();
     const std::string refusal = media::WhyNotWritable(streams);
     if (!refusal.empty()) throw UsageError(refusal);
+    const std::string lack = media::FitToMemory(streams, media::AvailableMemory());
+    if (!lack.empty()) throw HostError(lack);
 
     std::vector<leader::SectionLength> lengths;
     const std::span<const leader::SectionKind> kinds = leader::SectionKinds();
@@ -133,10 +137,12 @@ std::string ProgressDetail(int64_t done, int64_t total, double seconds, double r
 int RunLeader(const LeaderOptions& options) {
     const leader::LeaderPlan plan = PlanFromOptions(options);
     clip::ClipSession session(options, options.dialog);
+    RequireAudibleTone(session.Settings().record);
 
     const std::filesystem::path folder =
         options.file.has_parent_path() ? options.file.parent_path() : ".";
-    media::StagedOutputs outputs(folder);
+    media::StagedOutputs outputs(folder, media::StagedOutputs::Staging::kUnnamed,
+                                 media::StagedOutputs::MissingFolder::kRefuse);
     const media::StagedFile file = outputs.Stage(options.file.filename().string());
     {
         ProgressLine progress("Writing the leader");

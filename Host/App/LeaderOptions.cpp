@@ -83,7 +83,8 @@ std::string LeaderOptions::Usage() {
 Writes a line-up leader into FILE: bars and tone, then black (Y' 64, C' 512)
 and digital silence, as one video file with timecode. Every picture and every
 sample comes from the module, asked for frame by frame as a host asks. The
-file is written under a temporary name and appears only when complete.
+file is written under a temporary name and appears only when complete; its
+folder must exist.
 
 The extension of FILE picks the container, --codec its video:
 )TEXT" + ContainerLines() +
@@ -97,7 +98,9 @@ The leader:
                          ';' (90 s of clock time are then 2697 or 5394 frames,
                          a frame or two short of 90 s of drop-frame timecode)
   --non-drop             count 29.97 and 59.94 timecode without dropping frames
-  --frame-size WxH       even sides, up to 8192x8192 (default 1920x1080)
+  --frame-size WxH       even sides, up to 8192x8192, for DNxHR HQX 8192x8176
+                         (default 1920x1080); a frame whose encoding needs
+                         more memory than is free is refused before writing
 )TEXT" +
            OptionHelp("--pixel-format NAME",
                       PixelFormatChoices() +
@@ -119,8 +122,12 @@ writes them carry no channel labels).
 
 What the dialog offers (as for render):
   --dialog               show the dialog in a window and let the user choose
-                         there (needs a display); Cancel writes nothing
-  --frequency HZ         steady tone frequency, 1 Hz to half the sample rate
+                         there (needs a display a user sees: not Qt's
+                         offscreen or minimal platform); Cancel, or the
+                         window closed, writes nothing
+  --verbose              also Qt's own messages about the dialog's window
+  --frequency HZ         steady tone frequency, 1 Hz to below half the sample
+                         rate (a tone that cannot sound there is refused)
   --level DBFS           steady tone peak level, -300 to 0 dBFS
   --identify FORMAT      an identification sequence, by short or display name:
 )TEXT" + IdentificationChoices(25) +

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "App/AudibleTone.h"
 #include "App/ExitStatus.h"
 #include "App/ProgressLine.h"
 #include "Base/ChannelLayout.h"
@@ -92,6 +93,7 @@ int RunRender(const RenderOptions& options) {
     const clip::Clip& clip = session.TheClip();
     const clip::ClipSettings& settings = session.Settings();
     clip::ClipSource& source = session.Source();
+    RequireAudibleTone(settings.record);
     const int64_t samples = AudioLength(options, clip);
     if (samples < 1) throw UsageError("--duration is shorter than one sample");
     const media::WavFormat audioFormat = AudioFileFormat(options, clip, settings.record, samples);

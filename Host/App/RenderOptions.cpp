@@ -78,8 +78,12 @@ What the dialog offers, chosen in the module's dialog as a user would (the
 defaults need no dialog: 1000 Hz at -12.04 dBFS; the module shows its dialog
 for stereo and 5.1 clips only):
   --dialog               show the dialog in a window and let the user choose
-                         there (needs a display); Cancel renders nothing
-  --frequency HZ         steady tone frequency, 1 Hz to half the sample rate
+                         there (needs a display a user sees: not Qt's
+                         offscreen or minimal platform); Cancel, or the
+                         window closed, renders nothing
+  --verbose              also Qt's own messages about the dialog's window
+  --frequency HZ         steady tone frequency, 1 Hz to below half the sample
+                         rate (a tone that cannot sound there is refused)
   --level DBFS           steady tone peak level, -300 to 0 dBFS
   --identify FORMAT      an identification sequence, by short or display name:
 )TEXT" + IdentificationChoices(25) +

@@ -41,6 +41,14 @@ int64_t ParseCount(std::string_view text) {
     return value;
 }
 
+// "29.970" and "30.0" name 29.97 and 30: a decimal's trailing zeros say nothing.
+bool SameDecimal(const VideoFrameRate& rate, std::string_view text) {
+    if (text.find('.') == std::string_view::npos) return false;
+    while (text.ends_with('0')) text.remove_suffix(1);
+    if (text.ends_with('.')) text.remove_suffix(1);
+    return text == rate.name;
+}
+
 bool SameFraction(const VideoFrameRate& rate, std::string_view fraction) {
     const std::size_t slash = fraction.find('/');
     if (slash == std::string_view::npos) return false;
@@ -91,7 +99,7 @@ std::span<const VideoFrameRate> VideoFrameRates() {
 
 const VideoFrameRate& VideoFrameRateNamed(std::string_view text) {
     for (const VideoFrameRate& rate : kVideoFrameRates) {
-        if (text == rate.name || SameFraction(rate, text)) return rate;
+        if (text == rate.name || SameDecimal(rate, text) || SameFraction(rate, text)) return rate;
     }
     throw UsageError("unknown frame rate \"" + std::string(text) + "\"; the rates are " +
                      RateNames() + " (or exact fractions such as 30000/1001)");

@@ -13,6 +13,7 @@ struct DialogChoices {
     std::optional<double> frequencyHz;      // steady tone
     std::optional<double> levelDbfs;        // steady tone
     std::optional<std::string> identifyAs;  // an identification format's display name
+    bool showQtMessages = false;            // --verbose: Qt's own messages about the window
 
     bool Any() const { return inWindow || frequencyHz || levelDbfs || identifyAs; }
 };

@@ -64,7 +64,7 @@ ClipSettings CreateClipSettings(const hostkit::Importer& importer, float sampleR
     settings.record.channelCount = channelCount;
     settings.record.channelType = ChannelTypeForCount(channelCount);
     if (choices.inWindow) {
-        EditInWindow(importer, settings.record);
+        EditInWindow(importer, settings.record, choices.showQtMessages);
     } else if (choices.Any()) {
         EditInDialog(importer, settings.record, choices);
     }

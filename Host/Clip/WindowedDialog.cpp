@@ -18,9 +18,9 @@ using dialogwindow::WindowUser;
 // EditSettings with the dialog shown as a window; the storage takes the
 // dialog's result when a dialog was shown.
 WindowRun RunInWindow(const hostkit::Importer& importer, ToneSettings& storage,
-                      WindowSession::Screen screen, WindowUser user) {
+                      WindowSession::Screen screen, WindowUser user, bool showQtMessages) {
     ToneSettings edited = storage;
-    const WindowRun run = dialogwindow::RunWithWindow(screen, user, [&] {
+    const WindowRun run = dialogwindow::RunWithWindow(screen, user, showQtMessages, [&] {
         RequireDone("EditSettings", importer.EditSettings(edited, false, storage.sampleRate));
     });
     if (run.shown) storage = edited;
@@ -34,10 +34,10 @@ WindowRun RunInWindow(const hostkit::Importer& importer, ToneSettings& storage,
 
 }  // namespace
 
-void EditInWindow(const hostkit::Importer& importer, ToneSettings& storage) {
+void EditInWindow(const hostkit::Importer& importer, ToneSettings& storage, bool showQtMessages) {
     ToneSettings edited = storage;
-    const WindowRun run =
-        RunInWindow(importer, edited, WindowSession::Screen::kDisplay, WindowUser::kPerson);
+    const WindowRun run = RunInWindow(importer, edited, WindowSession::Screen::kDisplay,
+                                      WindowUser::kPerson, showQtMessages);
     StopIfInterrupted();
     if (!run.shown) NoDialog(storage);
     if (run.outcome != WindowOutcome::kAccepted) {
@@ -46,10 +46,11 @@ void EditInWindow(const hostkit::Importer& importer, ToneSettings& storage) {
     storage = edited;
 }
 
-RgbImage PictureOfDialog(const hostkit::Importer& importer, const ToneSettings& stored) {
+RgbImage PictureOfDialog(const hostkit::Importer& importer, const ToneSettings& stored,
+                         bool showQtMessages) {
     ToneSettings storage = stored;
-    const WindowRun run =
-        RunInWindow(importer, storage, WindowSession::Screen::kOffscreen, WindowUser::kPicture);
+    const WindowRun run = RunInWindow(importer, storage, WindowSession::Screen::kOffscreen,
+                                      WindowUser::kPicture, showQtMessages);
     if (!run.shown) NoDialog(stored);
     if (run.outcome != WindowOutcome::kRejected || run.picture.Width() == 0) {
         throw HostError("the settings dialog's window could not be drawn and closed with Cancel");

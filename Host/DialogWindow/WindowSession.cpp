@@ -1,6 +1,11 @@
 #include "DialogWindow/WindowSession.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <QtGlobal>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -8,19 +13,25 @@
 namespace barsandtone::dialogwindow {
 namespace {
 
+// Opens whatever the environment holds: the last of every list of platforms
+// tried, so that a platform that cannot be opened is reported by this host
+// rather than by Qt's abort.
+constexpr const char* kFallbackPlatform = "offscreen";
+
+// Platforms that put a window where no user can see it.
+constexpr const char* kInvisiblePlatforms[] = {"offscreen", "minimal", "minimalegl"};
+
 const char* Variable(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
-// The platforms to try for the environment's display, in order, ending in
-// one that always opens so that a display that cannot be reached is reported
-// by this host rather than by Qt's abort.
+// The platforms to try for the environment's display, in order.
 std::string DisplayPlatforms() {
     std::string platforms;
     if (Variable("WAYLAND_DISPLAY") != nullptr) platforms += "wayland;";
     if (Variable("DISPLAY") != nullptr) platforms += "xcb;";
-    return platforms + "offscreen";
+    return platforms.empty() ? platforms : platforms.substr(0, platforms.size() - 1);
 }
 
 std::string DisplayNames() {
@@ -33,6 +44,41 @@ std::string DisplayNames() {
     return names;
 }
 
+bool Invisible(const QString& platform) {
+    for (const char* name : kInvisiblePlatforms) {
+        if (platform == QLatin1String(name)) return true;
+    }
+    return false;
+}
+
+// Whether some folder of Qt's plug-ins holds a platform of this name.
+bool QtHasPlatform(const QString& platform) {
+    for (const QString& folder : QCoreApplication::libraryPaths()) {
+        const QDir platforms(folder + "/platforms");
+        if (!platforms.entryList({"libq" + platform + ".so"}, QDir::Files).isEmpty()) return true;
+    }
+    return false;
+}
+
+bool gShowQtMessages = false;
+
+// Qt's messages stay out of the user's way, but for the one Qt ends the
+// program after: the lost display connection, which is said in the host's words.
+void HandleQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    const QByteArray text = message.toLocal8Bit();
+    if (gShowQtMessages) std::fprintf(stderr, "barsandtone: Qt: %s\n", text.constData());
+    const bool connectionLost = text.contains("connection broke") ||
+                                text.contains("connection to the display") ||
+                                text.contains("Wayland connection");
+    if (type == QtFatalMsg || connectionLost) {
+        std::fprintf(stderr, "barsandtone: %s; nothing was made\n",
+                     connectionLost ? "the connection to the display was lost"
+                                    : "Qt gave up on the settings dialog's window");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+
 }  // namespace
 
 bool DisplayAvailable() {
@@ -40,21 +86,24 @@ bool DisplayAvailable() {
            Variable("QT_QPA_PLATFORM") != nullptr;
 }
 
-WindowSession::WindowSession(Screen screen) {
+WindowSession::WindowSession(Screen screen, bool showQtMessages) {
     if (QCoreApplication::instance() != nullptr) {
         throw std::logic_error("a window session is already open");
     }
-    const bool platformNamed = Variable("QT_QPA_PLATFORM") != nullptr;
+    const char* named = Variable("QT_QPA_PLATFORM");
     if (screen == Screen::kDisplay && !DisplayAvailable()) {
         throw std::runtime_error(
             "the settings dialog needs a display to show its window, and none is set "
             "(DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM)");
     }
-    std::vector<std::string> arguments = {"barsandtone"};
-    if (!platformNamed) {
-        arguments.push_back("-platform");
-        arguments.push_back(screen == Screen::kDisplay ? DisplayPlatforms() : "offscreen");
-    }
+    std::string wanted = named != nullptr             ? named
+                         : screen == Screen::kDisplay ? DisplayPlatforms()
+                                                      : kFallbackPlatform;
+    gShowQtMessages = showQtMessages;
+    qInstallMessageHandler(HandleQtMessage);
+    // Given as an argument, the list takes the place of QT_QPA_PLATFORM's.
+    std::vector<std::string> arguments = {"barsandtone", "-platform",
+                                          wanted + ";" + kFallbackPlatform};
     for (const std::string& argument : arguments) {
         mArguments.emplace_back(argument.begin(), argument.end());
         mArguments.back().push_back('\0');
@@ -63,14 +112,38 @@ WindowSession::WindowSession(Screen screen) {
     mArgv.push_back(nullptr);
     mArgc = static_cast<int>(arguments.size());
     mApplication = std::make_unique<QApplication>(mArgc, mArgv.data());
-    if (screen == Screen::kDisplay && !platformNamed &&
-        QGuiApplication::platformName() == "offscreen") {
+
+    const QString platform = QGuiApplication::platformName();
+    const QStringList tried = QString::fromStdString(wanted).split(';', Qt::SkipEmptyParts);
+    std::string failure;
+    if (platform == kFallbackPlatform && !tried.contains(kFallbackPlatform)) {
+        for (const QString& name : tried) {
+            if (!QtHasPlatform(name)) {
+                failure = "Qt has no platform \"" + name.toStdString() +
+                          "\" (named in QT_QPA_PLATFORM) to show the settings dialog's window";
+            }
+        }
+        if (failure.empty()) {
+            const std::string where =
+                named != nullptr ? "QT_QPA_PLATFORM=" + std::string(named) : DisplayNames();
+            failure =
+                "cannot open the display (" + where + ") to show the settings dialog's window";
+        }
+    } else if (screen == Screen::kDisplay && Invisible(platform)) {
+        failure = "Qt's \"" + platform.toStdString() +
+                  "\" platform (QT_QPA_PLATFORM) shows no window that a user could see; the "
+                  "settings dialog needs a display";
+    }
+    if (!failure.empty()) {
         mApplication.reset();
-        throw std::runtime_error("cannot open the display (" + DisplayNames() +
-                                 ") to show the settings dialog's window");
+        qInstallMessageHandler(nullptr);
+        throw std::runtime_error(failure);
     }
 }
 
-WindowSession::~WindowSession() = default;
+WindowSession::~WindowSession() {
+    mApplication.reset();
+    qInstallMessageHandler(nullptr);
+}
 
 }  // namespace barsandtone::dialogwindow

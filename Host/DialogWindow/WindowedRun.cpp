@@ -39,9 +39,9 @@ RgbImage ToRgbImage(const QImage& picture) {
 
 }  // namespace
 
-WindowRun RunWithWindow(WindowSession::Screen screen, WindowUser user,
+WindowRun RunWithWindow(WindowSession::Screen screen, WindowUser user, bool showQtMessages,
                         const std::function<void()>& showDialog) {
-    const WindowSession session(screen);
+    const WindowSession session(screen, showQtMessages);
     WindowRun run;
     const auto driver = std::make_shared<WindowDialogDriver>(nullptr, [&](DialogWindow& window) {
         run.shown = true;

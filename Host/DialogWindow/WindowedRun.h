@@ -23,9 +23,10 @@ struct WindowRun {
 
 // Runs `showDialog`, which has the module run its settings dialog modally,
 // with a window dialog driver installed in a Qt session of its own on
-// `screen`, so that the dialog appears as a window. Raises what WindowSession
-// raises; what showDialog raises passes through. [the GUI thread]
-WindowRun RunWithWindow(WindowSession::Screen screen, WindowUser user,
+// `screen`, so that the dialog appears as a window; Qt's own messages reach
+// stderr only when `showQtMessages`. Raises what WindowSession raises; what
+// showDialog raises passes through. [the GUI thread]
+WindowRun RunWithWindow(WindowSession::Screen screen, WindowUser user, bool showQtMessages,
                         const std::function<void()>& showDialog);
 
 }  // namespace barsandtone::dialogwindow

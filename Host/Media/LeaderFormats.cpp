@@ -17,14 +17,17 @@ constexpr int kNone = FF_PROFILE_UNKNOWN;
 static_assert(FF_LEVEL_UNKNOWN == kNone);
 
 // FFV1's range coder is the only one for more than 8 bits; naming it keeps
-// FFmpeg from saying so.
+// FFmpeg from saying so. The limits as measured on FFmpeg 5.1: dnxhd opens
+// 8192x8176 (512x511 blocks) and refuses 8192x8192 and 8178x8192; the memory
+// is the peak resident size of whole leaders at 1920x1080, 4096x2160 and
+// 8192x8192 (DNxHR 8192x4320), with one and with several encoder threads.
 // clang-format off
 constexpr std::array<VideoCodecFormat, 4> kVideoCodecs = {{
-    //  codec               name        description                         encoder     smallest  profile                level  private option
-    {VideoCodec::kProResHq, "prores-hq", "ProRes 422 HQ",                    "prores_ks",   2,   2, FF_PROFILE_PRORES_HQ,  kNone, "profile", "hq"},
-    {VideoCodec::kDnxhrHqx, "dnxhr-hqx", "DNxHR HQX",                        "dnxhd",     256, 120, FF_PROFILE_DNXHR_HQX,  kNone, "profile", "dnxhr_hqx"},
-    {VideoCodec::kV210,     "v210",      "uncompressed 10-bit 4:2:2 (v210)", "v210",        2,   2, kNone,                 kNone, "",        ""},
-    {VideoCodec::kFfv1,     "ffv1",      "FFV1 version 3, lossless",         "ffv1",        4,   2, kNone,                 3,     "coder",   "range_def"},
+    //  codec               name        description                         encoder     smallest   most blocks  bytes a pixel, per thread, MiB  profile                level  private option
+    {VideoCodec::kProResHq, "prores-hq", "ProRes 422 HQ",                    "prores_ks",   2,   2,          0,  56,  1,   64, FF_PROFILE_PRORES_HQ,  kNone, "profile", "hq"},
+    {VideoCodec::kDnxhrHqx, "dnxhr-hqx", "DNxHR HQX",                        "dnxhd",     256, 120, 512 * 511,  88, 64,   64, FF_PROFILE_DNXHR_HQX,  kNone, "profile", "dnxhr_hqx"},
+    {VideoCodec::kV210,     "v210",      "uncompressed 10-bit 4:2:2 (v210)", "v210",        2,   2,          0,  58,  3,   64, kNone,                 kNone, "",        ""},
+    {VideoCodec::kFfv1,     "ffv1",      "FFV1 version 3, lossless",         "ffv1",        4,   2,          0,  84,  0, 1300, kNone,                 3,     "coder",   "range_def"},
 }};
 // clang-format on
 

@@ -17,6 +17,15 @@ struct VideoCodecFormat {
     // The smallest frame FFmpeg's encoder takes.
     int32_t minWidth;
     int32_t minHeight;
+    // The most blocks of 16x16 pixels (sides rounded up) in a frame that this
+    // build's encoder opens; 0: every frame up to 8192x8192.
+    int64_t largestBlocks;
+    // About how much memory a leader takes for each pixel of its frame while
+    // it is written: the host and the encoder with one thread, and what each
+    // further encoder thread adds; and what it takes whatever the frame.
+    int32_t bytesPerPixel;
+    int32_t bytesPerPixelPerThread;
+    int32_t baseMebibytes;
     // How the encoder is set up: the stream's profile and level (which the
     // muxers read, MXF the profile) as FFmpeg numbers them, -99 for none, and
     // one private option of the encoder ("profile" "hq"), empty for none.

@@ -112,6 +112,14 @@ std::string WhyNotWritable(const LeaderStreams& streams) {
         return std::string(codec.description) + " needs a frame of at least " +
                std::to_string(codec.minWidth) + "x" + std::to_string(codec.minHeight);
     }
+    const int64_t blocks = int64_t{(streams.width + 15) / 16} * ((streams.height + 15) / 16);
+    if (codec.largestBlocks != 0 && blocks > codec.largestBlocks) {
+        return std::string(codec.description) + " takes frames of at most " +
+               std::to_string(codec.largestBlocks) + " blocks of 16x16 pixels (such as 8192x" +
+               std::to_string(codec.largestBlocks / 512 * 16) + "); " +
+               std::to_string(streams.width) + "x" + std::to_string(streams.height) + " has " +
+               std::to_string(blocks);
+    }
     if (streams.channelCount < 1) return "a leader needs at least one audio channel";
     return "";
 }
@@ -162,7 +170,7 @@ struct LeaderWriter::Streams {
         context.time_base = {layout.rateDenominator, layout.rateNumerator};
         context.framerate = {layout.rateNumerator, layout.rateDenominator};
         context.field_order = AV_FIELD_PROGRESSIVE;
-        context.thread_count = 0;  // as many as the machine has cores
+        context.thread_count = layout.encoderThreads;
         context.thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         TagColour(TagsOf(layout.colour), context);
         ChooseProfile(FormatOf(layout.codec), context);

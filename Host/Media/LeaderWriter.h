@@ -33,12 +33,14 @@ struct LeaderStreams {
     // The first frame's timecode, HH:MM:SS:FF (';' before the frames for
     // drop-frame), written as the container's timecode.
     std::string timecode = "00:00:00:00";
+    // The video encoder's threads; 0: FFmpeg's choice, about one per core.
+    int32_t encoderThreads = 0;
 };
 
 // Why a leader of these streams cannot be written: the container does not
 // carry the codec (the message lists those it does) or the sample rate, the
-// frame is smaller than the encoder takes or not of even sides, or there is no
-// channel. Empty when it can be written.
+// frame is smaller or larger than the encoder takes or not of even sides, or
+// there is no channel. Empty when it can be written.
 std::string WhyNotWritable(const LeaderStreams& streams);
 
 // Writes a leader file through FFmpeg's libraries, frame by frame: each

@@ -1,10 +1,12 @@
 #include "Media/StagedOutputs.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -25,13 +27,38 @@ std::string DescriptorPath(int descriptor) {
     return "/proc/self/fd/" + std::to_string(descriptor);
 }
 
+// What a hidden name adds to the front of its file's name: ".", and after it
+// "." and 16 hexadecimal digits.
+constexpr std::size_t kHiddenSuffixLength = 17;
+constexpr std::size_t kHiddenNameExtra = 1 + kHiddenSuffixLength;
+
+// ".audio.wav" for "audio.wav": the front of the hidden names beside the file,
+// cut (at a whole UTF-8 character) so that they fit in `longestName` bytes.
+std::string HiddenPrefix(const std::string& fileName, std::size_t longestName) {
+    std::size_t kept = std::min(fileName.size(), longestName - kHiddenNameExtra);
+    while (kept > 0 && kept < fileName.size() && (fileName[kept] & 0xC0) == 0x80) --kept;
+    std::string prefix(1, '.');
+    prefix.append(fileName, 0, kept);
+    return prefix;
+}
+
 // ".audio.wav.3f2a...": hidden, beside the file it becomes, and not guessable.
-std::string HiddenName(const std::string& fileName) {
+std::string HiddenName(const std::string& fileName, std::size_t longestName) {
     std::random_device random;
     const uint64_t number = (uint64_t{random()} << 32) | random();
-    char suffix[24];
+    char suffix[kHiddenSuffixLength + 1];
     std::snprintf(suffix, sizeof suffix, ".%016" PRIx64, number);
-    return "." + fileName + suffix;
+    return HiddenPrefix(fileName, longestName) + suffix;
+}
+
+// The kind of a file that only a regular file's writer may not replace.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
 }
 
 // Creates each missing folder of the path as written, so that a ".." walks
@@ -60,8 +87,11 @@ std::vector<fs::path> CreateFolders(const fs::path& folder) {
 
 }  // namespace
 
-StagedOutputs::StagedOutputs(fs::path folder, Staging staging)
-    : mFolder(std::move(folder)), mStaging(staging), mCreatedFolders(CreateFolders(mFolder)) {
+StagedOutputs::StagedOutputs(fs::path folder, Staging staging, MissingFolder missing)
+    : mFolder(std::move(folder)),
+      mStaging(staging),
+      mCreatedFolders(missing == MissingFolder::kCreate ? CreateFolders(mFolder)
+                                                        : std::vector<fs::path>{}) {
     mFolderDescriptor = open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (mFolderDescriptor < 0) {
         const int error = errno;
@@ -69,6 +99,7 @@ StagedOutputs::StagedOutputs(fs::path folder, Staging staging)
         if (error == ENOTDIR) {
             throw MediaError("the output folder " + mFolder.string() + " is not a folder");
         }
+        if (error == ENOENT) throw MediaError("no such folder: " + mFolder.string());
         throw MediaError("cannot open the output folder " + mFolder.string() + ": " +
                          std::strerror(error));
     }
@@ -83,6 +114,10 @@ StagedOutputs::StagedOutputs(fs::path folder, Staging staging)
         RemoveCreatedFolders();
         throw MediaError("cannot lock the output folder " + mFolder.string() + ": " +
                          std::strerror(error));
+    }
+    const long longestName = fpathconf(mFolderDescriptor, _PC_NAME_MAX);
+    if (longestName > static_cast<long>(kHiddenNameExtra)) {
+        mLongestName = static_cast<std::size_t>(longestName);
     }
     struct stat status {};
     if (fstat(mFolderDescriptor, &status) == 0 && status.st_nlink == 0) {
@@ -101,11 +136,18 @@ StagedOutputs::~StagedOutputs() {
 }
 
 StagedFile StagedOutputs::Stage(const std::string& fileName) {
+    if (fileName.size() > mLongestName) {
+        throw MediaError("the file name " + FinalPath(fileName).string() + " is " +
+                         std::to_string(fileName.size()) +
+                         " bytes long; its folder's file system " + "takes names of at most " +
+                         std::to_string(mLongestName));
+    }
     RequireReplaceable(fileName);
+    RemoveLeftovers(fileName);
     Entry entry{-1, fileName, ""};
     if (mStaging == Staging::kUnnamed) entry.descriptor = CreateUnnamed(fileName);
     for (int attempt = 1; entry.descriptor < 0; ++attempt) {
-        entry.hiddenName = HiddenName(fileName);
+        entry.hiddenName = HiddenName(fileName, mLongestName);
         entry.descriptor = openat(mFolderDescriptor, entry.hiddenName.c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (entry.descriptor < 0 && (errno != EEXIST || attempt == kNameAttempts)) {
@@ -148,9 +190,43 @@ void StagedOutputs::RequireReplaceable(const std::string& fileName) const {
         if (errno == ENOENT) return;
         Fail(fileName, "cannot replace", errno);
     }
-    if (S_ISDIR(status.st_mode)) {
-        throw MediaError("cannot replace " + FinalPath(fileName).string() + ": it is a folder");
+    // A device, a pipe or a socket stays what it is, whoever runs the command.
+    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+        throw MediaError("cannot replace " + FinalPath(fileName).string() + ": it is " +
+                         KindOf(status.st_mode));
     }
+}
+
+void StagedOutputs::RemoveLeftovers(const std::string& fileName) const {
+    const std::string prefix = HiddenPrefix(fileName, mLongestName) + ".";
+    const auto isLeftover = [&](const std::string& name) {
+        if (name.size() != prefix.size() + kHiddenSuffixLength - 1 || name.rfind(prefix, 0) != 0) {
+            return false;
+        }
+        for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+            if (std::strchr("0123456789abcdef", name[i]) == nullptr) return false;
+        }
+        for (const Entry& entry : mPending) {
+            if (entry.hiddenName == name) return false;
+        }
+        struct stat status {};
+        // Only what this user's commands make: a regular file of its own.
+        return fstatat(mFolderDescriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISREG(status.st_mode) && status.st_uid == geteuid();
+    };
+    const int descriptor = dup(mFolderDescriptor);
+    DIR* folder = descriptor < 0 ? nullptr : fdopendir(descriptor);
+    if (folder == nullptr) {
+        if (descriptor >= 0) close(descriptor);
+        return;
+    }
+    rewinddir(folder);
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = readdir(folder)) {
+        if (isLeftover(entry->d_name)) leftovers.emplace_back(entry->d_name);
+    }
+    closedir(folder);
+    for (const std::string& name : leftovers) unlinkat(mFolderDescriptor, name.c_str(), 0);
 }
 
 // An unnamed file in the folder, or -1 where its file system cannot make one.
@@ -170,7 +246,7 @@ int StagedOutputs::CreateUnnamed(const std::string& fileName) {
 std::string StagedOutputs::LinkUnderHiddenName(const Entry& entry) const {
     const std::string source = DescriptorPath(entry.descriptor);
     for (int attempt = 1;; ++attempt) {
-        const std::string name = HiddenName(entry.fileName);
+        const std::string name = HiddenName(entry.fileName, mLongestName);
         int result =
             linkat(AT_FDCWD, source.c_str(), mFolderDescriptor, name.c_str(), AT_SYMLINK_FOLLOW);
         // Without /proc, through the descriptor itself, which only some users may do.

@@ -30,17 +30,29 @@ class StagedOutputs {
         kHidden,   // hidden files of unguessable names, created exclusively, never through a link
     };
 
-    // Creates the folder (and its parents) when it does not exist and locks
-    // it. Raises MediaError when it cannot be created, is not a folder, or
-    // another command holds it.
-    explicit StagedOutputs(std::filesystem::path folder, Staging staging = Staging::kUnnamed);
+    // What becomes of a folder that does not exist.
+    enum class MissingFolder {
+        kCreate,  // it is made, with its parents (an output folder)
+        kRefuse,  // "no such folder" (the folder of an output file, as ffmpeg and sox say)
+    };
+
+    // Creates the folder (and its parents) when it does not exist and that is
+    // wanted, and locks it. Raises MediaError when it cannot be created or does
+    // not exist, is not a folder, or another command holds it.
+    explicit StagedOutputs(std::filesystem::path folder, Staging staging = Staging::kUnnamed,
+                           MissingFolder missing = MissingFolder::kCreate);
     ~StagedOutputs();
     StagedOutputs(const StagedOutputs&) = delete;
     StagedOutputs& operator=(const StagedOutputs&) = delete;
 
     // A new empty file that Commit will place as `fileName` in the folder.
-    // Raises MediaError when it cannot be created, or when `fileName` could not
-    // be replaced (a folder of that name is in the way).
+    // Hidden files that a command killed before its commit left for this name
+    // (where the file system has no unnamed files) are removed: no other
+    // command is writing into the folder.
+    // Raises MediaError when it cannot be created, when `fileName` is longer
+    // than the folder's file system takes, or when it could not be replaced:
+    // only a regular file or a link is, never a folder, a device, a pipe or a
+    // socket.
     StagedFile Stage(const std::string& fileName);
     // Places every staged file under its name, replacing what was there, once
     // it is on the disk. Raises MediaError, before it replaces any file, when
@@ -60,6 +72,7 @@ class StagedOutputs {
         std::string hiddenName;  // empty while the file has no name
     };
     void RequireReplaceable(const std::string& fileName) const;
+    void RemoveLeftovers(const std::string& fileName) const;
     int CreateUnnamed(const std::string& fileName);
     std::string LinkUnderHiddenName(const Entry& entry) const;
     [[noreturn]] void Fail(const std::string& fileName, const char* what, int error) const;
@@ -70,6 +83,7 @@ class StagedOutputs {
     Staging mStaging;
     std::vector<std::filesystem::path> mCreatedFolders;  // the innermost first
     int mFolderDescriptor = -1;
+    std::size_t mLongestName = 255;  // bytes of a name in the folder, as its file system allows
     std::vector<Entry> mPending;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -664,6 +665,10 @@ const BadRequest kBadRequests[] = {
     {{"--module", "/dev/zero"}, 1, "/dev/zero: not a regular file"},
     {{"--module", INTERRUPTED_FRAME_MODULE, "--duration", "0.1"}, 130, "interrupted"},
     {{"--module", INTERRUPTED_PEAKS_MODULE, "--duration", "0.1"}, 130, "interrupted"},
+    {{"--sample-rate", "1000"}, 2, "a steady tone of 1000 Hz cannot sound in a clip at 1000 Hz: it is not below half the sample rate (500 Hz), and would come out as near-silence"},
+    {{"--frequency", "24000"}, 2, "a steady tone of 24000 Hz cannot sound in a clip at 48000 Hz"},
+    {{"--sample-rate", "1500"}, 2, "a steady tone of 1000 Hz cannot sound in a clip at 1500 Hz: it is not below half the sample rate (750 Hz), and would come out as an alias"},
+    {{"--channels", "5.1", "--identify", "BLITS (5.1)", "--sample-rate", "4000"}, 2, "an identification with tones up to 2000 Hz cannot sound in a clip at 4000 Hz"},
 };
 // clang-format on
 
@@ -686,6 +691,33 @@ TEST_P(HostProgramRefusal, SaysWhyAndLeavesNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, HostProgramRefusal, testing::ValuesIn(kBadRequests));
+
+// Why a tone at or above half the clip's rate is refused: the module makes
+// it near-silent (1000 Hz at 1000 Hz, 24000 Hz at 48000 Hz). At 24000 Hz the
+// default 1000 Hz tone sounds as described, as sox measures it.
+TEST_F(HostProgram, OnlyAToneThatCanSoundIsDescribedAndRendered) {
+    for (const auto& [rate, frequency] :
+         {std::pair{1000.0f, 1000.0f}, std::pair{48000.0f, 24000.0f}}) {
+        ToneSettings settings = DefaultsWithChannels(2);
+        settings.sampleRate = rate;
+        settings.frequency = frequency;
+        const std::vector<float> samples = ModuleSamples(settings, 4096, 1024, {0});
+        float peak = 0.0f;
+        for (const float sample : samples) peak = std::max(peak, std::abs(sample));
+        EXPECT_LT(peak, 0.01f) << frequency << " Hz at " << rate << " Hz sounds after all";
+    }
+    const fs::path dir = Render("clip", {"--sample-rate", "24000", "--duration", "1"});
+    const Outcome outcome =
+        Run({"render", "--sample-rate", "24000", "--duration", "1", dir.string()});
+    EXPECT_NE(outcome.out.find("steady tone, 1000 Hz at -12.04 dBFS"), std::string::npos)
+        << outcome.out;
+    // sox's rough frequency of one channel (it counts both of a pair as one).
+    const std::string left =
+        Trimmed(ToolOutput("sox -V1 " + ShellQuoted((dir / "audio.wav").string()) +
+                           " -n remix 1 stat 2>&1 | grep 'Rough'"));
+    EXPECT_NEAR(std::stod(left.substr(left.find(':') + 1)), 1000.0, 10.0) << left;
+    EXPECT_NEAR(20.0 * std::log10(SoxStat(dir / "audio.wav", "Maximum amplitude")), -12.04, 0.05);
+}
 
 TEST_F(HostProgram, AFailedRenderKeepsAnExistingFolderAsItWas) {
     const fs::path dir = mRoot / "clip";
@@ -906,10 +938,41 @@ TEST_F(HostProgramWindow, AScreenshotThatCannotBeMadeSaysWhyAndLeavesNoFile) {
         EXPECT_NE(outcome.err.find(c.messagePart), std::string::npos) << outcome.err;
         EXPECT_FALSE(fs::exists(mRoot / "new"));
     }
+    // A name that says another format, and a folder that is not there.
+    const Outcome jpeg = Run({"dialog", "--screenshot", (mRoot / "dialog.jpg").string()});
+    EXPECT_EQ(jpeg.exitCode, 2);
+    EXPECT_NE(jpeg.err.find("must end in .png: the picture is written as a PNG"), std::string::npos)
+        << jpeg.err;
+    EXPECT_FALSE(fs::exists(mRoot / "dialog.jpg"));
+    const Outcome noFolder = Run({"dialog", "--screenshot", file.string()});
+    EXPECT_EQ(noFolder.exitCode, 1);
+    EXPECT_EQ(noFolder.err, "barsandtone: no such folder: " + (mRoot / "new").string() + "\n");
+    EXPECT_FALSE(fs::exists(mRoot / "new"));
     const Outcome missing = Run({"dialog", "--channels", "5.1"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("dialog needs --screenshot FILE.png"), std::string::npos)
         << missing.err;
+}
+
+// Not even root's screenshot replaces a pipe or a device under its name.
+TEST_F(HostProgramWindow, AScreenshotOverWhatIsNoRegularFileIsRefusedAndKept) {
+    const NoDisplay noDisplay;
+    const fs::path pipe = mRoot / "pipe.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::vector<std::pair<fs::path, fs::file_type>> planted = {{pipe, fs::file_type::fifo}};
+    if (geteuid() == 0) {
+        const fs::path null = mRoot / "null.png";
+        ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        planted.emplace_back(null, fs::file_type::character);
+    }
+    for (const auto& [file, type] : planted) {
+        const Outcome outcome = Run({"dialog", "--screenshot", file.string()});
+        EXPECT_EQ(outcome.exitCode, 1);
+        const char* kind = type == fs::file_type::fifo ? "a named pipe" : "a character device";
+        EXPECT_EQ(outcome.err,
+                  "barsandtone: cannot replace " + file.string() + ": it is " + kind + "\n");
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+    }
 }
 
 TEST_F(HostProgramWindow, RenderWithTheDialogSaysWhenThereIsNoDisplay) {
@@ -925,6 +988,49 @@ TEST_F(HostProgramWindow, RenderWithTheDialogSaysWhenThereIsNoDisplay) {
     EXPECT_NE(both.err.find("cannot be combined with --frequency, --level or --identify"),
               std::string::npos)
         << both.err;
+}
+
+// A platform on which no user sees the window, or one that Qt does not have,
+// or a display that cannot be reached: --dialog says so in one line of its own
+// (Qt's lines only with --verbose) and makes nothing.
+TEST_F(HostProgramWindow, TheDialogRefusesAScreenNoUserCanSeeInOneLine) {
+    const NoDisplay noDisplay;
+    struct Case {
+        const char* variable;
+        const char* line;
+    };
+    const Case kCases[] = {
+        {"QT_QPA_PLATFORM=offscreen",
+         "Qt's \"offscreen\" platform (QT_QPA_PLATFORM) shows no window that a user could see"},
+        {"QT_QPA_PLATFORM=minimal",
+         "Qt's \"minimal\" platform (QT_QPA_PLATFORM) shows no window that a user could see"},
+        {"QT_QPA_PLATFORM=nonsense", "Qt has no platform \"nonsense\" (named in QT_QPA_PLATFORM)"},
+        {"DISPLAY=:97", "cannot open the display (DISPLAY=:97)"},
+    };
+    for (const Case& c : kCases) {
+        for (const char* command : {"render", "leader"}) {
+            SCOPED_TRACE(std::string(command) + " " + c.variable);
+            const fs::path output =
+                mRoot / "new" / (std::string(command) == "render" ? "clip" : "l.mov");
+            // Bounded: a dialog that waits for a user who cannot see it must not hang the test.
+            const Outcome outcome =
+                hosttests::RunProgram("timeout",
+                                      {"20", "env", c.variable, BARSANDTONE_PROGRAM, command,
+                                       "--dialog", output.string()},
+                                      mRoot);
+            EXPECT_EQ(outcome.exitCode, 1);
+            EXPECT_EQ(outcome.err.rfind(std::string("barsandtone: ") + c.line, 0), 0u)
+                << outcome.err;
+            EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+            EXPECT_FALSE(fs::exists(mRoot / "new"));
+        }
+    }
+    const Outcome verbose = hosttests::RunProgram("env",
+                                                  {"DISPLAY=:97", BARSANDTONE_PROGRAM, "render",
+                                                   "--dialog", "--verbose", (mRoot / "c").string()},
+                                                  mRoot);
+    EXPECT_EQ(verbose.exitCode, 1);
+    EXPECT_NE(verbose.err.find("barsandtone: Qt: "), std::string::npos) << verbose.err;
 }
 
 // Renders with --dialog on an X server of its own; once the dialog's window is
@@ -971,6 +1077,23 @@ TEST_F(HostProgramWindow, RenderWithTheDialogCancelledRendersNothing) {
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.err.find("the settings dialog was cancelled"), std::string::npos)
         << outcome.err;
+    EXPECT_FALSE(fs::exists(mRoot / "new"));
+}
+
+// The window destroyed from outside, as a window manager may (xdotool
+// windowclose), is a Cancel; a display connection killed under the window
+// (xdotool windowkill) ends the run with one line of the host's.
+TEST_F(HostProgramWindow, AWindowClosedOrADisplayLostFromOutsideEndsTheRun) {
+    const Outcome closed =
+        RenderUnderX(*this, {(mRoot / "new" / "clip").string()},
+                     {"search --onlyvisible --name 'Tone Settings' windowclose"});
+    EXPECT_EQ(closed.exitCode, 1);
+    EXPECT_EQ(closed.err, "barsandtone: the settings dialog was cancelled; nothing was made\n");
+    EXPECT_FALSE(fs::exists(mRoot / "new"));
+    const Outcome lost = RenderUnderX(*this, {(mRoot / "new" / "clip").string()},
+                                      {"search --onlyvisible --name 'Tone Settings' windowkill"});
+    EXPECT_EQ(lost.exitCode, 1);
+    EXPECT_EQ(lost.err, "barsandtone: the connection to the display was lost; nothing was made\n");
     EXPECT_FALSE(fs::exists(mRoot / "new"));
 }
 
@@ -1106,6 +1229,20 @@ TEST_F(HostProgram, AKilledRenderLeavesNothingInTheFolder) {
     kill(pid, SIGKILL);
     FinishProgram(mRoot, pid);
     EXPECT_EQ(Names(dir), std::vector<std::string>{});
+}
+
+// SIGKILL gives no chance to clean up: the folders the render made stay, empty
+// (as the README says), and the next render into them works.
+TEST_F(HostProgram, AKilledRenderLeavesOnlyTheEmptyFoldersItMade) {
+    const fs::path dir = mRoot / "new" / "clip";
+    const pid_t pid = StartProgram(mRoot, LongRender(dir));
+    EXPECT_TRUE(WaitUntilWritingInto(pid, dir));
+    kill(pid, SIGKILL);
+    FinishProgram(mRoot, pid);
+    EXPECT_TRUE(fs::is_directory(dir));
+    EXPECT_EQ(Names(dir), std::vector<std::string>{});
+    Render("new/clip", {"--duration", "0.1", "--frame-size", "64x36"});
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"audio.wav", "frame.png", "waveform.png"}));
 }
 
 // A file given as the module that is none: made under the test's root.

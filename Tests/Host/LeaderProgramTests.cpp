@@ -3,6 +3,9 @@
 // sound with the module's samples.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +14,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostRecords.h"
@@ -568,8 +572,64 @@ INSTANTIATE_TEST_SUITE_P(BadInput, LeaderRefusal, testing::Values(
     Refusal{{"--frame-size", "128x72"}, "leader.mxf", "DNxHR HQX needs a frame of at least 256x120"},
     Refusal{{"--bars-seconds", "0", "--black-seconds", "0"}, "leader.mov", "shorter than one frame"},
     Refusal{{"--bars-seconds", "-1"}, "leader.mov", "outside 0 to 3600 seconds"},
-    Refusal{{"--identify", "BLITS (5.1)"}, "leader.mov", "BLITS"}));
+    Refusal{{"--identify", "BLITS (5.1)"}, "leader.mov", "BLITS"},
+    Refusal{{"--sample-rate", "1000"}, "leader.mov", "a steady tone of 1000 Hz cannot sound in a clip at 1000 Hz"},
+    Refusal{{"--frequency", "24000"}, "leader.mkv", "a steady tone of 24000 Hz cannot sound in a clip at 48000 Hz"}));
 // clang-format on
+
+// Only a regular file is replaced: a pipe (and, as root, a device) under the
+// name is refused before anything is written, and stays what it is.
+TEST_F(LeaderProgram, ANameThatIsNoRegularFileIsRefusedAndKept) {
+    const fs::path pipe = mRoot / "pipe.mov";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::vector<std::pair<fs::path, fs::file_type>> planted = {{pipe, fs::file_type::fifo}};
+    if (geteuid() == 0) {
+        const fs::path zero = mRoot / "zero.mov";
+        ASSERT_EQ(mknod(zero.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0);
+        planted.emplace_back(zero, fs::file_type::character);
+    }
+    for (const auto& [file, type] : planted) {
+        SCOPED_TRACE(file);
+        const Outcome outcome = Run({"--frame-size", "16x16", file.string()});
+        EXPECT_EQ(outcome.exitCode, 1);
+        const char* kind = type == fs::file_type::fifo ? "a named pipe" : "a character device";
+        EXPECT_EQ(outcome.err,
+                  "barsandtone: cannot replace " + file.string() + ": it is " + kind + "\n");
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+    }
+}
+
+// The longest name the file system takes is written; the hidden name the
+// file has on its way into place fits as well.
+TEST_F(LeaderProgram, TheLongestNameTheFileSystemTakesIsWritten) {
+    const long longest = pathconf(mRoot.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 4);
+    const std::string name = std::string(static_cast<std::size_t>(longest) - 4, 'l') + ".mov";
+    const Outcome outcome = Run({"--frame-size", "16x16", "--bars-seconds", "0.04",
+                                 "--black-seconds", "0", (mRoot / name).string()});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(fs::is_regular_file(mRoot / name));
+    const Outcome tooLong = Run({"--frame-size", "16x16", (mRoot / ("l" + name)).string()});
+    EXPECT_EQ(tooLong.exitCode, 1);
+    EXPECT_NE(tooLong.err.find("bytes long; its folder's file system takes names of at most " +
+                               std::to_string(longest)),
+              std::string::npos)
+        << tooLong.err;
+}
+
+// A frame the encoder cannot open is refused by the host in one line of its
+// own, before anything is written; none of FFmpeg's lines comes out.
+TEST_F(LeaderProgram, AFrameTooLargeForTheEncoderIsRefusedInOneLineOfOurs) {
+    const fs::path file = mRoot / "large.mov";
+    const Outcome outcome =
+        Run({"--codec", "dnxhr-hqx", "--frame-size", "8192x8192", file.string()});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.err.rfind("barsandtone: DNxHR HQX takes frames of at most", 0), 0u)
+        << outcome.err;
+    EXPECT_EQ(outcome.err.find("[dnxhd"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find("Cannot allocate memory"), std::string::npos) << outcome.err;
+    EXPECT_FALSE(fs::exists(file));
+}
 
 TEST_F(LeaderProgram, NeedsExactlyOneFile) {
     for (const std::vector<std::string>& operands :
@@ -581,7 +641,16 @@ TEST_F(LeaderProgram, NeedsExactlyOneFile) {
     }
 }
 
+// As ffmpeg and sox do, the leader writes into a folder that exists only.
+TEST_F(LeaderProgram, AFolderThatDoesNotExistIsNotMade) {
+    const Outcome outcome = Run({"--frame-size", "16x16", (mRoot / "new" / "leader.mov").string()});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, "barsandtone: no such folder: " + (mRoot / "new").string() + "\n");
+    EXPECT_FALSE(fs::exists(mRoot / "new"));
+}
+
 TEST_F(LeaderProgram, AnInterruptedLeaderLeavesNothing) {
+    fs::create_directories(mRoot / "new");
     const fs::path file = mRoot / "new" / "leader.mov";
     const std::string command =
         "timeout --preserve-status -s INT 2 " + hosttests::ShellQuoted(BARSANDTONE_PROGRAM) +
@@ -590,7 +659,7 @@ TEST_F(LeaderProgram, AnInterruptedLeaderLeavesNothing) {
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
     EXPECT_NE(hosttests::ReadFile(mRoot / "stderr.txt").find("interrupted"), std::string::npos);
-    EXPECT_FALSE(fs::exists(mRoot / "new"));
+    EXPECT_TRUE(fs::is_empty(mRoot / "new"));
 }
 
 TEST_F(LeaderProgram, ItsHelpNamesEveryOptionAndItsDefault) {

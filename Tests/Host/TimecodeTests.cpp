@@ -29,6 +29,11 @@ TEST(VideoFrameRate, NamesAndExactFractions) {
         {"30000/1001", 30000, 1001, 30, 2},
         {"25/1", 25, 1, 25, 0},
         {"120000/2002", 60000, 1001, 60, 4},
+        // A decimal's trailing zeros name the same rate.
+        {"29.970", 30000, 1001, 30, 2},
+        {"59.9400", 60000, 1001, 60, 4},
+        {"30.0", 30, 1, 30, 0},
+        {"25.", 25, 1, 25, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
@@ -42,7 +47,8 @@ TEST(VideoFrameRate, NamesAndExactFractions) {
 }
 
 TEST(VideoFrameRate, UnknownRatesAreRefusedWithTheList) {
-    for (const char* text : {"", "29.976", "30.0", "0/1", "25/0", "-25", "25/1x", "abc", "48"}) {
+    for (const char* text : {"", "29.976", "29.9701", "0/1", "25/0", "-25", "25/1x", "abc", "48",
+                             "2997.0", "023.976", "30.0x", "."}) {
         SCOPED_TRACE(text);
         try {
             VideoFrameRateNamed(text);

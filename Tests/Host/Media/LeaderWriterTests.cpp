@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Media/LeaderMemory.h"
 #include "Media/LeaderWriter.h"
 #include "Media/MediaError.h"
 #include "OutsideTools.h"
@@ -357,6 +359,62 @@ TEST_F(LeaderWriterChoices, WhatCannotBeWrittenIsRefusedBeforeAnythingIsWritten)
         }
         EXPECT_EQ(fs::file_size(file), 0u);
     }
+}
+
+// Where this FFmpeg's DNxHR encoder stops, as its own command line finds it
+// (one thread, which fails as soon as the frame is too large): the table
+// refuses the same frames before anything is written.
+TEST_F(LeaderWriterChoices, ADnxhrFrameTheEncoderCannotOpenIsRefusedFirst) {
+    for (const auto& [width, height] : {std::pair{8192, 8192}, std::pair{8178, 8192}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        const int status = std::system(("ffmpeg -v quiet -f lavfi -i color=s=" + size +
+                                        " -frames:v 1 -pix_fmt yuv422p10le -threads 1 -c:v dnxhd "
+                                        "-profile:v dnxhr_hqx -f null - </dev/null")
+                                           .c_str());
+        EXPECT_NE(status, 0) << "this FFmpeg encodes " << size << " now";
+        LeaderStreams streams = Small();
+        streams.codec = VideoCodec::kDnxhrHqx;
+        streams.width = width;
+        streams.height = height;
+        EXPECT_EQ(WhyNotWritable(streams),
+                  "DNxHR HQX takes frames of at most 261632 blocks of 16x16 pixels (such as "
+                  "8192x8176); " +
+                      size + " has 262144");
+    }
+    LeaderStreams largest = Small();
+    largest.codec = VideoCodec::kDnxhrHqx;
+    largest.width = 8192;
+    largest.height = 8176;
+    EXPECT_EQ(WhyNotWritable(largest), "");
+    largest.codec = VideoCodec::kProResHq;
+    largest.height = 8192;
+    EXPECT_EQ(WhyNotWritable(largest), "");
+}
+
+// As many encoder threads as FFmpeg would start, fewer where their memory is
+// not there, and a refusal where even one thread's is not.
+TEST(LeaderMemory, TheEncoderThreadsFitTheAvailableMemory) {
+    LeaderStreams streams = Small();
+    streams.codec = VideoCodec::kDnxhrHqx;
+    streams.width = 8192;
+    streams.height = 4320;
+    const int32_t automatic = AutomaticEncoderThreads();
+    EXPECT_EQ(FitToMemory(streams, 0), "");
+    EXPECT_EQ(streams.encoderThreads, automatic);
+    EXPECT_EQ(FitToMemory(streams, MemoryNeeded(streams, automatic)), "");
+    EXPECT_EQ(streams.encoderThreads, automatic);
+    if (automatic > 2) {
+        EXPECT_EQ(FitToMemory(streams, MemoryNeeded(streams, 2) + 1), "");
+        EXPECT_EQ(streams.encoderThreads, 2);
+    }
+    // Measured: one thread of 8192x4320 DNxHR takes 3.0 GB, each further one 2.2 GB.
+    EXPECT_NEAR(static_cast<double>(MemoryNeeded(streams, 1)), 3.0e9, 0.3e9);
+    EXPECT_NEAR(static_cast<double>(MemoryNeeded(streams, 2) - MemoryNeeded(streams, 1)), 2.2e9,
+                0.3e9);
+    const std::string refusal = FitToMemory(streams, 1'000'000'000);
+    EXPECT_EQ(refusal.rfind("a 8192x4320 DNxHR HQX leader needs about 3.", 0), 0u) << refusal;
+    EXPECT_NE(refusal.find("of memory, and 1.0 GB are available"), std::string::npos) << refusal;
 }
 
 TEST_F(LeaderWriterChoices, AFullDiskIsReportedAndNotTakenForAFile) {

@@ -40,6 +40,7 @@ int RunVerify(const VerifyOptions& options) {
     analysis.expectedNames = ExpectedLayout(options, *recording);
     analysis.expectedSequence = options.expect;
     analysis.levelToleranceDb = options.levelToleranceDb;
+    analysis.nominalLevelDbfs = options.nominalLevelDbfs;
     lineup::LineupReport report;
     try {
         report = lineup::AnalyseLineup(*recording, analysis);

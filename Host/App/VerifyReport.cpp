@@ -86,6 +86,9 @@ std::string ChannelJson(const ChannelReport& c) {
         .Member("nominalHz", JsonNumber(c.nominalHz, 2))
         .Member("delaySamples", JsonNumber(c.delaySamples, 1))
         .Member("clippedSamples", std::to_string(c.clippedSamples))
+        .Member("phaseDegrees", JsonNumber(c.phaseDegrees, 1))
+        .Member("dcOffset", JsonNumber(c.dcOffset, 6))
+        .Member("thdPlusNoiseDb", JsonNumber(c.thdPlusNoiseDb, 1))
         .Text();
 }
 
@@ -98,6 +101,20 @@ std::string ProblemJson(const lineup::Problem& p) {
         .Member("kind", JsonString(lineup::ProblemKindName(p.kind)))
         .Member("channels", channels + "]")
         .Member("detail", JsonString(p.detail))
+        .Member("atSeconds", JsonNumber(p.atSeconds, 6))
+        .Member("atTimecode", JsonText(p.atTimecode))
+        .Text();
+}
+
+std::string SectionJson(const std::optional<lineup::Section>& section) {
+    if (!section) return "null";
+    return JsonObject("  ")
+        .Member("startSample", std::to_string(section->startSample))
+        .Member("endSample", std::to_string(section->endSample))
+        .Member("startSeconds", Fixed(section->startSeconds, 6))
+        .Member("endSeconds", Fixed(section->endSeconds, 6))
+        .Member("startTimecode", JsonText(section->startTimecode))
+        .Member("endTimecode", JsonText(section->endTimecode))
         .Text();
 }
 
@@ -130,6 +147,7 @@ std::string VerifyReportJson(const LineupReport& report, const std::string& file
                .Member("durationSeconds", Fixed(report.durationSeconds, 6))
                .Member("cycleSeconds", JsonNumber(report.cycleSeconds, 6))
                .Member("cycleStartSample", JsonNumber(cycleStart, 0))
+               .Member("section", SectionJson(report.section))
                .Member("channels", JsonList(channels, "  "))
                .Member("loudnessLufs", JsonNumber(report.loudnessLufs, 2))
                .Member("problems", JsonList(problems, "  "))
@@ -146,9 +164,21 @@ std::string VerifyReportText(const LineupReport& report, const std::string& file
             Fixed(report.durationSeconds, 3) + " s";
     if (report.loudnessLufs) text += ", " + Fixed(*report.loudnessLufs, 1) + " LUFS";
     text += "\n";
+    if (report.section) {
+        const lineup::Section& s = *report.section;
+        text += "  line-up from " + Fixed(s.startSeconds, 3) + " s to " + Fixed(s.endSeconds, 3) +
+                " s (samples " + std::to_string(s.startSample) + " to " +
+                std::to_string(s.endSample) + ")";
+        if (s.startTimecode && s.endTimecode)
+            text += ", " + *s.startTimecode + " to " + *s.endTimecode;
+        text += "\n";
+    } else {
+        text += "  no line-up section\n";
+    }
     if (report.cycleSeconds || report.cycleStartSample) {
         text += "  cycle";
-        if (report.cycleSeconds) text += " " + Fixed(*report.cycleSeconds, 4) + " s";
+        if (report.cycleSeconds)
+            text.append(" ").append(Fixed(*report.cycleSeconds, 4)).append(" s");
         if (report.cycleStartSample) {
             text += ", the first whole one from sample " + std::to_string(*report.cycleStartSample);
         } else {
@@ -156,7 +186,8 @@ std::string VerifyReportText(const LineupReport& report, const std::string& file
         }
         text += "\n";
     }
-    text += "\n  ch  expected  carries  polarity   level dBFS  error dB  frequency Hz  delay\n";
+    text +=
+        "\n  ch  expected  carries  polarity   level dBFS  error dB  frequency Hz  delay  phase\n";
     for (const ChannelReport& c : report.channels) {
         std::string line = Column(std::to_string(c.index), 4) + "  ";
         auto cell = [&](const std::string& s, std::size_t width) {
@@ -170,6 +201,7 @@ std::string VerifyReportText(const LineupReport& report, const std::string& file
         line += Column(Optional(c.levelErrorDb, 2, true), 10);
         line += Column(Optional(c.frequencyHz, 2), 14);
         line += Column(Optional(c.delaySamples, 1), 7);
+        line += Column(Optional(c.phaseDegrees, 1), 7);
         text += line + "\n";
     }
     if (!report.problems.empty()) {

@@ -19,6 +19,10 @@ constexpr std::size_t kBlockFrames = 8192;
 constexpr double kFrequencyTolerance = 0.001;
 constexpr double kTimingToleranceSeconds = 0.001;
 constexpr double kDelayTolerance = 1.0;
+constexpr double kPhaseToleranceDegrees = 10.0;
+constexpr double kDcLimit = 1e-3;  // -60 dBFS
+// Findings of several channels this close in time are one problem.
+constexpr double kTogetherSeconds = 0.1;
 
 double Db(double amplitude) {
     return 20.0 * std::log10(amplitude);
@@ -66,6 +70,14 @@ class ReportBuilder {
 
     LineupReport Build() {
         Confidence();
+        if (mMeasured.sectionStart && mMeasured.sectionEnd) {
+            Section section;
+            section.startSample = *mMeasured.sectionStart;
+            section.endSample = *mMeasured.sectionEnd;
+            section.startSeconds = static_cast<double>(section.startSample) / mReport.sampleRate;
+            section.endSeconds = static_cast<double>(section.endSample) / mReport.sampleRate;
+            mReport.section = section;
+        }
         if (mModel) {
             if (mMeasured.cycleSamples)
                 mReport.cycleSeconds = *mMeasured.cycleSamples / mReport.sampleRate;
@@ -92,6 +104,15 @@ class ReportBuilder {
         }
     }
 
+    // A level the model publishes relative to its main tones, as it is held
+    // against the nominal.
+    double ExpectedDb(double amplitude) const {
+        double main = 0.0;
+        for (const SequenceChannel& channel : mModel->channels)
+            main = std::max(main, channel.amplitude);
+        return mOptions.nominalLevelDbfs + Db(amplitude) - Db(main);
+    }
+
     std::string ExpectedName(int c) const {
         const auto i = static_cast<std::size_t>(c);
         return i < mOptions.expectedNames.size() ? mOptions.expectedNames[i] : "";
@@ -113,11 +134,16 @@ class ReportBuilder {
                     mModel->channels[static_cast<std::size_t>(*carried)];
                 channel.carries = identity.name;
                 channel.nominalHz = identity.hz;
-                if (m.tone) channel.levelErrorDb = Db(m.tone->amplitude) - Db(identity.amplitude);
+                if (m.tone)
+                    channel.levelErrorDb = Db(m.tone->amplitude) - ExpectedDb(identity.amplitude);
             }
             if (m.tone) {
                 channel.levelDbfs = Db(m.tone->amplitude);
                 channel.frequencyHz = m.tone->hz;
+                channel.phaseDegrees = m.phaseDegrees;
+                channel.dcOffset = m.offset;
+                if (m.thdPlusNoise && *m.thdPlusNoise > 0.0)
+                    channel.thdPlusNoiseDb = Db(*m.thdPlusNoise);
                 levels.push_back(*channel.levelDbfs);
                 tones.push_back(m.tone->hz);
             } else {
@@ -130,21 +156,20 @@ class ReportBuilder {
             }
             mReport.channels.push_back(channel);
         }
-        // A steady tone has no level or frequency of its own: its channels are
-        // held against each other.
+        // A steady tone has no frequency of its own: its channels are held
+        // against each other, and their level against the nominal.
         if (mReport.sequence == SequenceId::SteadyTone && !levels.empty()) {
-            const double level = Median(levels);
             const double hz = Median(tones);
             for (ChannelReport& channel : mReport.channels) {
                 if (!mMeasured.channels[static_cast<std::size_t>(channel.index)].tone) continue;
-                channel.levelErrorDb = *channel.levelDbfs - level;
+                channel.levelErrorDb = *channel.levelDbfs - mOptions.nominalLevelDbfs;
                 channel.nominalHz = hz;
             }
         }
     }
 
     void Add(ProblemKind kind, std::vector<int> channels, std::string detail) {
-        mReport.problems.push_back({kind, std::move(channels), std::move(detail)});
+        mReport.problems.push_back({kind, std::move(channels), std::move(detail), {}, {}, {}});
     }
 
     std::string Label(int c) const {
@@ -160,6 +185,8 @@ class ReportBuilder {
                 std::string("expected ") + SequenceName(*mOptions.expectedSequence) + ", found " +
                     SequenceName(mReport.sequence));
         }
+        if (mReport.sequence != SequenceId::Unknown && !mReport.section)
+            Add(ProblemKind::Sequence, {}, "no line-up section");
         if (mModel) Identities();
         if (mReport.sequence == SequenceId::SteadyTone) SilentChannels();
         for (const ChannelReport& channel : mReport.channels) Measures(channel);
@@ -175,6 +202,94 @@ class ReportBuilder {
             if (channel.clippedSamples > 0) clipped.push_back(channel.index);
         }
         if (!clipped.empty()) Add(ProblemKind::Clipped, clipped, "samples at or beyond full scale");
+        Findings();
+    }
+
+    std::string At(int64_t sample) const {
+        return Text("%.3f s", static_cast<double>(sample) / mReport.sampleRate);
+    }
+
+    std::string Labels(const std::vector<int>& channels) const {
+        std::string text;
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            text += (i == 0 ? "" : i + 1 == channels.size() ? " and " : ", ") + Label(channels[i]);
+        }
+        return text;
+    }
+
+    // What the continuity and the runs saw within the section, a problem for
+    // each thing seen at one time, with every channel it was seen on.
+    void Findings() {
+        if (!mReport.section) return;
+        const int64_t from = mReport.section->startSample, to = mReport.section->endSample;
+        const auto together = static_cast<int64_t>(kTogetherSeconds * mReport.sampleRate);
+        struct Group {
+            Finding first;
+            int64_t to;
+            std::vector<int> channels;
+        };
+        std::vector<Group> groups;
+        for (const Finding& f : mMeasured.findings) {
+            if (f.from >= to || f.to <= from) continue;
+            Finding finding = f;
+            finding.from = std::max(finding.from, from);
+            finding.to = std::min(finding.to, to);
+            const auto joins = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+                return g.first.what == finding.what &&
+                       std::llabs(g.first.from - finding.from) <= together &&
+                       std::llabs(g.to - finding.to) <= together;
+            });
+            if (joins != groups.end()) {
+                joins->channels.push_back(finding.channel);
+                std::sort(joins->channels.begin(), joins->channels.end());
+            } else {
+                groups.push_back({finding, finding.to, {finding.channel}});
+            }
+        }
+        for (const Group& g : groups) {
+            const Finding& f = g.first;
+            const std::string who = Labels(g.channels);
+            const std::string span = " from " + At(f.from) + " to " + At(g.to);
+            ProblemKind kind = ProblemKind::Dropout;
+            std::string detail;
+            switch (f.what) {
+                case Finding::What::Silent:
+                    detail = who + (g.channels.size() > 1 ? " are" : " is") + " silent" + span +
+                             " where the line-up sounds";
+                    break;
+                case Finding::What::Sounds:
+                    detail = who + (g.channels.size() > 1 ? " sound" : " sounds") + span +
+                             " where the line-up is silent";
+                    break;
+                case Finding::What::Level:
+                    kind = ProblemKind::Change;
+                    detail = who + (g.channels.size() > 1 ? " are" : " is") +
+                             Text(" at %.2f dBFS instead of %.2f dBFS", f.seen, f.before) + span;
+                    break;
+                case Finding::What::Frequency:
+                    kind = ProblemKind::Change;
+                    detail = who + (g.channels.size() > 1 ? " sound" : " sounds") +
+                             Text(" %.2f Hz instead of %.2f Hz", f.seen, f.before) + span;
+                    break;
+                case Finding::What::Distorted:
+                    kind = ProblemKind::Distortion;
+                    detail = who + (g.channels.size() > 1 ? " have" : " has") +
+                             Text(" a THD+N of %.1f dB", f.seen) + span;
+                    break;
+            }
+            Problem problem{kind,
+                            g.channels,
+                            detail,
+                            f.from,
+                            static_cast<double>(f.from) / mReport.sampleRate,
+                            std::nullopt};
+            mReport.problems.push_back(problem);
+        }
+        if (mMeasured.findingsLeftOut > 0) {
+            Add(ProblemKind::Dropout, {},
+                Text("and %.0f more things the line-up does not explain",
+                     static_cast<double>(mMeasured.findingsLeftOut)));
+        }
     }
 
     void Identities() {
@@ -234,6 +349,29 @@ class ReportBuilder {
             Add(ProblemKind::Delay, {c},
                 Label(c) + Text(" is %+.1f samples off the reference", *channel.delaySamples));
         }
+        if (channel.phaseDegrees && std::fabs(*channel.phaseDegrees) > kPhaseToleranceDegrees) {
+            const double phase = *channel.phaseDegrees;
+            if (std::fabs(phase) > 180.0 - kPhaseToleranceDegrees) {
+                Add(ProblemKind::Phase, {c},
+                    Label(c) +
+                        Text(" is %.1f degrees out of phase with the reference: inverted, or "
+                             "late by half a period",
+                             std::fabs(phase)));
+            } else if (channel.frequencyHz) {
+                const double period = mReport.sampleRate / *channel.frequencyHz;
+                double late = -phase / 360.0 * period;
+                if (late < 0.0) late += period;
+                Add(ProblemKind::Phase, {c},
+                    Label(c) + Text(" is %+.1f degrees off the reference: late by %.1f samples, or "
+                                    "by that and whole periods of %.1f samples",
+                                    phase, late, period));
+            }
+        }
+        if (channel.dcOffset && std::fabs(*channel.dcOffset) > kDcLimit) {
+            Add(ProblemKind::Dc, {c},
+                Label(c) + Text(" sits on a DC offset of %+.4f (%.1f dBFS)", *channel.dcOffset,
+                                Db(std::fabs(*channel.dcOffset))));
+        }
     }
 
     const AnalysisOptions& mOptions;
@@ -251,6 +389,7 @@ MeasurementPlan PlanFor(const Recognition& recognition, const AnalysisOptions& o
     plan.carries = recognition.carries;
     plan.channelNames = options.expectedNames;
     plan.channelNames.resize(static_cast<std::size_t>(channels));
+    plan.levelToleranceDb = options.levelToleranceDb;
     if (recognition.sequence == SequenceId::SteadyTone) {
         plan.steadyHz = recognition.toneHz;
         for (int c = 0; c < channels; ++c) {

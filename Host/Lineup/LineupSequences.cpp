@@ -128,10 +128,10 @@ constexpr Name kSequenceNames[] = {
 };
 
 constexpr const char* kProblemKindNames[] = {
-    "routing", "missing",   "inverted", "level",  "frequency",
-    "delay",   "duplicate", "clipped",  "timing", "sequence",
+    "routing", "missing",  "inverted", "level",  "frequency",  "delay", "duplicate", "clipped",
+    "timing",  "sequence", "dropout",  "change", "distortion", "dc",    "phase",
 };
-static_assert(std::size(kProblemKindNames) == static_cast<std::size_t>(ProblemKind::Sequence) + 1);
+static_assert(std::size(kProblemKindNames) == static_cast<std::size_t>(ProblemKind::Phase) + 1);
 
 bool Sounds(const ToneRun& run, int channel) {
     return (run.channels >> channel) & 1u;

@@ -11,7 +11,8 @@ namespace {
 
 // A frame counts as silent this far below the loudest frame of the recording.
 constexpr double kSilenceBelowLoudest = 1e-3;  // 30 dB
-constexpr double kSilenceFloor = 1e-10;        // -100 dBFS
+// Below a sine's at -60 dBFS a channel is silent, whatever else is there.
+constexpr double kSilenceFloor = 0.5e-6;
 // A frame's tone is the model's when their frequencies agree this closely.
 constexpr double kToneMatch = 0.03;
 // Frames this close to one of the model's edges tell nothing either way.

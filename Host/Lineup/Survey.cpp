@@ -18,6 +18,8 @@ constexpr double kWindowSeconds = 0.04;
 // its energy.
 constexpr double kToneShare = 0.6;
 constexpr int kPeakHalfWidth = 3;
+// A DC offset leaks into the lowest bins however it is windowed: no tone lies there.
+constexpr int64_t kLowestToneBin = 2;
 
 int64_t PowerOfTwoAtLeast(double n) {
     int64_t p = 64;
@@ -139,9 +141,14 @@ void Survey::AnalyseWindow(int channel, int64_t frame) {
     Spectrum& s = *mSpectrum;
     // The ring holds the window's samples in order from the oldest one on.
     const int64_t oldest = (frame * mTracks.hop + mTracks.hop / 2 + mWindow / 2) & (mWindow - 1);
+    double mean = 0.0;
+    for (int64_t i = 0; i < mWindow; ++i)
+        mean += ring[static_cast<std::size_t>((oldest + i) & (mWindow - 1))];
+    mean /= static_cast<double>(mWindow);
     double energy = 0.0;
     for (int64_t i = 0; i < mWindow; ++i) {
-        const float x = ring[static_cast<std::size_t>((oldest + i) & (mWindow - 1))];
+        const auto x =
+            static_cast<float>(ring[static_cast<std::size_t>((oldest + i) & (mWindow - 1))] - mean);
         s.input[i] = x * s.window[static_cast<std::size_t>(i)];
         energy += static_cast<double>(x) * x;
     }
@@ -149,13 +156,13 @@ void Survey::AnalyseWindow(int channel, int64_t frame) {
     fftwf_execute(s.plan);
     const int64_t bins = mWindow / 2 + 1;
     double total = 0.0;
-    int64_t peak = 1;
+    int64_t peak = kLowestToneBin;
     for (int64_t b = 0; b < bins; ++b) {
         const double re = s.output[b][0];
         const double im = s.output[b][1];
         s.power[static_cast<std::size_t>(b)] = re * re + im * im;
         total += s.power[static_cast<std::size_t>(b)];
-        if (b > 0 && b < bins - 1 &&
+        if (b > kLowestToneBin && b < bins - 1 &&
             s.power[static_cast<std::size_t>(b)] > s.power[static_cast<std::size_t>(peak)])
             peak = b;
     }

@@ -141,7 +141,12 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 const std::vector<std::string> k51 = {"L", "R", "C", "LFE", "Ls", "Rs"};
 const std::vector<std::string> kStereo = {"L", "R"};
 const std::vector<std::string> kUpright6(6, "normal");
-const std::vector<std::string> kUpright2(2, "normal");
+// R of EBU stereo never breaks: its polarity is not known, only its phase.
+const std::vector<std::string> kUpright2 = {"normal", "null"};
+const std::vector<std::string> kBothUpright(2, "normal");
+// The LFE of EBU multichannel never breaks either.
+const std::vector<std::string> kUprightEbu51 = {"normal", "normal", "normal",
+                                                "null",   "normal", "normal"};
 
 // GLITS as its description gives it, in pieces of 0.25 s (250 whole periods,
 // so the tone runs on in phase): L breaks once; from 0.25 s later R twice,
@@ -163,49 +168,52 @@ const char* const kMakeBlits825 =
     "sox s1.wav burst.wav s2.wav high.wav s3.wav lfe.wav && "
     "sox -M {in} lfe.wav {out} remix 1 2 3 7 5 6";
 
-// White noise at -60 dBFS under the whole render, then 6 dB less of both.
+// White noise peaking at -70 dBFS under the whole render (-40 dB under its
+// quietest tone, BLITS's 2 kHz, as THD+N), then 6 dB less of both.
 const char* const kMakeNoisyAndQuieter =
-    "sox -n -r 48000 -b 32 -e float -c 6 noise.wav synth 14 whitenoise gain -60 && "
+    "sox -n -r 48000 -b 32 -e float -c 6 noise.wav synth 14 whitenoise gain -70 && "
     "sox -m -v 1 {in} -v 1 noise.wav {out} gain -6";
 
 // clang-format off
 const VerifyCase kCases[] = {
     {"CleanEbuStereo1000", "ebu-stereo-1000", "", "clip.wav", {}, "ebu-stereo-1000", kStereo, kUpright2, {}, "0", true},
     {"CleanEbuStereo400", "ebu-stereo-400", "", "clip.wav", {}, "ebu-stereo-400", kStereo, kUpright2, {}, "0", true},
-    {"CleanEbuMultichannel", "ebu-multichannel", "", "clip.wav", {}, "ebu-multichannel", k51, kUpright6, {}, "0", true},
+    {"CleanEbuMultichannel", "ebu-multichannel", "", "clip.wav", {}, "ebu-multichannel", k51, kUprightEbu51, {}, "0", true},
     {"CleanBlits", "blits", "", "clip.wav", {}, "blits", k51, kUpright6, {}, "0", true},
-    {"SteadyTone", "steady", "", "clip.wav", {}, "steady-tone", {"null", "null"}, kUpright2, {}, "null", false,
+    {"SteadyTone", "steady", "", "clip.wav", {"--nominal-level", "-12.04"}, "steady-tone", {"null", "null"}, {"null", "null"}, {}, "null", false,
      {{"channels.0.frequencyHz", 1000.0, 0.01}, {"channels.1.levelDbfs", -12.04, 0.01}}},
     {"SurroundsSwapped", "blits", "sox {in} {out} remix 1 2 3 4 6 5", "clip.wav", {}, "blits",
      {"L", "R", "C", "LFE", "Rs", "Ls"}, kUpright6, {"routing", "routing"}, "0"},
     {"CentreAndLfeSwapped", "ebu-multichannel", "sox {in} {out} remix 1 2 4 3 5 6", "clip.wav", {}, "ebu-multichannel",
-     {"L", "R", "LFE", "C", "Ls", "Rs"}, kUpright6, {"routing", "routing"}, "0"},
+     {"L", "R", "LFE", "C", "Ls", "Rs"}, {"normal", "normal", "null", "normal", "normal", "normal"}, {"routing", "routing"}, "0"},
     {"RightInverted", "ebu-multichannel", "sox {in} {out} remix 1 2v-1 3 4 5 6", "clip.wav", {}, "ebu-multichannel",
-     k51, {"normal", "inverted", "normal", "normal", "normal", "normal"}, {"inverted"}, "0"},
+     k51, {"normal", "inverted", "normal", "null", "normal", "normal"}, {"inverted"}, "0"},
+    // L's breaks show it inverted; R, in phase with L, is only known to be that.
     {"WholeFileInverted", "ebu-stereo-1000", "sox {in} {out} vol -1", "clip.wav", {}, "ebu-stereo-1000",
-     kStereo, {"inverted", "inverted"}, {"inverted", "inverted"}, "0"},
+     kStereo, {"inverted", "null"}, {"inverted"}, "0", false, {{"channels.1.phaseDegrees", 0.0, 1.0}}},
     {"SurroundLeftMissing", "blits", "sox {in} {out} remix 1 2 3 4 0 6", "clip.wav", {}, "blits",
      {"L", "R", "C", "LFE", "null", "Rs"}, {"normal", "normal", "normal", "normal", "null", "normal"}, {"missing"}, "0"},
     {"LeftDuplicated", "ebu-stereo-1000", "sox {in} {out} remix 1 1", "clip.wav", {}, "ebu-stereo-1000",
-     {"L", "L"}, kUpright2, {"routing", "missing", "duplicate"}, "0"},
+     {"L", "L"}, kBothUpright, {"routing", "missing", "duplicate"}, "0"},
     {"LeftThreeDbLow", "ebu-stereo-1000", "sox {in} {out} remix 1v0.70794578 2", "clip.wav", {}, "ebu-stereo-1000",
-     kStereo, kUpright2, {"level"}, "0", false, {{"channels.0.levelErrorDb", -3.0, 0.01}}},
+     kStereo, kUpright2, {"level"}, "0", false, {{"channels.0.levelErrorDb", -3.06, 0.01}}},
     {"RightDelayedFiveSamples", "ebu-multichannel", "sox {in} {out} delay 0 5s", "clip.wav", {}, "ebu-multichannel",
-     k51, kUpright6, {"delay"}, "0", false, {{"channels.1.delaySamples", 5.0, 0.1}, {"channels.2.delaySamples", 0.0, 0.1}}},
+     k51, kUprightEbu51, {"delay"}, "0", false, {{"channels.1.delaySamples", 5.0, 0.1}, {"channels.2.delaySamples", 0.0, 0.1}}},
+    // 3 samples of 400 Hz at 48 kHz: -360 * 3 / 120 = -9 degrees, within the 10 allowed.
     {"RightDelayedByFfmpeg", "ebu-stereo-400", "ffmpeg -v error -i {in} -af 'adelay=0S|3S' -c:a pcm_f32le {out}", "clip.wav", {},
-     "ebu-stereo-400", kStereo, kUpright2, {"delay"}, "0", false, {{"channels.1.delaySamples", 3.0, 0.1}}},
+     "ebu-stereo-400", kStereo, kUpright2, {}, "0", false, {{"channels.1.phaseDegrees", -9.0, 1.0}}},
     {"ResampledTo44100", "blits", "sox {in} {out} rate 44100", "clip.wav", {}, "blits", k51, kUpright6, {}, "0"},
     {"SwappedAndResampledByFfmpeg", "ebu-stereo-1000",
      "ffmpeg -v error -i {in} -af 'pan=stereo|c0=c1|c1=c0,aresample=44100' -c:a pcm_s24le {out}", "clip.wav", {},
-     "ebu-stereo-1000", {"R", "L"}, kUpright2, {"routing", "routing"}, ""},
+     "ebu-stereo-1000", {"R", "L"}, {"null", "normal"}, {"routing", "routing"}, ""},
     {"StartsMidCycle", "ebu-stereo-1000", "sox {in} {out} trim 1.234", "clip.wav", {}, "ebu-stereo-1000",
      kStereo, kUpright2, {}, "84768", true},
     {"ShorterThanACycle", "blits", "sox {in} {out} trim 0 8", "clip.wav", {}, "blits",
      k51, {"normal", "normal", "normal", "null", "normal", "normal"}, {}, "null", false, {{"confidence", 0.6, 0.05}}},
     {"NoisyAndQuieter", "blits", kMakeNoisyAndQuieter,
      "clip.wav", {"--level-tolerance", "7"}, "blits", k51, kUpright6, {}, "0", false,
-     {{"channels.0.levelErrorDb", -6.02, 0.02}, {"channels.4.frequencyHz", 660.0, 0.01}}},
-    {"Glits", "", kMakeGlits, "clip.wav", {}, "glits", kStereo, kUpright2, {}, "0", false,
+     {{"channels.0.levelErrorDb", -6.06, 0.02}, {"channels.4.frequencyHz", 660.0, 0.01}}},
+    {"Glits", "", kMakeGlits, "clip.wav", {}, "glits", kStereo, kBothUpright, {}, "0", false,
      {{"channels.0.levelDbfs", -18.0, 0.01}, {"channels.1.frequencyHz", 1000.0, 0.01}}},
     {"Blits825", "blits", kMakeBlits825, "clip.wav", {}, "blits-82.5", k51, kUpright6, {}, "0", false,
      {{"channels.3.frequencyHz", 82.5, 0.01}}},
@@ -291,11 +299,18 @@ TEST_P(VerifyCases, ReportTheSequenceChannelsProblemsAndVerdict) {
         EXPECT_EQ(report[at + "carries"], k.carries[c]) << c;
         EXPECT_EQ(report[at + "polarity"], k.polarities[c]) << c;
         if (k.exact && k.carries[c] != "null") {
-            EXPECT_NEAR(std::stod(report[at + "levelErrorDb"]), 0.0, 0.01) << c;
+            // The module's 0.125 is 20 log10(0.125) = -18.06 dBFS, 0.06 dB under the nominal.
+            EXPECT_NEAR(std::stod(report[at + "levelDbfs"]), -18.06, 0.01) << c;
+            EXPECT_NEAR(std::stod(report[at + "levelErrorDb"]), -0.06, 0.01) << c;
             EXPECT_NEAR(std::stod(report[at + "frequencyHz"]), std::stod(report[at + "nominalHz"]),
                         0.01)
                 << c;
-            EXPECT_NEAR(std::stod(report[at + "delaySamples"]), 0.0, 0.1) << c;
+            if (k.polarities[c] != "null") {
+                EXPECT_NEAR(std::stod(report[at + "delaySamples"]), 0.0, 0.1) << c;
+            } else {
+                EXPECT_EQ(report[at + "delaySamples"], "null") << c;
+                EXPECT_NEAR(std::stod(report[at + "phaseDegrees"]), 0.0, 1.0) << c;
+            }
         }
     }
     EXPECT_EQ(report.count("channels." + std::to_string(k.carries.size()) + ".index"), 0u);

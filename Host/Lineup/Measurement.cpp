@@ -302,8 +302,9 @@ class Measurement::Impl {
         double amplitudeSum = 0.0;
         int64_t blocks = 0;
         double sumSquares = 0.0;
-        double residualSum = 0.0, toneSum = 0.0;  // mean squares of the blocks that hold the tone
-        int64_t firstFit = -1, lastFit = -1;      // where those blocks begin and end
+        // What each block that holds the tone leaves of it, as a ratio of mean squares.
+        std::vector<float> residualRatios;
+        int64_t firstFit = -1, lastFit = -1;  // where those blocks begin and end
     };
 
     static Member MemberFor(int channel) {
@@ -527,8 +528,8 @@ class Measurement::Impl {
             member.phasor = fit.phasor;
             member.amplitudeSum += amplitude;
             ++member.blocks;
-            member.residualSum += fit.residualMeanSquare;
-            member.toneSum += toneMeanSquare;
+            member.residualRatios.push_back(
+                static_cast<float>(fit.residualMeanSquare / toneMeanSquare));
             if (member.firstFit < 0) member.firstFit = task.blockStart;
             member.lastFit = task.blockStart + basis.BlockLength();
             ChannelEvidence& evidence = mEvidence[static_cast<std::size_t>(member.channel)];
@@ -755,7 +756,9 @@ class Measurement::Impl {
             if (mStretchOpen) CloseStretch();
         } else if (!mStretchOpen) {
             mStretchOpen = true;
-            mStretchStart = mFrameFirstLoud >= 0 ? mFrameFirstLoud : start;
+            // A sine that starts at phase 0 is still below the floor at its first sample.
+            mStretchStart =
+                mFrameFirstLoud >= 0 ? std::max<int64_t>(0, mFrameFirstLoud - 1) : start;
         }
         mFrameFirstLoud = -1;
     }
@@ -840,10 +843,15 @@ class Measurement::Impl {
 
     // What a run tells once all of it is in: that the line-up sounds there,
     // how clean its tone is, and whether it moved from the first cycle.
-    void Judge(const RunTask& task, const Member& member, ChannelEvidence& evidence) {
+    void Judge(const RunTask& task, Member& member, ChannelEvidence& evidence) {
         Evidence(member.firstFit, member.lastFit);
         const int c = member.channel;
-        const double distortion = std::sqrt(member.residualSum / member.toneSum);
+        // The run's median block: a click, or a block that straddles a dropout's
+        // end, is not the tone's distortion.
+        std::vector<float>& ratios = member.residualRatios;
+        const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+        std::nth_element(ratios.begin(), middle, ratios.end());
+        const double distortion = std::sqrt(static_cast<double>(*middle));
         evidence.worstDistortion = std::max(evidence.worstDistortion, distortion);
         if (distortion > kDistortionLimit) {
             Emit({Finding::What::Distorted, c, member.firstFit, member.lastFit,

@@ -22,6 +22,7 @@ constexpr double kVoteBinSeconds = 0.005;
 constexpr int kOffsetCandidates = 3;
 // How far the recording's clock may run from the sequence's.
 constexpr double kSlowest = 1.1, kFastest = 0.9;
+constexpr double kClearlyBetter = 0.02;
 // Below this a sequence does not fit; below it a file channel carries nothing.
 constexpr double kSequenceFits = 0.6;
 constexpr double kChannelFits = 0.5;
@@ -354,16 +355,27 @@ Fit BestFit(const SequenceModel& model, const States& states, const SurveyTracks
             const std::vector<ToneGroup>& groups) {
     const ModelMatcher matcher(model, states, tracks);
     Fit best{{1.0, 0.0}, {}, -1.0, {}};
+    auto refined = [&](const Placement& placement) {
+        Fit fit = matcher.Evaluate(placement);
+        for (int round = 0; round < 2; ++round) {
+            Fit better = matcher.Evaluate(matcher.Refine(fit));
+            if (better.score + 1e-9 < fit.score) break;
+            fit = std::move(better);
+        }
+        return fit;
+    };
     for (const double speed : LikelySpeeds(model, groups)) {
         for (const double offset : matcher.LikelyOffsets(speed)) {
-            Fit fit = matcher.Evaluate({speed, offset});
-            for (int round = 0; round < 2; ++round) {
-                Fit refined = matcher.Evaluate(matcher.Refine(fit));
-                if (refined.score + 1e-9 < fit.score) break;
-                fit = std::move(refined);
-            }
+            Fit fit = refined({speed, offset});
             if (fit.score > best.score) best = std::move(fit);
         }
+    }
+    // The survey's frequencies are too coarse to tell a clock a few
+    // hundredths of a per cent off: another rate than the nominal must fit
+    // clearly better, where the nominal is tried at the same place.
+    if (best.placement.speed != 1.0 && best.score > 0.0) {
+        Fit nominal = refined({1.0, best.placement.offset});
+        if (nominal.score + kClearlyBetter >= best.score) best = std::move(nominal);
     }
     return best;
 }

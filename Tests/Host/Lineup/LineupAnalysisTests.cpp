@@ -267,9 +267,7 @@ TEST(LineupAnalysis, SamplesThatAreNotNumbersCountAsClipped) {
     const LineupReport report = Analyse(s, samples, Stereo());
     EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
     EXPECT_EQ(report.channels[1].clippedSamples, 3);
-    // Each is a click in the tone, too.
-    EXPECT_EQ(Kinds(report), (std::vector{ProblemKind::Clipped, ProblemKind::Distortion}));
-    EXPECT_EQ(report.problems[1].channels, std::vector{1});
+    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::Clipped});
 }
 
 TEST(LineupAnalysis, AnExpectedSequenceThatIsNotThereFails) {

@@ -217,6 +217,64 @@ class ReportBuilder {
         return text;
     }
 
+    // A channel silent where it should sound while another sounds, at the same
+    // times, where it should be silent: the second carries the first's channel
+    // from then on. Answers the findings that tell nothing else.
+    std::vector<Finding> Rerouted(const std::vector<Finding>& findings) {
+        const auto together = static_cast<int64_t>(kTogetherSeconds * mReport.sampleRate);
+        auto alike = [&](const Finding& a, const Finding& b) {
+            return std::llabs(a.from - b.from) <= together && std::llabs(a.to - b.to) <= together;
+        };
+        std::vector<bool> used(findings.size());
+        struct Move {
+            int from, to;  // channel `to` carries what `from` should
+            int64_t at;
+            std::size_t silent, sounds;
+        };
+        std::vector<Move> moves;
+        for (std::size_t i = 0; i < findings.size(); ++i) {
+            if (findings[i].what != Finding::What::Silent) continue;
+            for (std::size_t j = 0; j < findings.size(); ++j) {
+                if (findings[j].what != Finding::What::Sounds || used[j] ||
+                    findings[j].channel == findings[i].channel || !alike(findings[i], findings[j]))
+                    continue;
+                moves.push_back({findings[i].channel, findings[j].channel,
+                                 std::min(findings[i].from, findings[j].from), i, j});
+                used[i] = used[j] = true;
+                break;
+            }
+        }
+        std::vector<bool> told(moves.size());
+        for (std::size_t m = 0; m < moves.size(); ++m) {
+            if (told[m]) continue;
+            const Move& move = moves[m];
+            int64_t at = move.at;
+            std::string detail;
+            std::vector<int> channels{move.from, move.to};
+            std::sort(channels.begin(), channels.end());
+            const auto back = std::find_if(moves.begin(), moves.end(), [&](const Move& other) {
+                return other.from == move.to && other.to == move.from;
+            });
+            if (back != moves.end()) {
+                told[static_cast<std::size_t>(back - moves.begin())] = true;
+                at = std::min(at, back->at);
+                detail = Labels(channels) + " swap from " + At(at);
+            } else {
+                detail =
+                    Label(move.to) + " carries what " + Label(move.from) + " should from " + At(at);
+            }
+            told[m] = true;
+            mReport.problems.push_back({ProblemKind::Change, channels, detail, at,
+                                        static_cast<double>(at) / mReport.sampleRate,
+                                        std::nullopt});
+        }
+        std::vector<Finding> rest;
+        for (std::size_t i = 0; i < findings.size(); ++i) {
+            if (!used[i]) rest.push_back(findings[i]);
+        }
+        return rest;
+    }
+
     // What the continuity and the runs saw within the section, a problem for
     // each thing seen at one time, with every channel it was seen on.
     void Findings() {
@@ -228,12 +286,17 @@ class ReportBuilder {
             int64_t to;
             std::vector<int> channels;
         };
-        std::vector<Group> groups;
+        std::vector<Finding> within;
         for (const Finding& f : mMeasured.findings) {
             if (f.from >= to || f.to <= from) continue;
             Finding finding = f;
             finding.from = std::max(finding.from, from);
             finding.to = std::min(finding.to, to);
+            within.push_back(finding);
+        }
+        within = Rerouted(within);
+        std::vector<Group> groups;
+        for (const Finding& finding : within) {
             const auto joins = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
                 return g.first.what == finding.what &&
                        std::llabs(g.first.from - finding.from) <= together &&

@@ -190,6 +190,12 @@ std::vector<ChannelEdge> EdgesOfChannel(const SequenceModel& model, int channel)
     return edges;
 }
 
+bool Passed(const SequenceModel& model, int channel, const ToneRun& run) {
+    constexpr double kLfeHighestHz = 120.0;
+    return std::strcmp(model.channels[static_cast<std::size_t>(channel)].name, "LFE") != 0 ||
+           run.hz <= kLfeHighestHz;
+}
+
 std::optional<int> RunAt(const SequenceModel& model, int channel, double cycleTime) {
     for (std::size_t i = 0; i < model.runs.size(); ++i) {
         const ToneRun& run = model.runs[i];

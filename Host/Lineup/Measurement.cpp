@@ -697,6 +697,8 @@ class Measurement::Impl {
         amplitude = model.channels[static_cast<std::size_t>(*carried)].amplitude;
         const std::optional<int> run = RunAt(model, *carried, t);
         if (!run) return Expect::Silence;
+        if (!Passed(model, *carried, model.runs[static_cast<std::size_t>(*run)]))
+            return Expect::Nothing;
         amplitude = model.runs[static_cast<std::size_t>(*run)].amplitude;
         return Expect::Sound;
     }

@@ -166,6 +166,8 @@ class ModelMatcher {
             for (int m = 0; m < modelChannels; ++m) {
                 if (NearEdge(m, t)) continue;
                 const std::optional<int> run = RunAt(mModel, m, t);
+                if (run && !Passed(mModel, m, mModel.runs[static_cast<std::size_t>(*run)]))
+                    continue;
                 const double hz =
                     run ? mModel.runs[static_cast<std::size_t>(*run)].hz / placement.speed : 0.0;
                 for (int c = 0; c < fileChannels; ++c) {

@@ -288,7 +288,7 @@ class ReportBuilder {
         };
         std::vector<Finding> within;
         for (const Finding& f : mMeasured.findings) {
-            if (f.from >= to || f.to <= from) continue;
+            if (f.from >= to || f.from < from) continue;
             Finding finding = f;
             finding.from = std::max(finding.from, from);
             finding.to = std::min(finding.to, to);

@@ -278,7 +278,7 @@ class Measurement::Impl {
             for (int64_t j = mClock.CycleAt(-0.5); j <= mClock.CycleAt(static_cast<double>(mSeen));
                  ++j) {
                 const double start = mClock.At(static_cast<double>(j) * mPlan.model->cycleSeconds);
-                if (std::llround(start) < 0) continue;
+                if (std::llround(start) < result.sectionStart.value_or(0)) continue;
                 if (start + cycle <= static_cast<double>(mSeen) + 1.0)
                     result.firstCycleStart = std::llround(start);
                 break;
@@ -830,6 +830,7 @@ class Measurement::Impl {
 
     // A run that held its tone: the section reaches from the sound it lies in.
     void Evidence(int64_t from, int64_t to) {
+        mEvidenceStart = std::min(mEvidenceStart, from);
         const int64_t first = StretchContaining(from);
         if (!mSectionStart || first < *mSectionStart) mSectionStart = first;
         if (to <= mEvidenceEnd) return;
@@ -890,7 +891,8 @@ class Measurement::Impl {
             std::llround((kRunGuardSeconds + kFrameSeconds * 5) * mFormat.sampleRate) +
             2 * longestBlock;
         end = std::clamp(end, mEvidenceEnd, mEvidenceEnd + reach);
-        result.sectionStart = mSectionStart;
+        // Likewise sound that leads into its first tone without a break (a slate).
+        result.sectionStart = std::max(*mSectionStart, mEvidenceStart - reach);
         result.sectionEnd = std::min(end, mSeen);
     }
 
@@ -1014,6 +1016,7 @@ class Measurement::Impl {
     std::deque<std::pair<int64_t, int64_t>> mStretches;  // the last closed ones
     std::optional<int64_t> mSectionStart;
     int64_t mEvidenceEnd = 0, mEvidenceStretch = -1, mEvidenceStretchEnd = -1;
+    int64_t mEvidenceStart = std::numeric_limits<int64_t>::max();
 };
 
 Measurement::Measurement(StreamFormat format, MeasurementPlan plan)

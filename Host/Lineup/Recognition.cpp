@@ -440,6 +440,7 @@ Recognition Recognise(const SurveyTracks& tracks) {
             result.carries.assign(result.carries.size(), std::nullopt);
         }
     }
+    result.cycleStart += static_cast<double>(tracks.firstFrame * tracks.hop);
     if (result.score < kSequenceFits) {
         result.sequence = SequenceId::Unknown;
         result.carries.assign(result.carries.size(), std::nullopt);

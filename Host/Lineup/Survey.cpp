@@ -60,6 +60,7 @@ struct Survey::Spectrum {
 
 Survey::Survey(StreamFormat format, double seconds)
     : mWantedSamples(static_cast<int64_t>(seconds * format.sampleRate)),
+      mWantedLength(mWantedSamples),
       mWindow(PowerOfTwoAtLeast(kWindowSeconds * format.sampleRate)),
       mRings(static_cast<std::size_t>(format.channelCount),
              std::vector<float>(static_cast<std::size_t>(mWindow))),
@@ -82,7 +83,7 @@ void Survey::Add(std::span<const float> interleaved) {
     if (frames <= 0) return;
     const int64_t hop = mTracks.hop;
     const int64_t hopsAfter = (mSeen + frames) / hop;  // hops complete after this block
-    const std::size_t kept = static_cast<std::size_t>(hopsAfter) * channels;
+    const std::size_t kept = static_cast<std::size_t>(hopsAfter - mTracks.firstFrame) * channels;
     mTracks.meanSquare.resize(kept);
     mTracks.toneHz.resize(kept);
     mTracks.spectrumKnown.resize(kept);
@@ -115,7 +116,7 @@ void Survey::Add(std::span<const float> interleaved) {
         }
         n = stop;
         if (n == hopEnd) {
-            const auto frame = static_cast<std::size_t>(n / hop - 1);
+            const auto frame = static_cast<std::size_t>(n / hop - 1 - mTracks.firstFrame);
             for (std::size_t c = 0; c < channels; ++c) {
                 mTracks.meanSquare[frame * channels + c] =
                     static_cast<float>(mHopSums[c] / static_cast<double>(hop));
@@ -129,13 +130,45 @@ void Survey::Add(std::span<const float> interleaved) {
         }
     }
     mSeen = end;
-    mTracks.frameCount = hopsAfter;
+    mTracks.frameCount = hopsAfter - mTracks.firstFrame;
+    if (!mToneSeen) DropUntilTone();
+}
+
+// Until a tone holds for 50 ms (noise, speech rarely do), keeps only the last
+// half second: enough for the frames whose spectra are still to come, and for
+// the silence before the tone.
+void Survey::DropUntilTone() {
+    constexpr int64_t kLead = 50;
+    constexpr int64_t kHeld = 5;
+    const int channels = mTracks.format.channelCount;
+    const auto channelCount = static_cast<int64_t>(channels);
+    int64_t drop = std::max<int64_t>(0, mTracks.frameCount - kLead);
+    for (int64_t k = 0; k + kHeld <= mTracks.frameCount && !mToneSeen; ++k) {
+        for (int c = 0; c < channels && !mToneSeen; ++c) {
+            const float hz = mTracks.ToneHz(k, c);
+            bool held = hz > 0.0f;
+            for (int64_t j = 1; j < kHeld && held; ++j)
+                held = std::fabs(mTracks.ToneHz(k + j, c) - hz) < 0.03f * hz;
+            if (held) {
+                mToneSeen = true;
+                drop = std::max<int64_t>(0, k - kLead);
+            }
+        }
+    }
+    if (drop == 0) return;
+    const auto cut = static_cast<std::ptrdiff_t>(drop * channelCount);
+    mTracks.meanSquare.erase(mTracks.meanSquare.begin(), mTracks.meanSquare.begin() + cut);
+    mTracks.toneHz.erase(mTracks.toneHz.begin(), mTracks.toneHz.begin() + cut);
+    mTracks.spectrumKnown.erase(mTracks.spectrumKnown.begin(), mTracks.spectrumKnown.begin() + cut);
+    mTracks.firstFrame += drop;
+    mTracks.frameCount -= drop;
+    mWantedSamples = mTracks.firstFrame * mTracks.hop + mWantedLength;
 }
 
 void Survey::AnalyseWindow(int channel, int64_t frame) {
     const auto channels = static_cast<std::size_t>(mTracks.format.channelCount);
-    const std::size_t at =
-        static_cast<std::size_t>(frame) * channels + static_cast<std::size_t>(channel);
+    const std::size_t at = static_cast<std::size_t>(frame - mTracks.firstFrame) * channels +
+                           static_cast<std::size_t>(channel);
     mTracks.spectrumKnown[at] = 1;
     const std::vector<float>& ring = mRings[static_cast<std::size_t>(channel)];
     Spectrum& s = *mSpectrum;

@@ -23,9 +23,66 @@ std::string Verdict(const LineupReport& report) {
     return report.Passed() ? "pass" : "fail";
 }
 
+// The length of the well-formed UTF-8 sequence at text[at], or 0.
+std::size_t Utf8Length(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+    }
+    return length;
+}
+
+// The text with each byte that is no part of well-formed UTF-8 replaced by
+// U+FFFD, as a terminal or a JSON reader may show it.
+std::string ValidUtf8(const std::string& text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = Utf8Length(text, at);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++at;
+        } else {
+            out.append(text, at, length);
+            at += length;
+        }
+    }
+    return out;
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        out += kDigits[u >> 4];
+        out += kDigits[u & 15];
+    }
+    return out;
+}
+
 // ---- JSON
 
-std::string JsonString(const std::string& text) {
+std::string JsonString(const std::string& raw) {
+    const std::string text = ValidUtf8(raw);
     std::string out = "\"";
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
@@ -138,9 +195,11 @@ std::string VerifyReportJson(const LineupReport& report, const std::string& file
     for (const lineup::Problem& p : report.problems) problems.push_back(ProblemJson(p));
     std::optional<double> cycleStart;
     if (report.cycleStartSample) cycleStart = static_cast<double>(*report.cycleStartSample);
-    return JsonObject("")
-               .Member("file", JsonString(file))
-               .Member("sequence", JsonString(lineup::SequenceName(report.sequence)))
+    JsonObject object("");
+    object.Member("file", JsonString(file));
+    // A name that is not UTF-8 is shown with replacement characters: its bytes, to find it by.
+    if (ValidUtf8(file) != file) object.Member("fileBytesHex", JsonString(Hex(file)));
+    return object.Member("sequence", JsonString(lineup::SequenceName(report.sequence)))
                .Member("confidence", Fixed(report.confidence, 3))
                .Member("sampleRate", Fixed(report.sampleRate, 0))
                .Member("channelCount", std::to_string(report.channelCount))
@@ -157,8 +216,8 @@ std::string VerifyReportJson(const LineupReport& report, const std::string& file
 }
 
 std::string VerifyReportText(const LineupReport& report, const std::string& file) {
-    std::string text = file + ": " + lineup::SequenceName(report.sequence) + ", confidence " +
-                       Fixed(report.confidence, 2) + "\n";
+    std::string text = ValidUtf8(file) + ": " + lineup::SequenceName(report.sequence) +
+                       ", confidence " + Fixed(report.confidence, 2) + "\n";
     text += "  " + Fixed(report.sampleRate, 0) + " Hz, " + std::to_string(report.channelCount) +
             (report.channelCount == 1 ? " channel, " : " channels, ") +
             Fixed(report.durationSeconds, 3) + " s";

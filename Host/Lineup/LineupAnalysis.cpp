@@ -20,6 +20,8 @@ constexpr double kFrequencyTolerance = 0.001;
 constexpr double kTimingToleranceSeconds = 0.001;
 constexpr double kDelayTolerance = 1.0;
 constexpr double kPhaseToleranceDegrees = 10.0;
+// A delay that only edges tell is trusted from a millisecond on.
+constexpr double kEdgeOnlyDelayToleranceSeconds = 0.001;
 constexpr double kDcLimit = 1e-3;  // -60 dBFS
 // Findings of several channels this close in time are one problem.
 constexpr double kTogetherSeconds = 0.1;
@@ -408,7 +410,10 @@ class ReportBuilder {
                 Label(c) + Text(" sounds %.2f Hz instead of %.2f Hz", *channel.frequencyHz,
                                 *channel.nominalHz));
         }
-        if (channel.delaySamples && std::fabs(*channel.delaySamples) >= kDelayTolerance) {
+        const bool coarse = mMeasured.channels[static_cast<std::size_t>(c)].delayFromEdgesOnly;
+        const double tolerance =
+            coarse ? kEdgeOnlyDelayToleranceSeconds * mReport.sampleRate : kDelayTolerance;
+        if (channel.delaySamples && std::fabs(*channel.delaySamples) >= tolerance) {
             Add(ProblemKind::Delay, {c},
                 Label(c) + Text(" is %+.1f samples off the reference", *channel.delaySamples));
         }

@@ -975,6 +975,7 @@ class Measurement::Impl {
                 measure.polarity = flip ? Polarity::Inverted : Polarity::Normal;
             } else if (e.residuals) {
                 measure.delay = coarse;
+                measure.delayFromEdgesOnly = true;
             }
         }
     }

@@ -38,6 +38,9 @@ struct ChannelMeasure {
     int64_t clipped = 0;
     std::optional<ToneMeasure> tone;  // of the channel's identifying tone
     std::optional<double> delay;      // samples, against the reference channel
+    // The delay rests on where edges lie alone, no phase: a codec's filter
+    // moves them by several samples without delaying the tone.
+    bool delayFromEdgesOnly = false;
     std::optional<Polarity> polarity;
     // Against the reference, where no edge tells delay from polarity: degrees in (-180, 180].
     std::optional<double> phaseDegrees;

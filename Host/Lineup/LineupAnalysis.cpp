@@ -18,7 +18,8 @@ constexpr double kSurveySeconds = 30.0;
 constexpr std::size_t kBlockFrames = 8192;
 constexpr double kFrequencyTolerance = 0.001;
 constexpr double kTimingToleranceSeconds = 0.001;
-constexpr double kDelayTolerance = 1.0;
+// A sample, less what the measure may be off by.
+constexpr double kDelayTolerance = 0.9;
 constexpr double kPhaseToleranceDegrees = 10.0;
 // A delay that only edges tell is trusted from a millisecond on.
 constexpr double kEdgeOnlyDelayToleranceSeconds = 0.001;

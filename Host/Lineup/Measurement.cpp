@@ -78,6 +78,7 @@ class CycleClock {
     double At(double sequenceSeconds) const { return mOffset + mRate * sequenceSeconds * mFs; }
     double SequenceSecondsAt(double position) const { return (position - mOffset) / (mRate * mFs); }
     double CycleSamples() const { return mRate * mCycle * mFs; }
+    double Rate() const { return mRate; }
     int64_t CycleAt(double position) const {
         return static_cast<int64_t>(std::floor((position - mOffset) / CycleSamples()));
     }
@@ -113,21 +114,25 @@ struct PendingPhase {
     double intercept;  // phase against the fit's basis at `begin`
     double slope;      // radians a sample beyond the basis frequency
     double weight;
+    double hz;  // the sequence's, the key its evidence is kept under
 };
 
 // Per file channel, what the runs and edges told.
 struct ChannelEvidence {
     double amplitudeSum = 0.0;
     int64_t blocks = 0;
-    double blockLength = 0.0;
-    double slopeWeighted = 0.0, slopeWeight = 0.0;
+    // The runs' frequencies (cycles a sample), weighted by how well each run tells it.
+    double cyclesWeighted = 0.0, cyclesWeight = 0.0;
     double cyclesPerSample = 0.0;                             // of the identifying tone's basis
     std::map<double, std::complex<double>> againstReference;  // by tone: sum of z · conj(z_ref)
     // By tone: sums of e^(i·(phase at the cycle's start + π/2)), as measured
     // and with the reference's offset in that cycle taken out.
     std::map<double, std::complex<double>> atCycleStart;
     std::map<double, std::complex<double>> atCycleStartAgainstReference;
-    double residualSum = 0.0;
+    // The edges it showed: where they lay and where in the sequence, held
+    // against the clock as it stands when asked, so that early edges are not
+    // judged by an early clock.
+    double edgePositionSum = 0.0, edgeSecondsSum = 0.0;
     int64_t residuals = 0;
     double offsetSum = 0.0;  // the fitted mean of the blocks that hold their tone
     int64_t offsets = 0;
@@ -201,6 +206,8 @@ class Measurement::Impl {
             }
         }
         ChooseReference();
+        mSpeed = mPlan.speed;
+        mSteadyHz = mPlan.steadyHz;
         if (mPlan.model) {
             mNextCycle = mClock.CycleAt(0.0);
             for (std::size_t m = 0; m < mPlan.model->channels.size(); ++m)
@@ -355,7 +362,7 @@ class Measurement::Impl {
     }
 
     const ToneBasis& BasisFor(double hz) {
-        const double cyclesPerSample = hz / (mFormat.sampleRate * mPlan.speed);
+        const double cyclesPerSample = hz / (mFormat.sampleRate * mSpeed);
         for (const auto& basis : mBases) {
             if (basis->CyclesPerSample() == cyclesPerSample) return *basis;
         }
@@ -369,13 +376,13 @@ class Measurement::Impl {
     // The steady tone a second at a time, each held against the first.
     void StartSteadySecond(int64_t second, int64_t now) {
         const double fs = mFormat.sampleRate;
-        RunTask task{mPlan.steadyHz,
+        RunTask task{mPlan.steadyHz,  // the key its evidence is kept under
                      0.0,
                      false,
                      second,
                      std::max<int64_t>(now, std::llround(static_cast<double>(second) * fs)),
                      std::llround(static_cast<double>(second + 1) * fs),
-                     &BasisFor(mPlan.steadyHz),
+                     &BasisFor(mSteadyHz),
                      0,
                      {},
                      -1,
@@ -424,16 +431,14 @@ class Measurement::Impl {
             const auto& carried = mPlan.carries[static_cast<std::size_t>(c)];
             if (!carried) continue;
             const ChannelEvidence& evidence = mEvidence[static_cast<std::size_t>(c)];
-            const double drift =
-                evidence.residuals ? evidence.residualSum / static_cast<double>(evidence.residuals)
-                                   : 0.0;
+            const double drift = Drift(evidence);
             for (const ChannelEdge& edge : EdgesOfChannel(model, *carried)) {
                 const double at = cycleAt + edge.at;
                 const int64_t begin = std::llround(mClock.At(at) + drift) - reach;
                 if (begin < now) continue;
                 const ToneRun& run = model.runs[static_cast<std::size_t>(edge.toneRun)];
                 const bool timing = mTimingFromReference ? c == mReference : true;
-                mEdgeTasks.push_back({c, edge.onset, timing, at, run.hz / (fs * mPlan.speed), begin,
+                mEdgeTasks.push_back({c, edge.onset, timing, at, run.hz / (fs * mSpeed), begin,
                                       std::vector<float>(static_cast<std::size_t>(2 * reach)), 0});
             }
         }
@@ -554,19 +559,23 @@ class Measurement::Impl {
             ChannelEvidence& evidence = mEvidence[static_cast<std::size_t>(member.channel)];
             if (member.blocks >= 3) Judge(task, member, evidence);
             if (IsIdentifyingTone(member.channel, task)) {
-                evidence.amplitudeSum += member.amplitudeSum;
+                // A fit block a little off the tone's frequency sees it slightly weaker.
+                const double slope = member.blocks >= 3 ? member.line.Slope() : 0.0;
+                const auto b = static_cast<double>(task.basis->BlockLength());
+                const double loss = 1.0 - slope * slope * (b * b - 1.0) / 24.0;
+                evidence.amplitudeSum += member.amplitudeSum / loss;
                 evidence.blocks += member.blocks;
-                evidence.blockLength = static_cast<double>(task.basis->BlockLength());
                 evidence.cyclesPerSample = task.basis->CyclesPerSample();
                 if (member.blocks >= 3) {
-                    evidence.slopeWeighted += member.line.Slope() * member.line.Spread();
-                    evidence.slopeWeight += member.line.Spread();
+                    evidence.cyclesWeighted +=
+                        (task.basis->CyclesPerSample() + slope / kTwoPi) * member.line.Spread();
+                    evidence.cyclesWeight += member.line.Spread();
                 }
             }
             if (task.inPhaseWithCycle && mPlan.model) {
                 mPending.push_back({member.channel, task.basis->CyclesPerSample(), task.cycle,
                                     task.begin, member.line.Intercept(), member.line.Slope(),
-                                    static_cast<double>(member.blocks)});
+                                    static_cast<double>(member.blocks), task.hz});
             }
         }
     }
@@ -605,12 +614,19 @@ class Measurement::Impl {
         // dropout).
         if (mClock.Edges() > 0 && std::fabs(position - mClock.At(task.sequenceSeconds)) > limit)
             return;
-        if (task.timing) mClock.AddEdge(task.sequenceSeconds, position);
+        if (task.timing) {
+            mClock.AddEdge(task.sequenceSeconds, position);
+            // Later runs are fitted at the rate the edges show, once it differs
+            // by more than the fit can bear.
+            if (mClock.RateMeasured() && std::fabs(mClock.Rate() / mSpeed - 1.0) > 1e-5)
+                mSpeed = mClock.Rate();
+        }
         if (mClock.Edges() == 0) return;
         const double residual = position - mClock.At(task.sequenceSeconds);
         if (std::fabs(residual) > limit) return;
         ChannelEvidence& evidence = mEvidence[static_cast<std::size_t>(task.channel)];
-        evidence.residualSum += residual;
+        evidence.edgePositionSum += position;
+        evidence.edgeSecondsSum += task.sequenceSeconds;
         ++evidence.residuals;
     }
 
@@ -659,7 +675,7 @@ class Measurement::Impl {
                 : 0.0;
         for (std::size_t i = 0; i < records.size(); ++i) {
             const PendingPhase& p = records[i];
-            const double hz = p.cyclesPerSample * mFormat.sampleRate * mPlan.speed;
+            const double hz = p.hz;
             ChannelEvidence& evidence = mEvidence[static_cast<std::size_t>(p.channel)];
             evidence.atCycleStart[hz] += p.weight * std::polar(1.0, phases[i]);
             if (referenced && p.channel != mReference) {
@@ -686,13 +702,15 @@ class Measurement::Impl {
         if (!carried) return Expect::Nothing;
         const SequenceModel& model = *mPlan.model;
         const ChannelEvidence& e = mEvidence[static_cast<std::size_t>(c)];
-        const double drift = e.residuals ? e.residualSum / static_cast<double>(e.residuals) : 0.0;
+        const double drift = Drift(e);
         const double cycle = model.cycleSeconds;
         double t = std::fmod(mClock.SequenceSecondsAt(position - drift), cycle);
         if (t < 0.0) t += cycle;
+        // Until edges have measured the clock's rate, it may be some ms off.
+        const double guard = kContinuityGuardSeconds * (mClock.RateMeasured() ? 1.0 : 3.0);
         for (const ChannelEdge& edge : mModelEdges[static_cast<std::size_t>(*carried)]) {
             const double d = std::fabs(t - edge.at);
-            if (std::min(d, cycle - d) < kContinuityGuardSeconds) return Expect::Nothing;
+            if (std::min(d, cycle - d) < guard) return Expect::Nothing;
         }
         amplitude = model.channels[static_cast<std::size_t>(*carried)].amplitude;
         const std::optional<int> run = RunAt(model, *carried, t);
@@ -855,14 +873,21 @@ class Measurement::Impl {
         const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
         std::nth_element(ratios.begin(), middle, ratios.end());
         const double distortion = std::sqrt(static_cast<double>(*middle));
-        evidence.worstDistortion = std::max(evidence.worstDistortion, distortion);
-        if (distortion > kDistortionLimit) {
+        // A basis off the tone's frequency leaves part of the tone itself: such
+        // a run (before the rate is known) does not tell the distortion.
+        const double drift = std::fabs(member.line.Slope()) / kTwoPi *
+                             static_cast<double>(task.basis->BlockLength());
+        const bool clean = drift < 0.003;
+        if (clean) evidence.worstDistortion = std::max(evidence.worstDistortion, distortion);
+        if (clean && distortion > kDistortionLimit) {
             Emit({Finding::What::Distorted, c, member.firstFit, member.lastFit,
                   20.0 * std::log10(distortion)});
         }
         const double amplitude = member.amplitudeSum / static_cast<double>(member.blocks);
         const double hz =
             (task.basis->CyclesPerSample() + member.line.Slope() / kTwoPi) * mFormat.sampleRate;
+        if (!mPlan.model && c == mReference && std::fabs(hz / mSteadyHz - 1.0) > 1e-6)
+            mSteadyHz = hz;
         const auto [first, isFirst] =
             evidence.firstOfRun.try_emplace(task.run, ToneMeasure{amplitude, hz});
         if (isFirst) return;
@@ -900,12 +925,10 @@ class Measurement::Impl {
         for (int c = 0; c < mFormat.channelCount; ++c) {
             const ChannelEvidence& e = mEvidence[static_cast<std::size_t>(c)];
             if (e.blocks == 0) continue;
-            const double slope = e.slopeWeight > 0.0 ? e.slopeWeighted / e.slopeWeight : 0.0;
-            // A fit block a little off the tone's frequency sees it slightly weaker.
-            const double b = e.blockLength;
-            const double loss = 1.0 - slope * slope * (b * b - 1.0) / 24.0;
-            const double amplitude = e.amplitudeSum / static_cast<double>(e.blocks) / loss;
-            const double hz = (e.cyclesPerSample + slope / kTwoPi) * mFormat.sampleRate;
+            const double cycles =
+                e.cyclesWeight > 0.0 ? e.cyclesWeighted / e.cyclesWeight : e.cyclesPerSample;
+            const double amplitude = e.amplitudeSum / static_cast<double>(e.blocks);
+            const double hz = cycles * mFormat.sampleRate;
             ChannelMeasure& channel = result.channels[static_cast<std::size_t>(c)];
             channel.tone = ToneMeasure{amplitude, hz};
             if (e.offsets) channel.offset = e.offsetSum / static_cast<double>(e.offsets);
@@ -919,15 +942,14 @@ class Measurement::Impl {
     void SolveDelays(Measurements& result) const {
         if (mReference < 0) return;
         const ChannelEvidence& ref = mEvidence[static_cast<std::size_t>(mReference)];
-        const double refResidual =
-            ref.residuals ? ref.residualSum / static_cast<double>(ref.residuals) : 0.0;
+        const double refResidual = Drift(ref);
         double refHz = 0.0;
         Polarity refPolarity = Polarity::Normal;
         bool refPhaseKept = false;
         if (Weighted(ref.atCycleStart, refHz) > 0.0) {
             const double v = std::arg(ref.atCycleStart.at(refHz));
             const bool flip =
-                NearestDelay(v, refHz / (mFormat.sampleRate * mPlan.speed), refResidual).second;
+                NearestDelay(v, refHz / (mFormat.sampleRate * mSpeed), refResidual).second;
             const double off = std::fabs(WrapPhase(v - (flip ? std::numbers::pi : 0.0)));
             if (off < kPhaseKept) {
                 refPhaseKept = true;
@@ -944,8 +966,7 @@ class Measurement::Impl {
         for (int c = 0; c < mFormat.channelCount; ++c) {
             if (c == mReference || !result.channels[static_cast<std::size_t>(c)].tone) continue;
             const ChannelEvidence& e = mEvidence[static_cast<std::size_t>(c)];
-            const double coarse =
-                e.residuals ? e.residualSum / static_cast<double>(e.residuals) - refResidual : 0.0;
+            const double coarse = e.residuals ? Drift(e) - refResidual : 0.0;
             ChannelMeasure& measure = result.channels[static_cast<std::size_t>(c)];
             double hz = 0.0;
             // Without an edge of its own, a channel's offset is known only
@@ -961,16 +982,15 @@ class Measurement::Impl {
                 continue;
             }
             if (Weighted(e.againstReference, hz) > 0.0) {
-                const auto [delay, flip] =
-                    NearestDelay(std::arg(e.againstReference.at(hz)),
-                                 hz / (mFormat.sampleRate * mPlan.speed), coarse);
+                const auto [delay, flip] = NearestDelay(std::arg(e.againstReference.at(hz)),
+                                                        hz / (mFormat.sampleRate * mSpeed), coarse);
                 measure.delay = delay;
                 measure.polarity = flip != (refPolarity == Polarity::Inverted) ? Polarity::Inverted
                                                                                : Polarity::Normal;
             } else if (refPhaseKept && Weighted(e.atCycleStartAgainstReference, hz) > 0.0) {
                 const auto [delay, flip] =
                     NearestDelay(std::arg(e.atCycleStartAgainstReference.at(hz)),
-                                 hz / (mFormat.sampleRate * mPlan.speed), coarse);
+                                 hz / (mFormat.sampleRate * mSpeed), coarse);
                 measure.delay = delay;
                 measure.polarity = flip ? Polarity::Inverted : Polarity::Normal;
             } else if (e.residuals) {
@@ -978,6 +998,13 @@ class Measurement::Impl {
                 measure.delayFromEdgesOnly = true;
             }
         }
+    }
+
+    // How late a channel's edges lie against the clock, on average.
+    double Drift(const ChannelEvidence& e) const {
+        if (e.residuals == 0) return 0.0;
+        const auto n = static_cast<double>(e.residuals);
+        return e.edgePositionSum / n - mClock.At(e.edgeSecondsSum / n);
     }
 
     // Whether the channel's tone turns on or off in the model: an edge that
@@ -997,6 +1024,8 @@ class Measurement::Impl {
     CycleClock mClock;
     ebur128_state* mLoudness;
     int mReference = -1;
+    double mSpeed = 1.0;     // recording seconds a sequence second, as the fits take it
+    double mSteadyHz = 0.0;  // the steady tone's frequency, as the fits take it
     bool mTimingFromReference = false;
     int64_t mSeen = 0;
     int64_t mNextCycle = 0;

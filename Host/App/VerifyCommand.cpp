@@ -73,6 +73,7 @@ int RunVerify(const VerifyOptions& options) {
     analysis.expectedNames = ExpectedLayout(options, *recording);
     analysis.expectedSequence = options.expect;
     analysis.levelToleranceDb = options.levelToleranceDb;
+    analysis.nominalLevelDbfs = options.nominalLevelDbfs;
     // The reader's failures and the analysis's refusals alike.
     const lineup::LineupReport report = AboutFile<std::runtime_error>(options.file, "read", [&] {
         ProgressSource source(*recording);

@@ -87,6 +87,11 @@ module's four also by their display names ("BLITS (5.1)").
                          channels and L R C LFE Ls Rs for six
   --level-tolerance DB   how far a level may be off its nominal, 0 to 60 dB
                          (default 0.5)
+  --nominal-level DBFS   the level the line-up's main tones should have, -60
+                         to 0 dBFS (default -18, as EBU R 49, EBU multichannel,
+                         BLITS and GLITS publish it; -20 for chains aligned to
+                         SMPTE RP 155); quieter parts and a steady tone are
+                         held against it
   -h, --help             show this text
 
 Exit status: 0 pass, 3 fail (the problems are listed), 1 the file cannot be
@@ -107,6 +112,9 @@ void VerifyOptions::Register(CLI::App& command) {
     AddValueOption(command, "--layout", [this](std::string_view v) { layout = ParseLayout(v); });
     AddValueOption(command, "--level-tolerance", [this](std::string_view v) {
         levelToleranceDb = ParseInRange("--level-tolerance", v, 0.0, 60.0, "dB");
+    });
+    AddValueOption(command, "--nominal-level", [this](std::string_view v) {
+        nominalLevelDbfs = ParseInRange("--nominal-level", v, -60.0, 0.0, "dBFS");
     });
     AddValueOption(command, "FILE", [this](std::string_view v) { file = v; });
 }

@@ -23,9 +23,66 @@ std::string Verdict(const LineupReport& report) {
     return report.Passed() ? "pass" : "fail";
 }
 
+// The length of the well-formed UTF-8 sequence at text[at], or 0.
+std::size_t Utf8Length(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // no overlong forms
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+    }
+    return length;
+}
+
+// The text with each byte that is no part of well-formed UTF-8 replaced by
+// U+FFFD, as a terminal or a JSON reader may show it.
+std::string ValidUtf8(const std::string& text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = Utf8Length(text, at);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++at;
+        } else {
+            out.append(text, at, length);
+            at += length;
+        }
+    }
+    return out;
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        out += kDigits[u >> 4];
+        out += kDigits[u & 15];
+    }
+    return out;
+}
+
 // ---- JSON
 
-std::string JsonString(const std::string& text) {
+std::string JsonString(const std::string& raw) {
+    const std::string text = ValidUtf8(raw);
     std::string out = "\"";
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
@@ -86,6 +143,9 @@ std::string ChannelJson(const ChannelReport& c) {
         .Member("nominalHz", JsonNumber(c.nominalHz, 2))
         .Member("delaySamples", JsonNumber(c.delaySamples, 1))
         .Member("clippedSamples", std::to_string(c.clippedSamples))
+        .Member("phaseDegrees", JsonNumber(c.phaseDegrees, 1))
+        .Member("dcOffset", JsonNumber(c.dcOffset, 6))
+        .Member("thdPlusNoiseDb", JsonNumber(c.thdPlusNoiseDb, 1))
         .Text();
 }
 
@@ -98,6 +158,20 @@ std::string ProblemJson(const lineup::Problem& p) {
         .Member("kind", JsonString(lineup::ProblemKindName(p.kind)))
         .Member("channels", channels + "]")
         .Member("detail", JsonString(p.detail))
+        .Member("atSeconds", JsonNumber(p.atSeconds, 6))
+        .Member("atTimecode", JsonText(p.atTimecode))
+        .Text();
+}
+
+std::string SectionJson(const std::optional<lineup::Section>& section) {
+    if (!section) return "null";
+    return JsonObject("  ")
+        .Member("startSample", std::to_string(section->startSample))
+        .Member("endSample", std::to_string(section->endSample))
+        .Member("startSeconds", Fixed(section->startSeconds, 6))
+        .Member("endSeconds", Fixed(section->endSeconds, 6))
+        .Member("startTimecode", JsonText(section->startTimecode))
+        .Member("endTimecode", JsonText(section->endTimecode))
         .Text();
 }
 
@@ -121,15 +195,18 @@ std::string VerifyReportJson(const LineupReport& report, const std::string& file
     for (const lineup::Problem& p : report.problems) problems.push_back(ProblemJson(p));
     std::optional<double> cycleStart;
     if (report.cycleStartSample) cycleStart = static_cast<double>(*report.cycleStartSample);
-    return JsonObject("")
-               .Member("file", JsonString(file))
-               .Member("sequence", JsonString(lineup::SequenceName(report.sequence)))
+    JsonObject object("");
+    object.Member("file", JsonString(file));
+    // A name that is not UTF-8 is shown with replacement characters: its bytes, to find it by.
+    if (ValidUtf8(file) != file) object.Member("fileBytesHex", JsonString(Hex(file)));
+    return object.Member("sequence", JsonString(lineup::SequenceName(report.sequence)))
                .Member("confidence", Fixed(report.confidence, 3))
                .Member("sampleRate", Fixed(report.sampleRate, 0))
                .Member("channelCount", std::to_string(report.channelCount))
                .Member("durationSeconds", Fixed(report.durationSeconds, 6))
                .Member("cycleSeconds", JsonNumber(report.cycleSeconds, 6))
                .Member("cycleStartSample", JsonNumber(cycleStart, 0))
+               .Member("section", SectionJson(report.section))
                .Member("channels", JsonList(channels, "  "))
                .Member("loudnessLufs", JsonNumber(report.loudnessLufs, 2))
                .Member("problems", JsonList(problems, "  "))
@@ -139,16 +216,28 @@ std::string VerifyReportJson(const LineupReport& report, const std::string& file
 }
 
 std::string VerifyReportText(const LineupReport& report, const std::string& file) {
-    std::string text = file + ": " + lineup::SequenceName(report.sequence) + ", confidence " +
-                       Fixed(report.confidence, 2) + "\n";
+    std::string text = ValidUtf8(file) + ": " + lineup::SequenceName(report.sequence) +
+                       ", confidence " + Fixed(report.confidence, 2) + "\n";
     text += "  " + Fixed(report.sampleRate, 0) + " Hz, " + std::to_string(report.channelCount) +
             (report.channelCount == 1 ? " channel, " : " channels, ") +
             Fixed(report.durationSeconds, 3) + " s";
     if (report.loudnessLufs) text += ", " + Fixed(*report.loudnessLufs, 1) + " LUFS";
     text += "\n";
+    if (report.section) {
+        const lineup::Section& s = *report.section;
+        text += "  line-up from " + Fixed(s.startSeconds, 3) + " s to " + Fixed(s.endSeconds, 3) +
+                " s (samples " + std::to_string(s.startSample) + " to " +
+                std::to_string(s.endSample) + ")";
+        if (s.startTimecode && s.endTimecode)
+            text += ", " + *s.startTimecode + " to " + *s.endTimecode;
+        text += "\n";
+    } else {
+        text += "  no line-up section\n";
+    }
     if (report.cycleSeconds || report.cycleStartSample) {
         text += "  cycle";
-        if (report.cycleSeconds) text += " " + Fixed(*report.cycleSeconds, 4) + " s";
+        if (report.cycleSeconds)
+            text.append(" ").append(Fixed(*report.cycleSeconds, 4)).append(" s");
         if (report.cycleStartSample) {
             text += ", the first whole one from sample " + std::to_string(*report.cycleStartSample);
         } else {
@@ -156,7 +245,8 @@ std::string VerifyReportText(const LineupReport& report, const std::string& file
         }
         text += "\n";
     }
-    text += "\n  ch  expected  carries  polarity   level dBFS  error dB  frequency Hz  delay\n";
+    text +=
+        "\n  ch  expected  carries  polarity   level dBFS  error dB  frequency Hz  delay  phase\n";
     for (const ChannelReport& c : report.channels) {
         std::string line = Column(std::to_string(c.index), 4) + "  ";
         auto cell = [&](const std::string& s, std::size_t width) {
@@ -170,6 +260,7 @@ std::string VerifyReportText(const LineupReport& report, const std::string& file
         line += Column(Optional(c.levelErrorDb, 2, true), 10);
         line += Column(Optional(c.frequencyHz, 2), 14);
         line += Column(Optional(c.delaySamples, 1), 7);
+        line += Column(Optional(c.phaseDegrees, 1), 7);
         text += line + "\n";
     }
     if (!report.problems.empty()) {

@@ -18,7 +18,14 @@ constexpr double kSurveySeconds = 30.0;
 constexpr std::size_t kBlockFrames = 8192;
 constexpr double kFrequencyTolerance = 0.001;
 constexpr double kTimingToleranceSeconds = 0.001;
-constexpr double kDelayTolerance = 1.0;
+// A sample, less what the measure may be off by.
+constexpr double kDelayTolerance = 0.9;
+constexpr double kPhaseToleranceDegrees = 10.0;
+// A delay that only edges tell is trusted from a millisecond on.
+constexpr double kEdgeOnlyDelayToleranceSeconds = 0.001;
+constexpr double kDcLimit = 1e-3;  // -60 dBFS
+// Findings of several channels this close in time are one problem.
+constexpr double kTogetherSeconds = 0.1;
 
 double Db(double amplitude) {
     return 20.0 * std::log10(amplitude);
@@ -66,6 +73,14 @@ class ReportBuilder {
 
     LineupReport Build() {
         Confidence();
+        if (mMeasured.sectionStart && mMeasured.sectionEnd) {
+            Section section;
+            section.startSample = *mMeasured.sectionStart;
+            section.endSample = *mMeasured.sectionEnd;
+            section.startSeconds = static_cast<double>(section.startSample) / mReport.sampleRate;
+            section.endSeconds = static_cast<double>(section.endSample) / mReport.sampleRate;
+            mReport.section = section;
+        }
         if (mModel) {
             if (mMeasured.cycleSamples)
                 mReport.cycleSeconds = *mMeasured.cycleSamples / mReport.sampleRate;
@@ -92,6 +107,15 @@ class ReportBuilder {
         }
     }
 
+    // A level the model publishes relative to its main tones, as it is held
+    // against the nominal.
+    double ExpectedDb(double amplitude) const {
+        double main = 0.0;
+        for (const SequenceChannel& channel : mModel->channels)
+            main = std::max(main, channel.amplitude);
+        return mOptions.nominalLevelDbfs + Db(amplitude) - Db(main);
+    }
+
     std::string ExpectedName(int c) const {
         const auto i = static_cast<std::size_t>(c);
         return i < mOptions.expectedNames.size() ? mOptions.expectedNames[i] : "";
@@ -113,11 +137,16 @@ class ReportBuilder {
                     mModel->channels[static_cast<std::size_t>(*carried)];
                 channel.carries = identity.name;
                 channel.nominalHz = identity.hz;
-                if (m.tone) channel.levelErrorDb = Db(m.tone->amplitude) - Db(identity.amplitude);
+                if (m.tone)
+                    channel.levelErrorDb = Db(m.tone->amplitude) - ExpectedDb(identity.amplitude);
             }
             if (m.tone) {
                 channel.levelDbfs = Db(m.tone->amplitude);
                 channel.frequencyHz = m.tone->hz;
+                channel.phaseDegrees = m.phaseDegrees;
+                channel.dcOffset = m.offset;
+                if (m.thdPlusNoise && *m.thdPlusNoise > 0.0)
+                    channel.thdPlusNoiseDb = Db(*m.thdPlusNoise);
                 levels.push_back(*channel.levelDbfs);
                 tones.push_back(m.tone->hz);
             } else {
@@ -130,21 +159,20 @@ class ReportBuilder {
             }
             mReport.channels.push_back(channel);
         }
-        // A steady tone has no level or frequency of its own: its channels are
-        // held against each other.
+        // A steady tone has no frequency of its own: its channels are held
+        // against each other, and their level against the nominal.
         if (mReport.sequence == SequenceId::SteadyTone && !levels.empty()) {
-            const double level = Median(levels);
             const double hz = Median(tones);
             for (ChannelReport& channel : mReport.channels) {
                 if (!mMeasured.channels[static_cast<std::size_t>(channel.index)].tone) continue;
-                channel.levelErrorDb = *channel.levelDbfs - level;
+                channel.levelErrorDb = *channel.levelDbfs - mOptions.nominalLevelDbfs;
                 channel.nominalHz = hz;
             }
         }
     }
 
     void Add(ProblemKind kind, std::vector<int> channels, std::string detail) {
-        mReport.problems.push_back({kind, std::move(channels), std::move(detail)});
+        mReport.problems.push_back({kind, std::move(channels), std::move(detail), {}, {}, {}});
     }
 
     std::string Label(int c) const {
@@ -160,6 +188,8 @@ class ReportBuilder {
                 std::string("expected ") + SequenceName(*mOptions.expectedSequence) + ", found " +
                     SequenceName(mReport.sequence));
         }
+        if (mReport.sequence != SequenceId::Unknown && !mReport.section)
+            Add(ProblemKind::Sequence, {}, "no line-up section");
         if (mModel) Identities();
         if (mReport.sequence == SequenceId::SteadyTone) SilentChannels();
         for (const ChannelReport& channel : mReport.channels) Measures(channel);
@@ -175,6 +205,157 @@ class ReportBuilder {
             if (channel.clippedSamples > 0) clipped.push_back(channel.index);
         }
         if (!clipped.empty()) Add(ProblemKind::Clipped, clipped, "samples at or beyond full scale");
+        Findings();
+    }
+
+    std::string At(int64_t sample) const {
+        return Text("%.3f s", static_cast<double>(sample) / mReport.sampleRate);
+    }
+
+    std::string Labels(const std::vector<int>& channels) const {
+        std::string text;
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            text += (i == 0 ? "" : i + 1 == channels.size() ? " and " : ", ") + Label(channels[i]);
+        }
+        return text;
+    }
+
+    // A channel silent where it should sound while another sounds, at the same
+    // times, where it should be silent: the second carries the first's channel
+    // from then on. Answers the findings that tell nothing else.
+    std::vector<Finding> Rerouted(const std::vector<Finding>& findings) {
+        const auto together = static_cast<int64_t>(kTogetherSeconds * mReport.sampleRate);
+        auto alike = [&](const Finding& a, const Finding& b) {
+            return std::llabs(a.from - b.from) <= together && std::llabs(a.to - b.to) <= together;
+        };
+        std::vector<bool> used(findings.size());
+        struct Move {
+            int from, to;  // channel `to` carries what `from` should
+            int64_t at;
+            std::size_t silent, sounds;
+        };
+        std::vector<Move> moves;
+        for (std::size_t i = 0; i < findings.size(); ++i) {
+            if (findings[i].what != Finding::What::Silent) continue;
+            for (std::size_t j = 0; j < findings.size(); ++j) {
+                if (findings[j].what != Finding::What::Sounds || used[j] ||
+                    findings[j].channel == findings[i].channel || !alike(findings[i], findings[j]))
+                    continue;
+                moves.push_back({findings[i].channel, findings[j].channel,
+                                 std::min(findings[i].from, findings[j].from), i, j});
+                used[i] = used[j] = true;
+                break;
+            }
+        }
+        std::vector<bool> told(moves.size());
+        for (std::size_t m = 0; m < moves.size(); ++m) {
+            if (told[m]) continue;
+            const Move& move = moves[m];
+            int64_t at = move.at;
+            std::string detail;
+            std::vector<int> channels{move.from, move.to};
+            std::sort(channels.begin(), channels.end());
+            const auto back = std::find_if(moves.begin(), moves.end(), [&](const Move& other) {
+                return other.from == move.to && other.to == move.from;
+            });
+            if (back != moves.end()) {
+                told[static_cast<std::size_t>(back - moves.begin())] = true;
+                at = std::min(at, back->at);
+                detail = Labels(channels) + " swap from " + At(at);
+            } else {
+                detail =
+                    Label(move.to) + " carries what " + Label(move.from) + " should from " + At(at);
+            }
+            told[m] = true;
+            mReport.problems.push_back({ProblemKind::Change, channels, detail, at,
+                                        static_cast<double>(at) / mReport.sampleRate,
+                                        std::nullopt});
+        }
+        std::vector<Finding> rest;
+        for (std::size_t i = 0; i < findings.size(); ++i) {
+            if (!used[i]) rest.push_back(findings[i]);
+        }
+        return rest;
+    }
+
+    // What the continuity and the runs saw within the section, a problem for
+    // each thing seen at one time, with every channel it was seen on.
+    void Findings() {
+        if (!mReport.section) return;
+        const int64_t from = mReport.section->startSample, to = mReport.section->endSample;
+        const auto together = static_cast<int64_t>(kTogetherSeconds * mReport.sampleRate);
+        struct Group {
+            Finding first;
+            int64_t to;
+            std::vector<int> channels;
+        };
+        std::vector<Finding> within;
+        for (const Finding& f : mMeasured.findings) {
+            if (f.from >= to || f.from < from) continue;
+            Finding finding = f;
+            finding.from = std::max(finding.from, from);
+            finding.to = std::min(finding.to, to);
+            within.push_back(finding);
+        }
+        within = Rerouted(within);
+        std::vector<Group> groups;
+        for (const Finding& finding : within) {
+            const auto joins = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+                return g.first.what == finding.what &&
+                       std::llabs(g.first.from - finding.from) <= together &&
+                       std::llabs(g.to - finding.to) <= together;
+            });
+            if (joins != groups.end()) {
+                joins->channels.push_back(finding.channel);
+                std::sort(joins->channels.begin(), joins->channels.end());
+            } else {
+                groups.push_back({finding, finding.to, {finding.channel}});
+            }
+        }
+        for (const Group& g : groups) {
+            const Finding& f = g.first;
+            const std::string who = Labels(g.channels);
+            const std::string span = " from " + At(f.from) + " to " + At(g.to);
+            ProblemKind kind = ProblemKind::Dropout;
+            std::string detail;
+            switch (f.what) {
+                case Finding::What::Silent:
+                    detail = who + (g.channels.size() > 1 ? " are" : " is") + " silent" + span +
+                             " where the line-up sounds";
+                    break;
+                case Finding::What::Sounds:
+                    detail = who + (g.channels.size() > 1 ? " sound" : " sounds") + span +
+                             " where the line-up is silent";
+                    break;
+                case Finding::What::Level:
+                    kind = ProblemKind::Change;
+                    detail = who + (g.channels.size() > 1 ? " are" : " is") +
+                             Text(" at %.2f dBFS instead of %.2f dBFS", f.seen, f.before) + span;
+                    break;
+                case Finding::What::Frequency:
+                    kind = ProblemKind::Change;
+                    detail = who + (g.channels.size() > 1 ? " sound" : " sounds") +
+                             Text(" %.2f Hz instead of %.2f Hz", f.seen, f.before) + span;
+                    break;
+                case Finding::What::Distorted:
+                    kind = ProblemKind::Distortion;
+                    detail = who + (g.channels.size() > 1 ? " have" : " has") +
+                             Text(" a THD+N of %.1f dB", f.seen) + span;
+                    break;
+            }
+            Problem problem{kind,
+                            g.channels,
+                            detail,
+                            f.from,
+                            static_cast<double>(f.from) / mReport.sampleRate,
+                            std::nullopt};
+            mReport.problems.push_back(problem);
+        }
+        if (mMeasured.findingsLeftOut > 0) {
+            Add(ProblemKind::Dropout, {},
+                Text("and %.0f more things the line-up does not explain",
+                     static_cast<double>(mMeasured.findingsLeftOut)));
+        }
     }
 
     void Identities() {
@@ -230,9 +411,35 @@ class ReportBuilder {
                 Label(c) + Text(" sounds %.2f Hz instead of %.2f Hz", *channel.frequencyHz,
                                 *channel.nominalHz));
         }
-        if (channel.delaySamples && std::fabs(*channel.delaySamples) >= kDelayTolerance) {
+        const bool coarse = mMeasured.channels[static_cast<std::size_t>(c)].delayFromEdgesOnly;
+        const double tolerance =
+            coarse ? kEdgeOnlyDelayToleranceSeconds * mReport.sampleRate : kDelayTolerance;
+        if (channel.delaySamples && std::fabs(*channel.delaySamples) >= tolerance) {
             Add(ProblemKind::Delay, {c},
                 Label(c) + Text(" is %+.1f samples off the reference", *channel.delaySamples));
+        }
+        if (channel.phaseDegrees && std::fabs(*channel.phaseDegrees) > kPhaseToleranceDegrees) {
+            const double phase = *channel.phaseDegrees;
+            if (std::fabs(phase) > 180.0 - kPhaseToleranceDegrees) {
+                Add(ProblemKind::Phase, {c},
+                    Label(c) +
+                        Text(" is %.1f degrees out of phase with the reference: inverted, or "
+                             "late by half a period",
+                             std::fabs(phase)));
+            } else if (channel.frequencyHz) {
+                const double period = mReport.sampleRate / *channel.frequencyHz;
+                double late = -phase / 360.0 * period;
+                if (late < 0.0) late += period;
+                Add(ProblemKind::Phase, {c},
+                    Label(c) + Text(" is %+.1f degrees off the reference: late by %.1f samples, or "
+                                    "by that and whole periods of %.1f samples",
+                                    phase, late, period));
+            }
+        }
+        if (channel.dcOffset && std::fabs(*channel.dcOffset) > kDcLimit) {
+            Add(ProblemKind::Dc, {c},
+                Label(c) + Text(" sits on a DC offset of %+.4f (%.1f dBFS)", *channel.dcOffset,
+                                Db(std::fabs(*channel.dcOffset))));
         }
     }
 
@@ -251,6 +458,7 @@ MeasurementPlan PlanFor(const Recognition& recognition, const AnalysisOptions& o
     plan.carries = recognition.carries;
     plan.channelNames = options.expectedNames;
     plan.channelNames.resize(static_cast<std::size_t>(channels));
+    plan.levelToleranceDb = options.levelToleranceDb;
     if (recognition.sequence == SequenceId::SteadyTone) {
         plan.steadyHz = recognition.toneHz;
         for (int c = 0; c < channels; ++c) {

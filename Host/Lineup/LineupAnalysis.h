@@ -16,6 +16,9 @@ struct AnalysisOptions {
     std::vector<std::string> expectedNames;
     std::optional<SequenceId> expectedSequence;
     double levelToleranceDb = 0.5;
+    // The level the sequences' main tones are published at; their quieter
+    // parts, and a steady tone, are held against it.
+    double nominalLevelDbfs = -18.0;
 };
 
 // A recording whose format the analysis does not take.

@@ -22,16 +22,22 @@ enum class SequenceId {
 enum class Polarity { Normal, Inverted };
 
 enum class ProblemKind {
-    Routing,    // a file channel carries another channel than the layout names
-    Missing,    // a channel of the sequence is in no file channel
-    Inverted,   // a file channel carries its channel upside down
-    Level,      // a tone's level is off its nominal by more than the tolerance
-    Frequency,  // a tone's frequency is off its nominal by more than 0.1 %
-    Delay,      // a file channel is late or early against the reference by a sample or more
-    Duplicate,  // several file channels carry the same channel
-    Clipped,    // samples at or beyond full scale
-    Timing,     // the cycle is longer or shorter than nominal by more than 1 ms
-    Sequence,   // no sequence recognised, or not the one expected
+    Routing,     // a file channel carries another channel than the layout names
+    Missing,     // a channel of the sequence is in no file channel
+    Inverted,    // a file channel carries its channel upside down
+    Level,       // a tone's level is off its nominal by more than the tolerance
+    Frequency,   // a tone's frequency is off its nominal by more than 0.1 %
+    Delay,       // a file channel is late or early against the reference by a sample or more
+    Duplicate,   // several file channels carry the same channel
+    Clipped,     // samples at or beyond full scale
+    Timing,      // the cycle is longer or shorter than nominal by more than 1 ms
+    Sequence,    // no sequence recognised, or not the one expected
+    Dropout,     // a span of 10 ms or more where the model sounds and the channel does not, or the
+                 // reverse
+    Change,      // a run's level or frequency moved from the section's first cycle
+    Distortion,  // the fitted sine leaves more than -40 dB of its tone (THD+N)
+    Dc,          // an offset beyond -60 dBFS
+    Phase,       // a channel with no break of its own more than 10 degrees off the reference
 };
 
 // What one file channel carries and how it arrived.
@@ -47,12 +53,30 @@ struct ChannelReport {
     std::optional<double> nominalHz;     // the sequence's frequency for that tone
     std::optional<double> delaySamples;  // against the reference channel; 0 for the reference
     int64_t clippedSamples = 0;          // samples at or beyond full scale, or not numbers
+    // Against the reference channel, for a channel with no break of its own;
+    // then polarity and delay stay empty.
+    std::optional<double> phaseDegrees;
+    std::optional<double> dcOffset;        // the mean under its tone, linear
+    std::optional<double> thdPlusNoiseDb;  // of its worst run, against its tone
 };
 
 struct Problem {
     ProblemKind kind;
     std::vector<int> channels;  // file channel indices, ascending
     std::string detail;         // one sentence for a person
+    // Where it begins, for what happens at a time.
+    std::optional<int64_t> atSample;
+    std::optional<double> atSeconds;
+    std::optional<std::string> atTimecode;  // when the file carries a start timecode
+};
+
+// Where the line-up lies in the recording: [startSample, endSample).
+struct Section {
+    int64_t startSample = 0;
+    int64_t endSample = 0;
+    double startSeconds = 0.0;
+    double endSeconds = 0.0;
+    std::optional<std::string> startTimecode, endTimecode;  // when the file carries one
 };
 
 struct LineupReport {
@@ -67,6 +91,7 @@ struct LineupReport {
     std::vector<ChannelReport> channels;      // in file order
     std::optional<double> loudnessLufs;       // integrated; empty when too quiet to gate
     std::vector<Problem> problems;
+    std::optional<Section> section;  // empty: no line-up found
 
     bool Passed() const { return problems.empty(); }
 };

@@ -128,10 +128,10 @@ constexpr Name kSequenceNames[] = {
 };
 
 constexpr const char* kProblemKindNames[] = {
-    "routing", "missing",   "inverted", "level",  "frequency",
-    "delay",   "duplicate", "clipped",  "timing", "sequence",
+    "routing", "missing",  "inverted", "level",  "frequency",  "delay", "duplicate", "clipped",
+    "timing",  "sequence", "dropout",  "change", "distortion", "dc",    "phase",
 };
-static_assert(std::size(kProblemKindNames) == static_cast<std::size_t>(ProblemKind::Sequence) + 1);
+static_assert(std::size(kProblemKindNames) == static_cast<std::size_t>(ProblemKind::Phase) + 1);
 
 bool Sounds(const ToneRun& run, int channel) {
     return (run.channels >> channel) & 1u;
@@ -188,6 +188,12 @@ std::vector<ChannelEdge> EdgesOfChannel(const SequenceModel& model, int channel)
     std::sort(edges.begin(), edges.end(),
               [](const ChannelEdge& a, const ChannelEdge& b) { return a.at < b.at; });
     return edges;
+}
+
+bool Passed(const SequenceModel& model, int channel, const ToneRun& run) {
+    constexpr double kLfeHighestHz = 120.0;
+    return std::strcmp(model.channels[static_cast<std::size_t>(channel)].name, "LFE") != 0 ||
+           run.hz <= kLfeHighestHz;
 }
 
 std::optional<int> RunAt(const SequenceModel& model, int channel, double cycleTime) {

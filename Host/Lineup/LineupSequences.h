@@ -54,6 +54,11 @@ struct ChannelEdge {
 std::vector<int> RunsOfChannel(const SequenceModel& model, int channel);
 std::vector<ChannelEdge> EdgesOfChannel(const SequenceModel& model, int channel);
 
+// Whether a chain passes a run's tone on a channel: an LFE channel is band
+// limited (codecs keep it below 120 Hz), so what a sequence sounds above that
+// on it is neither expected nor missed.
+bool Passed(const SequenceModel& model, int channel, const ToneRun& run);
+
 // The run a channel sounds in at a time of the cycle, if any.
 std::optional<int> RunAt(const SequenceModel& model, int channel, double cycleTime);
 

@@ -30,6 +30,19 @@ constexpr float kFullScale = 32767.0f / 32768.0f;
 // phase at the cycle's start is this close to one or the other; farther off,
 // the generator keeps no phase with the cycle and the reference counts as upright.
 constexpr double kPhaseKept = 0.6;
+// Below a sine's at -60 dBFS a channel is silent; where the model holds it
+// silent it sounds only within 30 dB of the tone it carries.
+constexpr double kQuietMeanSquare = 0.5e-6;
+constexpr float kQuietPeak = 1e-3f;
+constexpr double kSoundsBelowTone = 0.0316;
+// Continuity is judged in frames of 2 ms, clear of the model's edges by the
+// survey's error in placing them; a span shorter than 10 ms is no dropout.
+constexpr double kFrameSeconds = 0.002;
+constexpr double kContinuityGuardSeconds = 0.015;
+constexpr double kShortestSpanSeconds = 0.010;
+// A block holds its tone when the sine explains more of it than it leaves;
+// beyond -40 dB of the tone what it leaves is distortion.
+constexpr double kDistortionLimit = 0.01;
 
 // Fits a line to phases as they come, unwrapping each against the last.
 struct PhaseLine {
@@ -63,7 +76,9 @@ class CycleClock {
         : mFs(sampleRate), mCycle(cycleSeconds), mOffset(offset), mRate(rate), mPriorRate(rate) {}
 
     double At(double sequenceSeconds) const { return mOffset + mRate * sequenceSeconds * mFs; }
+    double SequenceSecondsAt(double position) const { return (position - mOffset) / (mRate * mFs); }
     double CycleSamples() const { return mRate * mCycle * mFs; }
+    double Rate() const { return mRate; }
     int64_t CycleAt(double position) const {
         return static_cast<int64_t>(std::floor((position - mOffset) / CycleSamples()));
     }
@@ -99,22 +114,31 @@ struct PendingPhase {
     double intercept;  // phase against the fit's basis at `begin`
     double slope;      // radians a sample beyond the basis frequency
     double weight;
+    double hz;  // the sequence's, the key its evidence is kept under
 };
 
 // Per file channel, what the runs and edges told.
 struct ChannelEvidence {
     double amplitudeSum = 0.0;
     int64_t blocks = 0;
-    double blockLength = 0.0;
-    double slopeWeighted = 0.0, slopeWeight = 0.0;
+    // The runs' frequencies (cycles a sample), weighted by how well each run tells it.
+    double cyclesWeighted = 0.0, cyclesWeight = 0.0;
     double cyclesPerSample = 0.0;                             // of the identifying tone's basis
     std::map<double, std::complex<double>> againstReference;  // by tone: sum of z · conj(z_ref)
     // By tone: sums of e^(i·(phase at the cycle's start + π/2)), as measured
     // and with the reference's offset in that cycle taken out.
     std::map<double, std::complex<double>> atCycleStart;
     std::map<double, std::complex<double>> atCycleStartAgainstReference;
-    double residualSum = 0.0;
+    // The edges it showed: where they lay and where in the sequence, held
+    // against the clock as it stands when asked, so that early edges are not
+    // judged by an early clock.
+    double edgePositionSum = 0.0, edgeSecondsSum = 0.0;
     int64_t residuals = 0;
+    double offsetSum = 0.0;  // the fitted mean of the blocks that hold their tone
+    int64_t offsets = 0;
+    double worstDistortion = 0.0;  // of a run, as a ratio of RMS
+    // Per run of the model (0 for the steady tone's seconds): the first level and frequency.
+    std::map<int, ToneMeasure> firstOfRun;
 };
 
 double Weighted(const std::map<double, std::complex<double>>& sums, double& hz) {
@@ -182,11 +206,16 @@ class Measurement::Impl {
             }
         }
         ChooseReference();
+        mSpeed = mPlan.speed;
+        mSteadyHz = mPlan.steadyHz;
         if (mPlan.model) {
             mNextCycle = mClock.CycleAt(0.0);
-        } else if (!mPlan.steadyChannels.empty()) {
-            StartSteadyTone();
+            for (std::size_t m = 0; m < mPlan.model->channels.size(); ++m)
+                mModelEdges.push_back(EdgesOfChannel(*mPlan.model, static_cast<int>(m)));
         }
+        mFrameLength = std::max<int64_t>(1, std::llround(kFrameSeconds * format.sampleRate));
+        mFrameSums.assign(static_cast<std::size_t>(format.channelCount), 0.0);
+        mSpans.resize(static_cast<std::size_t>(format.channelCount));
     }
 
     ~Impl() {
@@ -218,7 +247,11 @@ class Measurement::Impl {
                    static_cast<double>(to)) {
                 PlanCycle(mNextCycle++, from);
             }
+        } else if (!mPlan.steadyChannels.empty()) {
+            while (static_cast<double>(mNextCycle) * mFormat.sampleRate < static_cast<double>(to))
+                StartSteadySecond(mNextCycle++, from);
         }
+        Frames(from, to);
         for (RunTask& task : mRuns) Process(task, from, to);
         for (EdgeTask& task : mEdgeTasks) Process(task, from, to);
         std::erase_if(mRuns, [&](RunTask& task) {
@@ -240,16 +273,19 @@ class Measurement::Impl {
         mRuns.clear();
         mEdgeTasks.clear();
         SettlePhases(true);
+        for (int c = 0; c < mFormat.channelCount; ++c) CloseSpan(c);
+        if (mStretchOpen) CloseStretch();
         Measurements result;
         result.frames = mSeen;
         result.channels = mChannels;
+        Section(result);
         if (mPlan.model && mClock.RateMeasured()) result.cycleSamples = mClock.CycleSamples();
         if (mPlan.model && mClock.Edges() > 0) {
             const double cycle = mClock.CycleSamples();
             for (int64_t j = mClock.CycleAt(-0.5); j <= mClock.CycleAt(static_cast<double>(mSeen));
                  ++j) {
                 const double start = mClock.At(static_cast<double>(j) * mPlan.model->cycleSeconds);
-                if (std::llround(start) < 0) continue;
+                if (std::llround(start) < result.sectionStart.value_or(0)) continue;
                 if (start + cycle <= static_cast<double>(mSeen) + 1.0)
                     result.firstCycleStart = std::llround(start);
                 break;
@@ -272,7 +308,17 @@ class Measurement::Impl {
         PhaseLine line;
         double amplitudeSum = 0.0;
         int64_t blocks = 0;
+        double sumSquares = 0.0;
+        // What each block that holds the tone leaves of it, as a ratio of mean squares.
+        std::vector<float> residualRatios;
+        int64_t firstFit = -1, lastFit = -1;  // where those blocks begin and end
     };
+
+    static Member MemberFor(int channel) {
+        Member member{};
+        member.channel = channel;
+        return member;
+    }
 
     struct RunTask {
         double hz;
@@ -284,6 +330,7 @@ class Measurement::Impl {
         int64_t blockStart;
         std::vector<Member> members;
         int referenceMember = -1;
+        int run = 0;  // in the model's runs; 0 for the steady tone
     };
 
     struct EdgeTask {
@@ -315,7 +362,7 @@ class Measurement::Impl {
     }
 
     const ToneBasis& BasisFor(double hz) {
-        const double cyclesPerSample = hz / (mFormat.sampleRate * mPlan.speed);
+        const double cyclesPerSample = hz / (mFormat.sampleRate * mSpeed);
         for (const auto& basis : mBases) {
             if (basis->CyclesPerSample() == cyclesPerSample) return *basis;
         }
@@ -326,20 +373,24 @@ class Measurement::Impl {
         return *mBases.back();
     }
 
-    void StartSteadyTone() {
-        RunTask task{mPlan.steadyHz,
+    // The steady tone a second at a time, each held against the first.
+    void StartSteadySecond(int64_t second, int64_t now) {
+        const double fs = mFormat.sampleRate;
+        RunTask task{mPlan.steadyHz,  // the key its evidence is kept under
                      0.0,
                      false,
-                     0,
-                     0,
-                     std::numeric_limits<int64_t>::max(),
-                     &BasisFor(mPlan.steadyHz),
+                     second,
+                     std::max<int64_t>(now, std::llround(static_cast<double>(second) * fs)),
+                     std::llround(static_cast<double>(second + 1) * fs),
+                     &BasisFor(mSteadyHz),
                      0,
                      {},
-                     -1};
+                     -1,
+                     0};
+        task.blockStart = task.begin;
         for (const int c : mPlan.steadyChannels) {
             if (c == mReference) task.referenceMember = static_cast<int>(task.members.size());
-            task.members.push_back(Member{c, 0, 0, 0, {}, {}, 0.0, 0});
+            task.members.push_back(MemberFor(c));
         }
         mRuns.push_back(std::move(task));
     }
@@ -349,10 +400,19 @@ class Measurement::Impl {
         const double fs = mFormat.sampleRate;
         const double cycleAt = static_cast<double>(cycle) * model.cycleSeconds;
         const double guard = kRunGuardSeconds * fs;
-        for (const ToneRun& run : model.runs) {
-            RunTask task{
-                run.hz, run.amplitude, run.inPhaseWithCycle, cycle, 0, 0, &BasisFor(run.hz), 0, {},
-                -1};
+        for (std::size_t r = 0; r < model.runs.size(); ++r) {
+            const ToneRun& run = model.runs[r];
+            RunTask task{run.hz,
+                         run.amplitude,
+                         run.inPhaseWithCycle,
+                         cycle,
+                         0,
+                         0,
+                         &BasisFor(run.hz),
+                         0,
+                         {},
+                         -1,
+                         static_cast<int>(r)};
             task.begin = std::max<int64_t>(
                 now, static_cast<int64_t>(std::ceil(mClock.At(cycleAt + run.from) + guard)));
             task.end = static_cast<int64_t>(std::floor(mClock.At(cycleAt + run.to) - guard));
@@ -362,7 +422,7 @@ class Measurement::Impl {
                 const auto& carried = mPlan.carries[static_cast<std::size_t>(c)];
                 if (!carried || !((run.channels >> *carried) & 1u)) continue;
                 if (c == mReference) task.referenceMember = static_cast<int>(task.members.size());
-                task.members.push_back(Member{c, 0, 0, 0, {}, {}, 0.0, 0});
+                task.members.push_back(MemberFor(c));
             }
             if (!task.members.empty()) mRuns.push_back(std::move(task));
         }
@@ -371,16 +431,14 @@ class Measurement::Impl {
             const auto& carried = mPlan.carries[static_cast<std::size_t>(c)];
             if (!carried) continue;
             const ChannelEvidence& evidence = mEvidence[static_cast<std::size_t>(c)];
-            const double drift =
-                evidence.residuals ? evidence.residualSum / static_cast<double>(evidence.residuals)
-                                   : 0.0;
+            const double drift = Drift(evidence);
             for (const ChannelEdge& edge : EdgesOfChannel(model, *carried)) {
                 const double at = cycleAt + edge.at;
                 const int64_t begin = std::llround(mClock.At(at) + drift) - reach;
                 if (begin < now) continue;
                 const ToneRun& run = model.runs[static_cast<std::size_t>(edge.toneRun)];
                 const bool timing = mTimingFromReference ? c == mReference : true;
-                mEdgeTasks.push_back({c, edge.onset, timing, at, run.hz / (fs * mPlan.speed), begin,
+                mEdgeTasks.push_back({c, edge.onset, timing, at, run.hz / (fs * mSpeed), begin,
                                       std::vector<float>(static_cast<std::size_t>(2 * reach)), 0});
             }
         }
@@ -435,17 +493,19 @@ class Measurement::Impl {
             for (Member& member : task.members) {
                 const std::vector<float>& buffer =
                     mBuffers[static_cast<std::size_t>(member.channel)];
-                double sx = 0, sc = 0, ss = 0;
+                double sx = 0, sc = 0, ss = 0, sq = 0;
                 for (int64_t n = pieceFrom; n < pieceTo; ++n) {
                     const double x = buffer[static_cast<std::size_t>(n - from)];
                     const auto j = static_cast<std::size_t>(n - task.blockStart);
                     sx += x * weights[j];
                     sc += x * cosines[j];
                     ss += x * sines[j];
+                    sq += x * x * weights[j];
                 }
                 member.sumX += sx;
                 member.sumCos += sc;
                 member.sumSin += ss;
+                member.sumSquares += sq;
             }
             if (pieceTo < task.blockStart + length) break;
             CloseBlock(task);
@@ -460,19 +520,34 @@ class Measurement::Impl {
                          0.5 * static_cast<double>(basis.BlockLength() - 1);
         const double basisPhase = PhaseAt(start, basis.CyclesPerSample());
         for (Member& member : task.members) {
-            member.phasor = basis.Solve(member.sumX, member.sumCos, member.sumSin);
-            member.sumX = member.sumCos = member.sumSin = 0.0;
-            const double amplitude = std::abs(member.phasor);
-            if (amplitude <= 0.0) continue;
+            const ToneBasis::BlockFit fit =
+                basis.Fit(member.sumX, member.sumCos, member.sumSin, member.sumSquares);
+            member.sumX = member.sumCos = member.sumSin = member.sumSquares = 0.0;
+            const double amplitude = std::abs(fit.phasor);
+            const double toneMeanSquare = 0.5 * amplitude * amplitude;
+            // Silence, or something the tone does not explain: measured by the continuity frames.
+            if (amplitude < kQuietPeak || fit.residualMeanSquare >= toneMeanSquare) {
+                member.phasor = 0.0;
+                continue;
+            }
+            member.phasor = fit.phasor;
             member.amplitudeSum += amplitude;
             ++member.blocks;
+            member.residualRatios.push_back(
+                static_cast<float>(fit.residualMeanSquare / toneMeanSquare));
+            if (member.firstFit < 0) member.firstFit = task.blockStart;
+            member.lastFit = task.blockStart + basis.BlockLength();
+            ChannelEvidence& evidence = mEvidence[static_cast<std::size_t>(member.channel)];
+            evidence.offsetSum += fit.offset;
+            ++evidence.offsets;
             member.line.Add(x, WrapPhase(std::arg(member.phasor) - basisPhase));
         }
         if (task.referenceMember < 0) return;
         const std::complex<double> reference =
             task.members[static_cast<std::size_t>(task.referenceMember)].phasor;
+        if (reference == 0.0) return;
         for (Member& member : task.members) {
-            if (member.channel == mReference) continue;
+            if (member.channel == mReference || member.phasor == 0.0) continue;
             mEvidence[static_cast<std::size_t>(member.channel)].againstReference[task.hz] +=
                 member.phasor * std::conj(reference);
         }
@@ -482,20 +557,25 @@ class Measurement::Impl {
         for (Member& member : task.members) {
             if (member.blocks == 0) continue;
             ChannelEvidence& evidence = mEvidence[static_cast<std::size_t>(member.channel)];
+            if (member.blocks >= 3) Judge(task, member, evidence);
             if (IsIdentifyingTone(member.channel, task)) {
-                evidence.amplitudeSum += member.amplitudeSum;
+                // A fit block a little off the tone's frequency sees it slightly weaker.
+                const double slope = member.blocks >= 3 ? member.line.Slope() : 0.0;
+                const auto b = static_cast<double>(task.basis->BlockLength());
+                const double loss = 1.0 - slope * slope * (b * b - 1.0) / 24.0;
+                evidence.amplitudeSum += member.amplitudeSum / loss;
                 evidence.blocks += member.blocks;
-                evidence.blockLength = static_cast<double>(task.basis->BlockLength());
                 evidence.cyclesPerSample = task.basis->CyclesPerSample();
                 if (member.blocks >= 3) {
-                    evidence.slopeWeighted += member.line.Slope() * member.line.Spread();
-                    evidence.slopeWeight += member.line.Spread();
+                    evidence.cyclesWeighted +=
+                        (task.basis->CyclesPerSample() + slope / kTwoPi) * member.line.Spread();
+                    evidence.cyclesWeight += member.line.Spread();
                 }
             }
             if (task.inPhaseWithCycle && mPlan.model) {
                 mPending.push_back({member.channel, task.basis->CyclesPerSample(), task.cycle,
                                     task.begin, member.line.Intercept(), member.line.Slope(),
-                                    static_cast<double>(member.blocks)});
+                                    static_cast<double>(member.blocks), task.hz});
             }
         }
     }
@@ -529,12 +609,24 @@ class Measurement::Impl {
             LocateEdge(task.samples, task.cyclesPerSample, task.onset);
         if (!at) return;
         const double position = static_cast<double>(task.begin + *at);
-        if (task.timing) mClock.AddEdge(task.sequenceSeconds, position);
+        const double limit = 0.5 * kEdgeReachSeconds * mFormat.sampleRate;
+        // An edge far from where the clock puts it is no edge of the line-up (programme, a
+        // dropout).
+        if (mClock.Edges() > 0 && std::fabs(position - mClock.At(task.sequenceSeconds)) > limit)
+            return;
+        if (task.timing) {
+            mClock.AddEdge(task.sequenceSeconds, position);
+            // Later runs are fitted at the rate the edges show, once it differs
+            // by more than the fit can bear.
+            if (mClock.RateMeasured() && std::fabs(mClock.Rate() / mSpeed - 1.0) > 1e-5)
+                mSpeed = mClock.Rate();
+        }
         if (mClock.Edges() == 0) return;
         const double residual = position - mClock.At(task.sequenceSeconds);
-        if (std::fabs(residual) > 0.5 * kEdgeReachSeconds * mFormat.sampleRate) return;
+        if (std::fabs(residual) > limit) return;
         ChannelEvidence& evidence = mEvidence[static_cast<std::size_t>(task.channel)];
-        evidence.residualSum += residual;
+        evidence.edgePositionSum += position;
+        evidence.edgeSecondsSum += task.sequenceSeconds;
         ++evidence.residuals;
     }
 
@@ -583,7 +675,7 @@ class Measurement::Impl {
                 : 0.0;
         for (std::size_t i = 0; i < records.size(); ++i) {
             const PendingPhase& p = records[i];
-            const double hz = p.cyclesPerSample * mFormat.sampleRate * mPlan.speed;
+            const double hz = p.hz;
             ChannelEvidence& evidence = mEvidence[static_cast<std::size_t>(p.channel)];
             evidence.atCycleStart[hz] += p.weight * std::polar(1.0, phases[i]);
             if (referenced && p.channel != mReference) {
@@ -594,17 +686,253 @@ class Measurement::Impl {
         }
     }
 
+    enum class Expect { Nothing, Sound, Silence };
+
+    // What the model has a channel do at a position, and the peak of the tone
+    // it sounds there or would sound.
+    Expect Expected(int c, double position, double& amplitude) const {
+        if (!mPlan.model) {
+            amplitude = 0.0;
+            return std::find(mPlan.steadyChannels.begin(), mPlan.steadyChannels.end(), c) !=
+                           mPlan.steadyChannels.end()
+                       ? Expect::Sound
+                       : Expect::Nothing;
+        }
+        const auto& carried = mPlan.carries[static_cast<std::size_t>(c)];
+        if (!carried) return Expect::Nothing;
+        const SequenceModel& model = *mPlan.model;
+        const ChannelEvidence& e = mEvidence[static_cast<std::size_t>(c)];
+        const double drift = Drift(e);
+        const double cycle = model.cycleSeconds;
+        double t = std::fmod(mClock.SequenceSecondsAt(position - drift), cycle);
+        if (t < 0.0) t += cycle;
+        // Until edges have measured the clock's rate, it may be some ms off.
+        const double guard = kContinuityGuardSeconds * (mClock.RateMeasured() ? 1.0 : 3.0);
+        for (const ChannelEdge& edge : mModelEdges[static_cast<std::size_t>(*carried)]) {
+            const double d = std::fabs(t - edge.at);
+            if (std::min(d, cycle - d) < guard) return Expect::Nothing;
+        }
+        amplitude = model.channels[static_cast<std::size_t>(*carried)].amplitude;
+        const std::optional<int> run = RunAt(model, *carried, t);
+        if (!run) return Expect::Silence;
+        if (!Passed(model, *carried, model.runs[static_cast<std::size_t>(*run)]))
+            return Expect::Nothing;
+        amplitude = model.runs[static_cast<std::size_t>(*run)].amplitude;
+        return Expect::Sound;
+    }
+
+    // Frames of every channel: continuity against the model, and the
+    // stretches of sound that the line-up section is made of.
+    void Frames(int64_t from, int64_t to) {
+        const auto channels = static_cast<std::size_t>(mFormat.channelCount);
+        int64_t n = from;
+        while (n < to) {
+            const int64_t frameEnd = (n / mFrameLength + 1) * mFrameLength;
+            const int64_t stop = std::min(frameEnd, to);
+            for (std::size_t c = 0; c < channels; ++c) {
+                const float* x = mBuffers[c].data() + (n - from);
+                double sum = 0.0;
+                int64_t first = -1, last = -1;
+                for (int64_t k = n; k < stop; ++k, ++x) {
+                    sum += static_cast<double>(*x) * *x;
+                    if (std::fabs(*x) > kQuietPeak) {
+                        if (first < 0) first = k;
+                        last = k;
+                    }
+                }
+                mFrameSums[c] += sum;
+                if (first >= 0) {
+                    if (mFrameFirstLoud < 0 || first < mFrameFirstLoud) mFrameFirstLoud = first;
+                    mLastLoud = std::max(mLastLoud, last);
+                }
+            }
+            n = stop;
+            if (n == frameEnd) CloseFrame(frameEnd - mFrameLength);
+        }
+    }
+
+    void CloseFrame(int64_t start) {
+        const int64_t end = start + mFrameLength;
+        const double centre = static_cast<double>(start) + 0.5 * static_cast<double>(mFrameLength);
+        bool allQuiet = true;
+        for (int c = 0; c < mFormat.channelCount; ++c) {
+            double& sum = mFrameSums[static_cast<std::size_t>(c)];
+            const double meanSquare = sum / static_cast<double>(mFrameLength);
+            sum = 0.0;
+            const bool quiet = meanSquare < kQuietMeanSquare;
+            allQuiet = allQuiet && quiet;
+            double amplitude = 0.0;
+            const Expect expect = Expected(c, centre, amplitude);
+            const double loud = amplitude * kSoundsBelowTone;
+            if (expect == Expect::Sound && quiet) {
+                Bad(c, Finding::What::Silent, start, end);
+            } else if (expect == Expect::Silence && meanSquare > 0.5 * loud * loud) {
+                Bad(c, Finding::What::Sounds, start, end);
+            } else if (expect == Expect::Sound) {
+                CloseSpan(c);
+            }
+        }
+        if (allQuiet) {
+            if (mStretchOpen) CloseStretch();
+        } else if (!mStretchOpen) {
+            mStretchOpen = true;
+            // A sine that starts at phase 0 is still below the floor at its first sample.
+            mStretchStart =
+                mFrameFirstLoud >= 0 ? std::max<int64_t>(0, mFrameFirstLoud - 1) : start;
+        }
+        mFrameFirstLoud = -1;
+    }
+
+    struct Span {
+        bool open = false;
+        Finding::What what = Finding::What::Silent;
+        int64_t from = 0, to = 0, bad = 0;
+    };
+
+    void Bad(int c, Finding::What what, int64_t from, int64_t to) {
+        Span& span = mSpans[static_cast<std::size_t>(c)];
+        if (!span.open || span.what != what) {
+            CloseSpan(c);
+            span = {true, what, from, to, 0};
+        }
+        span.to = to;
+        span.bad += to - from;
+    }
+
+    void CloseSpan(int c) {
+        Span& span = mSpans[static_cast<std::size_t>(c)];
+        if (span.open && static_cast<double>(span.bad + mFrameLength) >=
+                             kShortestSpanSeconds * mFormat.sampleRate)
+            Emit({span.what, c, span.from, span.to});
+        span.open = false;
+    }
+
+    // Keeps a finding, joined to the last like one of its channel when no more
+    // than a cycle (a second for the steady tone) lies between them.
+    void Emit(const Finding& finding) {
+        const double cycle =
+            (mPlan.model ? mPlan.model->cycleSeconds * mPlan.speed : 1.0) * mFormat.sampleRate;
+        const auto gap = static_cast<int64_t>(1.05 * cycle);
+        const std::size_t look = std::min<std::size_t>(mFindings.size(), 16);
+        for (std::size_t i = mFindings.size(); i-- > mFindings.size() - look;) {
+            Finding& last = mFindings[i];
+            if (last.channel != finding.channel || last.what != finding.what) continue;
+            if (finding.from - last.to > gap) break;
+            last.to = std::max(last.to, finding.to);
+            last.seen = finding.what == Finding::What::Distorted ? std::max(last.seen, finding.seen)
+                                                                 : last.seen;
+            return;
+        }
+        if (mFindings.size() < kMostFindings) {
+            mFindings.push_back(finding);
+        } else {
+            ++mFindingsLeftOut;
+        }
+    }
+
+    void CloseStretch() {
+        const int64_t end = mLastLoud + 1;
+        if (mStretchStart == mEvidenceStretch) mEvidenceStretchEnd = end;
+        mStretches.push_back({mStretchStart, end});
+        if (mStretches.size() > 64) mStretches.pop_front();
+        mStretchOpen = false;
+    }
+
+    int64_t StretchContaining(int64_t position) const {
+        if (mStretchOpen && position >= mStretchStart) return mStretchStart;
+        for (auto at = mStretches.rbegin(); at != mStretches.rend(); ++at) {
+            if (at->first <= position) return at->first;
+        }
+        return position;
+    }
+
+    // A run that held its tone: the section reaches from the sound it lies in.
+    void Evidence(int64_t from, int64_t to) {
+        mEvidenceStart = std::min(mEvidenceStart, from);
+        const int64_t first = StretchContaining(from);
+        if (!mSectionStart || first < *mSectionStart) mSectionStart = first;
+        if (to <= mEvidenceEnd) return;
+        mEvidenceEnd = to;
+        mEvidenceStretch = StretchContaining(to - 1);
+        mEvidenceStretchEnd = -1;
+        if (!(mStretchOpen && mEvidenceStretch == mStretchStart)) {
+            for (const auto& [start, end] : mStretches) {
+                if (start == mEvidenceStretch) mEvidenceStretchEnd = end;
+            }
+        }
+    }
+
+    // What a run tells once all of it is in: that the line-up sounds there,
+    // how clean its tone is, and whether it moved from the first cycle.
+    void Judge(const RunTask& task, Member& member, ChannelEvidence& evidence) {
+        Evidence(member.firstFit, member.lastFit);
+        const int c = member.channel;
+        // The run's median block: a click, or a block that straddles a dropout's
+        // end, is not the tone's distortion.
+        std::vector<float>& ratios = member.residualRatios;
+        const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+        std::nth_element(ratios.begin(), middle, ratios.end());
+        const double distortion = std::sqrt(static_cast<double>(*middle));
+        // A basis off the tone's frequency leaves part of the tone itself: such
+        // a run (before the rate is known) does not tell the distortion.
+        const double drift = std::fabs(member.line.Slope()) / kTwoPi *
+                             static_cast<double>(task.basis->BlockLength());
+        const bool clean = drift < 0.003;
+        if (clean) evidence.worstDistortion = std::max(evidence.worstDistortion, distortion);
+        if (clean && distortion > kDistortionLimit) {
+            Emit({Finding::What::Distorted, c, member.firstFit, member.lastFit,
+                  20.0 * std::log10(distortion)});
+        }
+        const double amplitude = member.amplitudeSum / static_cast<double>(member.blocks);
+        const double hz =
+            (task.basis->CyclesPerSample() + member.line.Slope() / kTwoPi) * mFormat.sampleRate;
+        if (!mPlan.model && c == mReference && std::fabs(hz / mSteadyHz - 1.0) > 1e-6)
+            mSteadyHz = hz;
+        const auto [first, isFirst] =
+            evidence.firstOfRun.try_emplace(task.run, ToneMeasure{amplitude, hz});
+        if (isFirst) return;
+        const double levelChange = 20.0 * std::log10(amplitude / first->second.amplitude);
+        if (std::fabs(levelChange) > mPlan.levelToleranceDb) {
+            Emit({Finding::What::Level, c, member.firstFit, member.lastFit,
+                  20.0 * std::log10(amplitude), 20.0 * std::log10(first->second.amplitude)});
+        }
+        if (std::fabs(hz / first->second.hz - 1.0) > 0.001) {
+            Emit({Finding::What::Frequency, c, member.firstFit, member.lastFit, hz,
+                  first->second.hz});
+        }
+    }
+
+    void Section(Measurements& result) {
+        result.findings = mFindings;
+        result.findingsLeftOut = mFindingsLeftOut;
+        if (!mSectionStart) return;
+        int64_t end = mEvidenceStretchEnd >= 0 ? mEvidenceStretchEnd : mLastLoud + 1;
+        // Sound that goes on past the line-up's last tone without a break is
+        // something else (programme): the section ends soon after that tone.
+        int64_t longestBlock = 0;
+        for (const auto& basis : mBases)
+            longestBlock = std::max(longestBlock, basis->BlockLength());
+        const int64_t reach =
+            std::llround((kRunGuardSeconds + kFrameSeconds * 5) * mFormat.sampleRate) +
+            2 * longestBlock;
+        end = std::clamp(end, mEvidenceEnd, mEvidenceEnd + reach);
+        // Likewise sound that leads into its first tone without a break (a slate).
+        result.sectionStart = std::max(*mSectionStart, mEvidenceStart - reach);
+        result.sectionEnd = std::min(end, mSeen);
+    }
+
     void SolveTones(Measurements& result) const {
         for (int c = 0; c < mFormat.channelCount; ++c) {
             const ChannelEvidence& e = mEvidence[static_cast<std::size_t>(c)];
             if (e.blocks == 0) continue;
-            const double slope = e.slopeWeight > 0.0 ? e.slopeWeighted / e.slopeWeight : 0.0;
-            // A fit block a little off the tone's frequency sees it slightly weaker.
-            const double b = e.blockLength;
-            const double loss = 1.0 - slope * slope * (b * b - 1.0) / 24.0;
-            const double amplitude = e.amplitudeSum / static_cast<double>(e.blocks) / loss;
-            const double hz = (e.cyclesPerSample + slope / kTwoPi) * mFormat.sampleRate;
-            result.channels[static_cast<std::size_t>(c)].tone = ToneMeasure{amplitude, hz};
+            const double cycles =
+                e.cyclesWeight > 0.0 ? e.cyclesWeighted / e.cyclesWeight : e.cyclesPerSample;
+            const double amplitude = e.amplitudeSum / static_cast<double>(e.blocks);
+            const double hz = cycles * mFormat.sampleRate;
+            ChannelMeasure& channel = result.channels[static_cast<std::size_t>(c)];
+            channel.tone = ToneMeasure{amplitude, hz};
+            if (e.offsets) channel.offset = e.offsetSum / static_cast<double>(e.offsets);
+            channel.thdPlusNoise = e.worstDistortion;
         }
     }
 
@@ -614,15 +942,14 @@ class Measurement::Impl {
     void SolveDelays(Measurements& result) const {
         if (mReference < 0) return;
         const ChannelEvidence& ref = mEvidence[static_cast<std::size_t>(mReference)];
-        const double refResidual =
-            ref.residuals ? ref.residualSum / static_cast<double>(ref.residuals) : 0.0;
+        const double refResidual = Drift(ref);
         double refHz = 0.0;
         Polarity refPolarity = Polarity::Normal;
         bool refPhaseKept = false;
         if (Weighted(ref.atCycleStart, refHz) > 0.0) {
             const double v = std::arg(ref.atCycleStart.at(refHz));
             const bool flip =
-                NearestDelay(v, refHz / (mFormat.sampleRate * mPlan.speed), refResidual).second;
+                NearestDelay(v, refHz / (mFormat.sampleRate * mSpeed), refResidual).second;
             const double off = std::fabs(WrapPhase(v - (flip ? std::numbers::pi : 0.0)));
             if (off < kPhaseKept) {
                 refPhaseKept = true;
@@ -630,32 +957,62 @@ class Measurement::Impl {
             }
         }
         ChannelMeasure& refMeasure = result.channels[static_cast<std::size_t>(mReference)];
-        refMeasure.delay = 0.0;
-        refMeasure.polarity = refPolarity;
+        if (Breaks(mReference)) {
+            refMeasure.delay = 0.0;
+            refMeasure.polarity = refPolarity;
+        } else {
+            refMeasure.phaseDegrees = 0.0;
+        }
         for (int c = 0; c < mFormat.channelCount; ++c) {
             if (c == mReference || !result.channels[static_cast<std::size_t>(c)].tone) continue;
             const ChannelEvidence& e = mEvidence[static_cast<std::size_t>(c)];
-            const double coarse =
-                e.residuals ? e.residualSum / static_cast<double>(e.residuals) - refResidual : 0.0;
+            const double coarse = e.residuals ? Drift(e) - refResidual : 0.0;
             ChannelMeasure& measure = result.channels[static_cast<std::size_t>(c)];
             double hz = 0.0;
+            // Without an edge of its own, a channel's offset is known only
+            // modulo its tone's period: a phase, not a delay or a polarity.
+            if (!Breaks(c)) {
+                if (Weighted(e.againstReference, hz) > 0.0) {
+                    measure.phaseDegrees =
+                        std::arg(e.againstReference.at(hz)) * 180.0 / std::numbers::pi;
+                } else if (refPhaseKept && Weighted(e.atCycleStartAgainstReference, hz) > 0.0) {
+                    measure.phaseDegrees =
+                        std::arg(e.atCycleStartAgainstReference.at(hz)) * 180.0 / std::numbers::pi;
+                }
+                continue;
+            }
             if (Weighted(e.againstReference, hz) > 0.0) {
-                const auto [delay, flip] =
-                    NearestDelay(std::arg(e.againstReference.at(hz)),
-                                 hz / (mFormat.sampleRate * mPlan.speed), coarse);
+                const auto [delay, flip] = NearestDelay(std::arg(e.againstReference.at(hz)),
+                                                        hz / (mFormat.sampleRate * mSpeed), coarse);
                 measure.delay = delay;
                 measure.polarity = flip != (refPolarity == Polarity::Inverted) ? Polarity::Inverted
                                                                                : Polarity::Normal;
             } else if (refPhaseKept && Weighted(e.atCycleStartAgainstReference, hz) > 0.0) {
                 const auto [delay, flip] =
                     NearestDelay(std::arg(e.atCycleStartAgainstReference.at(hz)),
-                                 hz / (mFormat.sampleRate * mPlan.speed), coarse);
+                                 hz / (mFormat.sampleRate * mSpeed), coarse);
                 measure.delay = delay;
                 measure.polarity = flip ? Polarity::Inverted : Polarity::Normal;
             } else if (e.residuals) {
                 measure.delay = coarse;
+                measure.delayFromEdgesOnly = true;
             }
         }
+    }
+
+    // How late a channel's edges lie against the clock, on average.
+    double Drift(const ChannelEvidence& e) const {
+        if (e.residuals == 0) return 0.0;
+        const auto n = static_cast<double>(e.residuals);
+        return e.edgePositionSum / n - mClock.At(e.edgeSecondsSum / n);
+    }
+
+    // Whether the channel's tone turns on or off in the model: an edge that
+    // measures its delay, whatever the tone's period.
+    bool Breaks(int c) const {
+        if (!mPlan.model) return false;
+        const auto& carried = mPlan.carries[static_cast<std::size_t>(c)];
+        return carried && !mModelEdges[static_cast<std::size_t>(*carried)].empty();
     }
 
     StreamFormat mFormat;
@@ -667,6 +1024,8 @@ class Measurement::Impl {
     CycleClock mClock;
     ebur128_state* mLoudness;
     int mReference = -1;
+    double mSpeed = 1.0;     // recording seconds a sequence second, as the fits take it
+    double mSteadyHz = 0.0;  // the steady tone's frequency, as the fits take it
     bool mTimingFromReference = false;
     int64_t mSeen = 0;
     int64_t mNextCycle = 0;
@@ -674,6 +1033,20 @@ class Measurement::Impl {
     std::vector<RunTask> mRuns;
     std::vector<EdgeTask> mEdgeTasks;
     std::deque<PendingPhase> mPending;
+    std::vector<std::vector<ChannelEdge>> mModelEdges;  // per model channel
+    int64_t mFrameLength = 1;
+    std::vector<double> mFrameSums;
+    int64_t mFrameFirstLoud = -1;
+    int64_t mLastLoud = -1;
+    std::vector<Span> mSpans;
+    std::vector<Finding> mFindings;
+    int64_t mFindingsLeftOut = 0;
+    bool mStretchOpen = false;
+    int64_t mStretchStart = 0;
+    std::deque<std::pair<int64_t, int64_t>> mStretches;  // the last closed ones
+    std::optional<int64_t> mSectionStart;
+    int64_t mEvidenceEnd = 0, mEvidenceStretch = -1, mEvidenceStretchEnd = -1;
+    int64_t mEvidenceStart = std::numeric_limits<int64_t>::max();
 };
 
 Measurement::Measurement(StreamFormat format, MeasurementPlan plan)

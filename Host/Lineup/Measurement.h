@@ -24,6 +24,8 @@ struct MeasurementPlan {
     double steadyHz = 0.0;
     std::vector<int> steadyChannels;
     std::vector<std::string> channelNames;  // per file channel, for loudness weighting
+    // How far a run's level may move from the section's first before it is a change.
+    double levelToleranceDb = 0.5;
 };
 
 struct ToneMeasure {
@@ -36,7 +38,29 @@ struct ChannelMeasure {
     int64_t clipped = 0;
     std::optional<ToneMeasure> tone;  // of the channel's identifying tone
     std::optional<double> delay;      // samples, against the reference channel
+    // The delay rests on where edges lie alone, no phase: a codec's filter
+    // moves them by several samples without delaying the tone.
+    bool delayFromEdgesOnly = false;
     std::optional<Polarity> polarity;
+    // Against the reference, where no edge tells delay from polarity: degrees in (-180, 180].
+    std::optional<double> phaseDegrees;
+    std::optional<double> offset;  // the mean under its tone, linear
+    // What the fitted sine leaves of its tone, as a ratio of RMS, and from
+    // where it first passed the distortion limit.
+    std::optional<double> thdPlusNoise;
+    std::optional<int64_t> distortedFrom;
+};
+
+// Something seen at a time that the model does not explain: a span of a
+// channel where the model sounds and the channel does not, or the reverse; a
+// run whose level or frequency moved from the same run's in the first cycle.
+struct Finding {
+    enum class What { Silent, Sounds, Level, Frequency, Distorted };
+    What what;
+    int channel;
+    int64_t from, to;  // samples
+    // Level (dBFS), frequency (Hz) or THD+N (dB): as seen, and in the first cycle.
+    double seen = 0.0, before = 0.0;
 };
 
 struct Measurements {
@@ -45,7 +69,14 @@ struct Measurements {
     std::optional<double> cycleSamples;      // when the cycle's length could be measured
     std::optional<int64_t> firstCycleStart;  // of the first cycle wholly in the file
     std::optional<double> loudness;          // LUFS
+    // Where the line-up sounds: from the start of the sound that holds its
+    // first recognised tone to the end of the one that holds its last.
+    std::optional<int64_t> sectionStart, sectionEnd;
+    std::vector<Finding> findings;  // in time order, at most kMostFindings
+    int64_t findingsLeftOut = 0;
 };
+
+constexpr std::size_t kMostFindings = 256;
 
 // The second pass, over the whole recording: levels, frequencies, phases and
 // edges of the tones the plan places, the recording's loudness and its

@@ -11,7 +11,8 @@ namespace {
 
 // A frame counts as silent this far below the loudest frame of the recording.
 constexpr double kSilenceBelowLoudest = 1e-3;  // 30 dB
-constexpr double kSilenceFloor = 1e-10;        // -100 dBFS
+// Below a sine's at -60 dBFS a channel is silent, whatever else is there.
+constexpr double kSilenceFloor = 0.5e-6;
 // A frame's tone is the model's when their frequencies agree this closely.
 constexpr double kToneMatch = 0.03;
 // Frames this close to one of the model's edges tell nothing either way.
@@ -21,6 +22,7 @@ constexpr double kVoteBinSeconds = 0.005;
 constexpr int kOffsetCandidates = 3;
 // How far the recording's clock may run from the sequence's.
 constexpr double kSlowest = 1.1, kFastest = 0.9;
+constexpr double kClearlyBetter = 0.02;
 // Below this a sequence does not fit; below it a file channel carries nothing.
 constexpr double kSequenceFits = 0.6;
 constexpr double kChannelFits = 0.5;
@@ -164,6 +166,8 @@ class ModelMatcher {
             for (int m = 0; m < modelChannels; ++m) {
                 if (NearEdge(m, t)) continue;
                 const std::optional<int> run = RunAt(mModel, m, t);
+                if (run && !Passed(mModel, m, mModel.runs[static_cast<std::size_t>(*run)]))
+                    continue;
                 const double hz =
                     run ? mModel.runs[static_cast<std::size_t>(*run)].hz / placement.speed : 0.0;
                 for (int c = 0; c < fileChannels; ++c) {
@@ -353,16 +357,27 @@ Fit BestFit(const SequenceModel& model, const States& states, const SurveyTracks
             const std::vector<ToneGroup>& groups) {
     const ModelMatcher matcher(model, states, tracks);
     Fit best{{1.0, 0.0}, {}, -1.0, {}};
+    auto refined = [&](const Placement& placement) {
+        Fit fit = matcher.Evaluate(placement);
+        for (int round = 0; round < 2; ++round) {
+            Fit better = matcher.Evaluate(matcher.Refine(fit));
+            if (better.score + 1e-9 < fit.score) break;
+            fit = std::move(better);
+        }
+        return fit;
+    };
     for (const double speed : LikelySpeeds(model, groups)) {
         for (const double offset : matcher.LikelyOffsets(speed)) {
-            Fit fit = matcher.Evaluate({speed, offset});
-            for (int round = 0; round < 2; ++round) {
-                Fit refined = matcher.Evaluate(matcher.Refine(fit));
-                if (refined.score + 1e-9 < fit.score) break;
-                fit = std::move(refined);
-            }
+            Fit fit = refined({speed, offset});
             if (fit.score > best.score) best = std::move(fit);
         }
+    }
+    // The survey's frequencies are too coarse to tell a clock a few
+    // hundredths of a per cent off: another rate than the nominal must fit
+    // clearly better, where the nominal is tried at the same place.
+    if (best.placement.speed != 1.0 && best.score > 0.0) {
+        Fit nominal = refined({1.0, best.placement.offset});
+        if (nominal.score + kClearlyBetter >= best.score) best = std::move(nominal);
     }
     return best;
 }
@@ -425,6 +440,7 @@ Recognition Recognise(const SurveyTracks& tracks) {
             result.carries.assign(result.carries.size(), std::nullopt);
         }
     }
+    result.cycleStart += static_cast<double>(tracks.firstFrame * tracks.hop);
     if (result.score < kSequenceFits) {
         result.sequence = SequenceId::Unknown;
         result.carries.assign(result.carries.size(), std::nullopt);

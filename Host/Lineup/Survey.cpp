@@ -18,6 +18,8 @@ constexpr double kWindowSeconds = 0.04;
 // its energy.
 constexpr double kToneShare = 0.6;
 constexpr int kPeakHalfWidth = 3;
+// A DC offset leaks into the lowest bins however it is windowed: no tone lies there.
+constexpr int64_t kLowestToneBin = 2;
 
 int64_t PowerOfTwoAtLeast(double n) {
     int64_t p = 64;
@@ -58,6 +60,7 @@ struct Survey::Spectrum {
 
 Survey::Survey(StreamFormat format, double seconds)
     : mWantedSamples(static_cast<int64_t>(seconds * format.sampleRate)),
+      mWantedLength(mWantedSamples),
       mWindow(PowerOfTwoAtLeast(kWindowSeconds * format.sampleRate)),
       mRings(static_cast<std::size_t>(format.channelCount),
              std::vector<float>(static_cast<std::size_t>(mWindow))),
@@ -80,7 +83,7 @@ void Survey::Add(std::span<const float> interleaved) {
     if (frames <= 0) return;
     const int64_t hop = mTracks.hop;
     const int64_t hopsAfter = (mSeen + frames) / hop;  // hops complete after this block
-    const std::size_t kept = static_cast<std::size_t>(hopsAfter) * channels;
+    const std::size_t kept = static_cast<std::size_t>(hopsAfter - mTracks.firstFrame) * channels;
     mTracks.meanSquare.resize(kept);
     mTracks.toneHz.resize(kept);
     mTracks.spectrumKnown.resize(kept);
@@ -113,7 +116,7 @@ void Survey::Add(std::span<const float> interleaved) {
         }
         n = stop;
         if (n == hopEnd) {
-            const auto frame = static_cast<std::size_t>(n / hop - 1);
+            const auto frame = static_cast<std::size_t>(n / hop - 1 - mTracks.firstFrame);
             for (std::size_t c = 0; c < channels; ++c) {
                 mTracks.meanSquare[frame * channels + c] =
                     static_cast<float>(mHopSums[c] / static_cast<double>(hop));
@@ -127,21 +130,58 @@ void Survey::Add(std::span<const float> interleaved) {
         }
     }
     mSeen = end;
-    mTracks.frameCount = hopsAfter;
+    mTracks.frameCount = hopsAfter - mTracks.firstFrame;
+    if (!mToneSeen) DropUntilTone();
+}
+
+// Until a tone holds for 50 ms (noise, speech rarely do), keeps only the last
+// half second: enough for the frames whose spectra are still to come, and for
+// the silence before the tone.
+void Survey::DropUntilTone() {
+    constexpr int64_t kLead = 50;
+    constexpr int64_t kHeld = 5;
+    const int channels = mTracks.format.channelCount;
+    const auto channelCount = static_cast<int64_t>(channels);
+    int64_t drop = std::max<int64_t>(0, mTracks.frameCount - kLead);
+    for (int64_t k = 0; k + kHeld <= mTracks.frameCount && !mToneSeen; ++k) {
+        for (int c = 0; c < channels && !mToneSeen; ++c) {
+            const float hz = mTracks.ToneHz(k, c);
+            bool held = hz > 0.0f;
+            for (int64_t j = 1; j < kHeld && held; ++j)
+                held = std::fabs(mTracks.ToneHz(k + j, c) - hz) < 0.03f * hz;
+            if (held) {
+                mToneSeen = true;
+                drop = std::max<int64_t>(0, k - kLead);
+            }
+        }
+    }
+    if (drop == 0) return;
+    const auto cut = static_cast<std::ptrdiff_t>(drop * channelCount);
+    mTracks.meanSquare.erase(mTracks.meanSquare.begin(), mTracks.meanSquare.begin() + cut);
+    mTracks.toneHz.erase(mTracks.toneHz.begin(), mTracks.toneHz.begin() + cut);
+    mTracks.spectrumKnown.erase(mTracks.spectrumKnown.begin(), mTracks.spectrumKnown.begin() + cut);
+    mTracks.firstFrame += drop;
+    mTracks.frameCount -= drop;
+    mWantedSamples = mTracks.firstFrame * mTracks.hop + mWantedLength;
 }
 
 void Survey::AnalyseWindow(int channel, int64_t frame) {
     const auto channels = static_cast<std::size_t>(mTracks.format.channelCount);
-    const std::size_t at =
-        static_cast<std::size_t>(frame) * channels + static_cast<std::size_t>(channel);
+    const std::size_t at = static_cast<std::size_t>(frame - mTracks.firstFrame) * channels +
+                           static_cast<std::size_t>(channel);
     mTracks.spectrumKnown[at] = 1;
     const std::vector<float>& ring = mRings[static_cast<std::size_t>(channel)];
     Spectrum& s = *mSpectrum;
     // The ring holds the window's samples in order from the oldest one on.
     const int64_t oldest = (frame * mTracks.hop + mTracks.hop / 2 + mWindow / 2) & (mWindow - 1);
+    double mean = 0.0;
+    for (int64_t i = 0; i < mWindow; ++i)
+        mean += ring[static_cast<std::size_t>((oldest + i) & (mWindow - 1))];
+    mean /= static_cast<double>(mWindow);
     double energy = 0.0;
     for (int64_t i = 0; i < mWindow; ++i) {
-        const float x = ring[static_cast<std::size_t>((oldest + i) & (mWindow - 1))];
+        const auto x =
+            static_cast<float>(ring[static_cast<std::size_t>((oldest + i) & (mWindow - 1))] - mean);
         s.input[i] = x * s.window[static_cast<std::size_t>(i)];
         energy += static_cast<double>(x) * x;
     }
@@ -149,13 +189,13 @@ void Survey::AnalyseWindow(int channel, int64_t frame) {
     fftwf_execute(s.plan);
     const int64_t bins = mWindow / 2 + 1;
     double total = 0.0;
-    int64_t peak = 1;
+    int64_t peak = kLowestToneBin;
     for (int64_t b = 0; b < bins; ++b) {
         const double re = s.output[b][0];
         const double im = s.output[b][1];
         s.power[static_cast<std::size_t>(b)] = re * re + im * im;
         total += s.power[static_cast<std::size_t>(b)];
-        if (b > 0 && b < bins - 1 &&
+        if (b > kLowestToneBin && b < bins - 1 &&
             s.power[static_cast<std::size_t>(b)] > s.power[static_cast<std::size_t>(peak)])
             peak = b;
     }

@@ -15,11 +15,13 @@ namespace barsandtone::lineup {
 struct SurveyTracks {
     StreamFormat format;
     int64_t hop = 0;
+    int64_t firstFrame = 0;  // of the recording, where the kept frames begin
     int64_t frameCount = 0;
     std::vector<float> meanSquare;
     std::vector<float> toneHz;           // 0: no single tone there
     std::vector<uint8_t> spectrumKnown;  // 0: the frame's spectrum reaches past the file
 
+    // Frames count from firstFrame.
     float MeanSquare(int64_t frame, int channel) const { return meanSquare[Index(frame, channel)]; }
     float ToneHz(int64_t frame, int channel) const { return toneHz[Index(frame, channel)]; }
     bool SpectrumKnown(int64_t frame, int channel) const {
@@ -33,10 +35,11 @@ struct SurveyTracks {
     }
 };
 
-// The first pass over a recording: a coarse picture of its first seconds, in
-// frames of 10 ms, enough to tell which sequence it carries, where its cycles
-// lie and which channel carries which. Its memory is set by the format and the
-// length it looks at, never by the file's length.
+// The first pass over a recording: a coarse picture of its first seconds from
+// the first tone on (before it: silence, a slate), in frames of 10 ms, enough
+// to tell which sequence it carries, where its cycles lie and which channel
+// carries which. Its memory is set by the format and the length it looks at,
+// never by the file's length.
 class Survey {
   public:
     Survey(StreamFormat format, double seconds);
@@ -53,9 +56,12 @@ class Survey {
   private:
     struct Spectrum;
     void AnalyseWindow(int channel, int64_t frame);
+    void DropUntilTone();
 
     SurveyTracks mTracks;
     int64_t mWantedSamples;
+    int64_t mWantedLength;
+    bool mToneSeen = false;
     int64_t mSeen = 0;
     int64_t mWindow;                         // spectrum length, a power of two
     std::vector<std::vector<float>> mRings;  // the last mWindow samples of each channel

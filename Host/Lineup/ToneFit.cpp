@@ -1,5 +1,6 @@
 #include "Lineup/ToneFit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -53,6 +54,7 @@ ToneBasis::ToneBasis(double cyclesPerSample, int64_t blockLength)
         gram[1][2] += mSin[i];
         gram[2][2] += mWeight[i];
     }
+    mWeightSum = gram[2][2];
     gram[1][0] = gram[0][1];
     gram[2][0] = gram[0][2];
     gram[2][1] = gram[1][2];
@@ -64,6 +66,16 @@ std::complex<double> ToneBasis::Solve(double sumX, double sumCos, double sumSin)
     const double q = mInverse[1][0] * sumCos + mInverse[1][1] * sumSin + mInverse[1][2] * sumX;
     // p cos + q sin = R cos(wj - θ) with θ = atan2(q, p): the phase at j = 0 is -θ.
     return {p, -q};
+}
+
+ToneBasis::BlockFit ToneBasis::Fit(double sumX, double sumCos, double sumSin,
+                                   double sumSquares) const {
+    const double p = mInverse[0][0] * sumCos + mInverse[0][1] * sumSin + mInverse[0][2] * sumX;
+    const double q = mInverse[1][0] * sumCos + mInverse[1][1] * sumSin + mInverse[1][2] * sumX;
+    const double d = mInverse[2][0] * sumCos + mInverse[2][1] * sumSin + mInverse[2][2] * sumX;
+    // Least squares leave y'Wy - b'X'Wy unexplained.
+    const double residual = sumSquares - (p * sumCos + q * sumSin + d * sumX);
+    return {{p, -q}, d, std::max(0.0, residual) / mWeightSum};
 }
 
 double WrapPhase(double radians) {

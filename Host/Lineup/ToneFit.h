@@ -30,11 +30,22 @@ class ToneBasis {
     // phase at the block's first sample.
     std::complex<double> Solve(double sumX, double sumCos, double sumSin) const;
 
+    // The whole fit of one block, from the same sums and the weighted sum of
+    // squares: the tone, the block's mean, and what the two leave unexplained,
+    // as a mean square.
+    struct BlockFit {
+        std::complex<double> phasor;
+        double offset;
+        double residualMeanSquare;
+    };
+    BlockFit Fit(double sumX, double sumCos, double sumSin, double sumSquares) const;
+
   private:
     double mCyclesPerSample;
     int64_t mBlockLength;
     std::vector<float> mCos, mSin, mWeight;
     double mInverse[3][3];
+    double mWeightSum = 0.0;
 };
 
 // The tone's phase at sample n of a stream: 2π·n·cyclesPerSample reduced to

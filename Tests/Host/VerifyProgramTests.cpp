@@ -72,6 +72,10 @@ const Source kSources[] = {
     {"ebu-multichannel", "--channels 5.1 --identify 'EBU Multichannel (5.1)' --duration 13"},
     {"blits",            "--channels 5.1 --identify 'BLITS (5.1)' --duration 14"},
     {"steady",           "--duration 3"},
+    {"ebu-stereo-30",    "--identify 'EBU Stereo (1000 Hz)' --duration 30"},
+    {"ebu-stereo-60",    "--identify 'EBU Stereo (1000 Hz)' --duration 60"},
+    {"blits-60",         "--channels 5.1 --identify 'BLITS (5.1)' --duration 60"},
+    {"blits-default",    "--channels 5.1 --identify 'BLITS (5.1)'"},
 };
 // clang-format on
 
@@ -123,12 +127,13 @@ struct VerifyCase {
     const char* output;  // the recording's file name
     std::vector<std::string> options;
     const char* sequence;
-    std::vector<std::string> carries;     // per file channel; "null" for none
-    std::vector<std::string> polarities;  // per file channel; "null" for none
-    std::vector<std::string> problems;    // their kinds, in the report's order
-    std::string cycleStart;               // "null", a sample index, or "" not to check
-    bool exact = false;                   // levels within 0.01 dB, frequencies within 0.01 Hz
-    std::vector<Near> near = {};
+    std::vector<std::string> carries;        // per file channel; "null" for none
+    std::vector<std::string> polarities;     // per file channel; "null" for none
+    std::vector<std::string> problems;       // their kinds, in the report's order
+    std::string cycleStart;                  // "null", a sample index, or "" not to check
+    bool exact = false;                      // levels within 0.01 dB, frequencies within 0.01 Hz
+    std::vector<Near> near = {};             // also problems' channels and times, the section
+    std::vector<std::string> expected = {};  // per file channel, the layout's name; {}: not checked
 };
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -141,7 +146,12 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 const std::vector<std::string> k51 = {"L", "R", "C", "LFE", "Ls", "Rs"};
 const std::vector<std::string> kStereo = {"L", "R"};
 const std::vector<std::string> kUpright6(6, "normal");
-const std::vector<std::string> kUpright2(2, "normal");
+// R of EBU stereo never breaks: its polarity is not known, only its phase.
+const std::vector<std::string> kUpright2 = {"normal", "null"};
+const std::vector<std::string> kBothUpright(2, "normal");
+// The LFE of EBU multichannel never breaks either.
+const std::vector<std::string> kUprightEbu51 = {"normal", "normal", "normal",
+                                                "null",   "normal", "normal"};
 
 // GLITS as its description gives it, in pieces of 0.25 s (250 whole periods,
 // so the tone runs on in phase): L breaks once; from 0.25 s later R twice,
@@ -163,49 +173,52 @@ const char* const kMakeBlits825 =
     "sox s1.wav burst.wav s2.wav high.wav s3.wav lfe.wav && "
     "sox -M {in} lfe.wav {out} remix 1 2 3 7 5 6";
 
-// White noise at -60 dBFS under the whole render, then 6 dB less of both.
+// White noise peaking at -70 dBFS under the whole render (-40 dB under its
+// quietest tone, BLITS's 2 kHz, as THD+N), then 6 dB less of both.
 const char* const kMakeNoisyAndQuieter =
-    "sox -n -r 48000 -b 32 -e float -c 6 noise.wav synth 14 whitenoise gain -60 && "
+    "sox -n -r 48000 -b 32 -e float -c 6 noise.wav synth 14 whitenoise gain -70 && "
     "sox -m -v 1 {in} -v 1 noise.wav {out} gain -6";
 
 // clang-format off
 const VerifyCase kCases[] = {
     {"CleanEbuStereo1000", "ebu-stereo-1000", "", "clip.wav", {}, "ebu-stereo-1000", kStereo, kUpright2, {}, "0", true},
     {"CleanEbuStereo400", "ebu-stereo-400", "", "clip.wav", {}, "ebu-stereo-400", kStereo, kUpright2, {}, "0", true},
-    {"CleanEbuMultichannel", "ebu-multichannel", "", "clip.wav", {}, "ebu-multichannel", k51, kUpright6, {}, "0", true},
+    {"CleanEbuMultichannel", "ebu-multichannel", "", "clip.wav", {}, "ebu-multichannel", k51, kUprightEbu51, {}, "0", true},
     {"CleanBlits", "blits", "", "clip.wav", {}, "blits", k51, kUpright6, {}, "0", true},
-    {"SteadyTone", "steady", "", "clip.wav", {}, "steady-tone", {"null", "null"}, kUpright2, {}, "null", false,
+    {"SteadyTone", "steady", "", "clip.wav", {"--nominal-level", "-12.04"}, "steady-tone", {"null", "null"}, {"null", "null"}, {}, "null", false,
      {{"channels.0.frequencyHz", 1000.0, 0.01}, {"channels.1.levelDbfs", -12.04, 0.01}}},
     {"SurroundsSwapped", "blits", "sox {in} {out} remix 1 2 3 4 6 5", "clip.wav", {}, "blits",
      {"L", "R", "C", "LFE", "Rs", "Ls"}, kUpright6, {"routing", "routing"}, "0"},
     {"CentreAndLfeSwapped", "ebu-multichannel", "sox {in} {out} remix 1 2 4 3 5 6", "clip.wav", {}, "ebu-multichannel",
-     {"L", "R", "LFE", "C", "Ls", "Rs"}, kUpright6, {"routing", "routing"}, "0"},
+     {"L", "R", "LFE", "C", "Ls", "Rs"}, {"normal", "normal", "null", "normal", "normal", "normal"}, {"routing", "routing"}, "0"},
     {"RightInverted", "ebu-multichannel", "sox {in} {out} remix 1 2v-1 3 4 5 6", "clip.wav", {}, "ebu-multichannel",
-     k51, {"normal", "inverted", "normal", "normal", "normal", "normal"}, {"inverted"}, "0"},
+     k51, {"normal", "inverted", "normal", "null", "normal", "normal"}, {"inverted"}, "0"},
+    // L's breaks show it inverted; R, in phase with L, is only known to be that.
     {"WholeFileInverted", "ebu-stereo-1000", "sox {in} {out} vol -1", "clip.wav", {}, "ebu-stereo-1000",
-     kStereo, {"inverted", "inverted"}, {"inverted", "inverted"}, "0"},
+     kStereo, {"inverted", "null"}, {"inverted"}, "0", false, {{"channels.1.phaseDegrees", 0.0, 1.0}}},
     {"SurroundLeftMissing", "blits", "sox {in} {out} remix 1 2 3 4 0 6", "clip.wav", {}, "blits",
      {"L", "R", "C", "LFE", "null", "Rs"}, {"normal", "normal", "normal", "normal", "null", "normal"}, {"missing"}, "0"},
     {"LeftDuplicated", "ebu-stereo-1000", "sox {in} {out} remix 1 1", "clip.wav", {}, "ebu-stereo-1000",
-     {"L", "L"}, kUpright2, {"routing", "missing", "duplicate"}, "0"},
+     {"L", "L"}, kBothUpright, {"routing", "missing", "duplicate"}, "0"},
     {"LeftThreeDbLow", "ebu-stereo-1000", "sox {in} {out} remix 1v0.70794578 2", "clip.wav", {}, "ebu-stereo-1000",
-     kStereo, kUpright2, {"level"}, "0", false, {{"channels.0.levelErrorDb", -3.0, 0.01}}},
+     kStereo, kUpright2, {"level"}, "0", false, {{"channels.0.levelErrorDb", -3.06, 0.01}}},
     {"RightDelayedFiveSamples", "ebu-multichannel", "sox {in} {out} delay 0 5s", "clip.wav", {}, "ebu-multichannel",
-     k51, kUpright6, {"delay"}, "0", false, {{"channels.1.delaySamples", 5.0, 0.1}, {"channels.2.delaySamples", 0.0, 0.1}}},
+     k51, kUprightEbu51, {"delay"}, "0", false, {{"channels.1.delaySamples", 5.0, 0.1}, {"channels.2.delaySamples", 0.0, 0.1}}},
+    // 3 samples of 400 Hz at 48 kHz: -360 * 3 / 120 = -9 degrees, within the 10 allowed.
     {"RightDelayedByFfmpeg", "ebu-stereo-400", "ffmpeg -v error -i {in} -af 'adelay=0S|3S' -c:a pcm_f32le {out}", "clip.wav", {},
-     "ebu-stereo-400", kStereo, kUpright2, {"delay"}, "0", false, {{"channels.1.delaySamples", 3.0, 0.1}}},
+     "ebu-stereo-400", kStereo, kUpright2, {}, "0", false, {{"channels.1.phaseDegrees", -9.0, 1.0}}},
     {"ResampledTo44100", "blits", "sox {in} {out} rate 44100", "clip.wav", {}, "blits", k51, kUpright6, {}, "0"},
     {"SwappedAndResampledByFfmpeg", "ebu-stereo-1000",
      "ffmpeg -v error -i {in} -af 'pan=stereo|c0=c1|c1=c0,aresample=44100' -c:a pcm_s24le {out}", "clip.wav", {},
-     "ebu-stereo-1000", {"R", "L"}, kUpright2, {"routing", "routing"}, ""},
+     "ebu-stereo-1000", {"R", "L"}, {"null", "normal"}, {"routing", "routing"}, ""},
     {"StartsMidCycle", "ebu-stereo-1000", "sox {in} {out} trim 1.234", "clip.wav", {}, "ebu-stereo-1000",
      kStereo, kUpright2, {}, "84768", true},
     {"ShorterThanACycle", "blits", "sox {in} {out} trim 0 8", "clip.wav", {}, "blits",
      k51, {"normal", "normal", "normal", "null", "normal", "normal"}, {}, "null", false, {{"confidence", 0.6, 0.05}}},
     {"NoisyAndQuieter", "blits", kMakeNoisyAndQuieter,
      "clip.wav", {"--level-tolerance", "7"}, "blits", k51, kUpright6, {}, "0", false,
-     {{"channels.0.levelErrorDb", -6.02, 0.02}, {"channels.4.frequencyHz", 660.0, 0.01}}},
-    {"Glits", "", kMakeGlits, "clip.wav", {}, "glits", kStereo, kUpright2, {}, "0", false,
+     {{"channels.0.levelErrorDb", -6.06, 0.02}, {"channels.4.frequencyHz", 660.0, 0.01}}},
+    {"Glits", "", kMakeGlits, "clip.wav", {}, "glits", kStereo, kBothUpright, {}, "0", false,
      {{"channels.0.levelDbfs", -18.0, 0.01}, {"channels.1.frequencyHz", 1000.0, 0.01}}},
     {"Blits825", "blits", kMakeBlits825, "clip.wav", {}, "blits-82.5", k51, kUpright6, {}, "0", false,
      {{"channels.3.frequencyHz", 82.5, 0.01}}},
@@ -219,7 +232,111 @@ const VerifyCase kCases[] = {
      {"null", "null"}, {"null", "null"}, {"sequence"}, "null"},
     {"Flac", "ebu-stereo-400", "sox {in} -b 24 {out}", "clip.flac", {}, "ebu-stereo-400", kStereo, kUpright2, {}, "0", true},
     {"VideoFileAudio", "blits", "ffmpeg -v error -i {in} -c:a pcm_s24le {out}", "clip.mov", {}, "blits",
-     k51, kUpright6, {}, "0", true},
+     k51, kUpright6, {}, "0", true, {}, k51},
+
+    // What real chains bring back. The section's sample counts are those the
+    // sox commands cut and paste at.
+    {"ProgrammeAfterTheTone", "ebu-stereo-30",
+     "sox -n -r 48000 -c 2 -b 32 -e float s.wav trim 0 2 && sox -n -r 48000 -c 2 -b 32 -e float p.wav synth 10 pinknoise vol 0.3 && sox {in} s.wav p.wav {out}",
+     "clip.wav", {}, "ebu-stereo-1000", kStereo, kUpright2, {}, "0", true,
+     {{"section.startSample", 0, 1}, {"section.endSample", 1440000, 1}, {"section.endSeconds", 30.0, 0.001}}},
+    // Programme straight after the tone: the end is placed to the tone's last fitted blocks.
+    {"MidCycleStartThenProgramme", "ebu-stereo-30",
+     "sox {in} t.wav trim 1.234 && sox -n -r 48000 -c 2 -b 32 -e float p.wav synth 60 pinknoise vol 0.3 && sox t.wav p.wav {out}",
+     "clip.wav", {}, "ebu-stereo-1000", kStereo, kUpright2, {}, "84768", true,
+     {{"section.startSample", 0, 1}, {"section.endSeconds", 28.766, 0.1}}},
+    {"SlateSilenceBefore", "ebu-stereo-30", "sox -n -r 48000 -c 2 -b 24 s.wav trim 0 2 && sox s.wav {in} {out}",
+     "clip.wav", {}, "ebu-stereo-1000", kStereo, kUpright2, {}, "96000", true,
+     {{"section.startSample", 96000, 1}, {"section.endSample", 1536000, 1}}},
+    {"AfterALongSlate", "blits",
+     "sox -n -r 48000 -c 6 -b 24 s.wav trim 0 45 && sox -n -r 48000 -c 6 -b 24 p.wav synth 3 pinknoise vol 0.2 && sox s.wav p.wav s.wav {in} {out}",
+     "clip.wav", {}, "blits", k51, kUpright6, {}, "4464000", true, {{"section.startSample", 4464000, 1}}},
+    // R of EBU stereo never breaks: a delay is a phase of -360 * delay / 48 degrees.
+    {"RightTwelveSamplesLate", "ebu-stereo-30", "sox {in} {out} delay 0 12s", "clip.wav", {}, "ebu-stereo-1000",
+     kStereo, kUpright2, {"phase"}, "0", false, {{"channels.1.phaseDegrees", -90.0, 1.0}, {"problems.0.channels.0", 1, 0}}},
+    {"RightFourteenSamplesLate", "ebu-stereo-30", "sox {in} {out} delay 0 14s", "clip.wav", {}, "ebu-stereo-1000",
+     kStereo, kUpright2, {"phase"}, "0", false, {{"channels.1.phaseDegrees", -105.0, 1.0}}},
+    {"RightThirtySamplesLate", "ebu-stereo-30", "sox {in} {out} delay 0 30s", "clip.wav", {}, "ebu-stereo-1000",
+     kStereo, kUpright2, {"phase"}, "0", false, {{"channels.1.phaseDegrees", 135.0, 1.0}}},
+    // 20.3 ms is 974 samples, 20 periods and 14; R starts 20 ms after L, a dropout of its own.
+    {"RightTwentyMillisecondsLate", "ebu-stereo-30", "sox {in} {out} delay 0 0.0203", "clip.wav", {}, "ebu-stereo-1000",
+     kStereo, kUpright2, {"dropout", "phase"}, "0", false,
+     {{"channels.1.phaseDegrees", -105.0, 1.0}, {"problems.0.channels.0", 1, 0}, {"problems.0.atSeconds", 0.0, 0.01}}},
+    {"RightSilentAfterThirtySeconds", "ebu-stereo-60",
+     "sox {in} a.wav trim 0 30 && sox {in} b.wav trim 30 remix 1 0 && sox a.wav b.wav {out}", "clip.wav", {},
+     "ebu-stereo-1000", kStereo, kUpright2, {"dropout"}, "0", false,
+     {{"problems.0.channels.0", 1, 0}, {"problems.0.atSeconds", 30.0, 0.1}}},
+    // Tone and then nothing: the silence lies outside the line-up section.
+    {"ToneThenLongSilence", "ebu-stereo-30", "sox -n -r 48000 -c 2 -b 24 s.wav trim 0 270 && sox {in} s.wav {out}",
+     "clip.wav", {}, "ebu-stereo-1000", kStereo, kUpright2, {}, "0", false, {{"section.endSample", 1440000, 1}}},
+    {"BothChannelsDropOutForFiveSeconds", "ebu-stereo-60",
+     "sox {in} a.wav trim 0 20 && sox {in} b.wav trim 25 && sox -n -r 48000 -c 2 -b 32 -e float s.wav trim 0 5 && sox a.wav s.wav b.wav {out}",
+     "clip.wav", {}, "ebu-stereo-1000", kStereo, kUpright2, {"dropout"}, "0", false,
+     {{"problems.0.channels.0", 0, 0}, {"problems.0.channels.1", 1, 0}, {"problems.0.atSeconds", 20.0, 0.1}}},
+    {"SurroundsSwapAfterThirtySeconds", "blits-60",
+     "sox {in} a.wav trim 0 30 && sox {in} b.wav trim 30 remix 1 2 3 4 6 5 && sox a.wav b.wav {out}", "clip.wav", {},
+     "blits", k51, kUpright6, {"change"}, "0", false,
+     {{"problems.0.channels.0", 4, 0}, {"problems.0.channels.1", 5, 0}, {"problems.0.atSeconds", 30.0, 0.1}}},
+    // Rs sounds next at 26.8 + 4.0 s.
+    {"RsSilentForTheSecondHalf", "blits-60",
+     "sox {in} a.wav trim 0 30 && sox {in} b.wav trim 30 remix 1 2 3 4 5 0 && sox a.wav b.wav {out}", "clip.wav", {},
+     "blits", k51, kUpright6, {"dropout"}, "0", false, {{"problems.0.channels.0", 5, 0}, {"problems.0.atSeconds", 30.8, 0.1}}},
+    {"DirectCurrentOnly", "", "sox -n -r 48000 -c 1 {out} synth 10 sine 0 vol 0 dcshift 0.5", "clip.wav", {}, "unknown",
+     {"null"}, {"null"}, {"sequence"}, "null"},
+    {"ToneAtItsOwnSampleRate", "", "sox -n -r 1000 -c 1 {out} synth 10 sine 1000 vol 0.5", "clip.wav", {}, "unknown",
+     {"null"}, {"null"}, {"sequence"}, "null"},
+    {"SteadyToneAtMinus80", "", "sox -n -r 48000 -c 2 {out} synth 10 sine 1000 gain -80", "clip.wav", {}, "unknown",
+     {"null", "null"}, {"null", "null"}, {"sequence"}, "null"},
+    {"SteadyToneAtMinus20", "", "sox -n -r 48000 -c 2 {out} synth 10 sine 1000 gain -20", "clip.wav", {}, "steady-tone",
+     {"null", "null"}, {"null", "null"}, {"level", "level"}, "null", false, {{"channels.0.levelErrorDb", -2.0, 0.01}}},
+    // A square wave's fundamental is 4/pi of its peak, +2.10 dB; its harmonics -6.3 dB of it.
+    {"SquareWave", "", "sox -n -r 48000 -c 2 {out} synth 10 square 1000 gain -18", "clip.wav", {}, "steady-tone",
+     {"null", "null"}, {"null", "null"}, {"level", "level", "distortion"}, "null", false,
+     {{"channels.0.levelErrorDb", 2.10, 0.05}, {"channels.0.thdPlusNoiseDb", -6.3, 0.3}}},
+    // A triangle's fundamental is 8/pi^2 of its peak, -1.82 dB.
+    {"TriangleWave", "", "sox -n -r 48000 -c 2 {out} synth 10 triangle 1000 gain -18", "clip.wav", {}, "steady-tone",
+     {"null", "null"}, {"null", "null"}, {"level", "level", "distortion"}, "null", false,
+     {{"channels.0.levelErrorDb", -1.82, 0.05}}},
+    // Hum 6 dB under the tone: THD+N of -6 dB.
+    {"HumUnderTheTone", "",
+     "sox -n -r 48000 -c 2 a.wav synth 10 sine 1000 gain -18 && sox -n -r 48000 -c 2 b.wav synth 10 sine 60 gain -24 && sox -m -v 1 a.wav -v 1 b.wav {out}",
+     "clip.wav", {}, "steady-tone", {"null", "null"}, {"null", "null"}, {"distortion"}, "null", false,
+     {{"channels.0.thdPlusNoiseDb", -6.0, 0.5}, {"problems.0.channels.1", 1, 0}}},
+    {"LevelFallsHalfway", "",
+     "sox -n -r 48000 -c 2 a.wav synth 10 sine 1000 gain -18 && sox -n -r 48000 -c 2 b.wav synth 10 sine 1000 gain -30 && sox a.wav b.wav {out}",
+     "clip.wav", {}, "steady-tone", {"null", "null"}, {"null", "null"}, {"level", "level", "change"}, "null", false,
+     {{"problems.2.atSeconds", 10.0, 0.1}, {"problems.2.channels.1", 1, 0}}},
+    {"FrequencyMovesHalfway", "",
+     "sox -n -r 48000 -c 2 a.wav synth 10 sine 1000 gain -18 && sox -n -r 48000 -c 2 b.wav synth 10 sine 1100 gain -18 && sox a.wav b.wav {out}",
+     "clip.wav", {}, "unknown", {"null", "null"}, {"null", "null"}, {"sequence"}, "null"},
+    {"BlitsRightMuted", "blits", "sox {in} {out} remix 1 0 3 4 5 6", "clip.wav", {}, "blits",
+     {"L", "null", "C", "LFE", "Ls", "Rs"}, {"normal", "null", "normal", "normal", "normal", "normal"}, {"missing"}, "0", false,
+     {{"problems.0.channels.0", 1, 0}}},
+    {"BlitsRightCarriesCentre", "blits", "sox {in} {out} remix 1 3 3 4 5 6", "clip.wav", {}, "blits",
+     {"L", "C", "C", "LFE", "Ls", "Rs"}, kUpright6, {"routing", "missing", "duplicate"}, "0", false,
+     {{"problems.0.channels.0", 1, 0}, {"problems.1.channels.0", 1, 0}, {"problems.2.channels.0", 1, 0}, {"problems.2.channels.1", 2, 0}}},
+    {"BlitsRightCarriesLeft", "blits", "sox {in} {out} remix 1 1 3 4 5 6", "clip.wav", {}, "blits",
+     {"L", "L", "C", "LFE", "Ls", "Rs"}, kUpright6, {"routing", "missing", "duplicate"}, "0", false,
+     {{"problems.0.channels.0", 1, 0}, {"problems.1.channels.0", 1, 0}}},
+    // AAC keeps the LFE below 120 Hz: its share of the 2 kHz is gone, and with it what tells its polarity.
+    {"BlitsThroughAac", "blits", "ffmpeg -v error -i {in} -c:a aac -b:a 256k {out}", "clip.m4a", {}, "blits",
+     k51, {"normal", "normal", "normal", "null", "normal", "normal"}, {}, "0", false,
+     {{"channels.3.frequencyHz", 88.5, 0.05}, {"channels.3.levelDbfs", -18.06, 0.1}}},
+    // Shorter than a cycle: the LFE's burst has only its edges, not its polarity.
+    {"DefaultLengthBlits", "blits-default", "", "clip.wav", {}, "blits", k51,
+     {"normal", "normal", "normal", "null", "normal", "normal"}, {}, "null", false,
+     {{"confidence", 5.0 / 13.4, 0.02}, {"channels.3.frequencyHz", 88.5, 0.01}, {"channels.5.levelErrorDb", -0.06, 0.01},
+      {"channels.5.delaySamples", 0.0, 0.1}}},
+    {"BlitsRightOneSampleLate", "blits", "sox {in} {out} delay 0 1s", "clip.wav", {}, "blits", k51, kUpright6,
+     {"delay"}, "0", false, {{"channels.1.delaySamples", 1.0, 0.1}, {"problems.0.channels.0", 1, 0}}},
+    // Labelled 48024 Hz: 0.05 % slow, the cycle 13.4 * 48000 / 48024 = 13.3933 s, 6.7 ms short.
+    {"ClockFiveHundredthsOfAPerCentOff", "ebu-stereo-30",
+     "sox {in} -t f32 - | sox -t f32 -r 48024 -c 2 - {out}", "clip.wav", {}, "ebu-stereo-1000", kStereo, kUpright2,
+     {"timing"}, "", false, {{"cycleSeconds", 2.9985, 0.0001}}},
+    // Labelled 48096 Hz: 0.2 % fast, 1002 Hz.
+    {"ClockATwoTenthsOfAPerCentOff", "ebu-stereo-30",
+     "sox {in} -t f32 - | sox -t f32 -r 48096 -c 2 - {out}", "clip.wav", {}, "ebu-stereo-1000", kStereo, kUpright2,
+     {"frequency", "frequency", "timing"}, "", false, {{"channels.0.frequencyHz", 1002.0, 0.01}}},
 };
 // clang-format on
 
@@ -291,14 +408,23 @@ TEST_P(VerifyCases, ReportTheSequenceChannelsProblemsAndVerdict) {
         EXPECT_EQ(report[at + "carries"], k.carries[c]) << c;
         EXPECT_EQ(report[at + "polarity"], k.polarities[c]) << c;
         if (k.exact && k.carries[c] != "null") {
-            EXPECT_NEAR(std::stod(report[at + "levelErrorDb"]), 0.0, 0.01) << c;
+            // The module's 0.125 is 20 log10(0.125) = -18.06 dBFS, 0.06 dB under the nominal.
+            EXPECT_NEAR(std::stod(report[at + "levelDbfs"]), -18.06, 0.01) << c;
+            EXPECT_NEAR(std::stod(report[at + "levelErrorDb"]), -0.06, 0.01) << c;
             EXPECT_NEAR(std::stod(report[at + "frequencyHz"]), std::stod(report[at + "nominalHz"]),
                         0.01)
                 << c;
-            EXPECT_NEAR(std::stod(report[at + "delaySamples"]), 0.0, 0.1) << c;
+            if (k.polarities[c] != "null") {
+                EXPECT_NEAR(std::stod(report[at + "delaySamples"]), 0.0, 0.1) << c;
+            } else {
+                EXPECT_EQ(report[at + "delaySamples"], "null") << c;
+                EXPECT_NEAR(std::stod(report[at + "phaseDegrees"]), 0.0, 1.0) << c;
+            }
         }
     }
     EXPECT_EQ(report.count("channels." + std::to_string(k.carries.size()) + ".index"), 0u);
+    for (std::size_t c = 0; c < k.expected.size(); ++c)
+        EXPECT_EQ(report["channels." + std::to_string(c) + ".expected"], k.expected[c]) << c;
     std::vector<std::string> kinds;
     for (std::size_t p = 0; report.count("problems." + std::to_string(p) + ".kind"); ++p) {
         kinds.push_back(report["problems." + std::to_string(p) + ".kind"]);

@@ -74,11 +74,16 @@ TEST(LineupAnalysis, CleanEbuStereoPassesWithExactLevelFrequencyAndCycle) {
     ASSERT_EQ(report.channels.size(), 2u);
     for (const auto& channel : report.channels) {
         EXPECT_EQ(channel.carries, channel.expected);
-        EXPECT_EQ(channel.polarity, Polarity::Normal);
         EXPECT_NEAR(*channel.levelDbfs, kModuleLevelDb, 0.01);
+        EXPECT_NEAR(*channel.levelErrorDb, kModuleLevelDb + 18.0, 0.01);
         EXPECT_NEAR(*channel.frequencyHz, 1000.0, 0.01);
-        EXPECT_NEAR(*channel.delaySamples, 0.0, 0.1);
     }
+    // L breaks, so its edges tell polarity and delay; R never does: a phase.
+    EXPECT_EQ(report.channels[0].polarity, Polarity::Normal);
+    EXPECT_NEAR(*report.channels[0].delaySamples, 0.0, 0.1);
+    EXPECT_FALSE(report.channels[1].polarity);
+    EXPECT_FALSE(report.channels[1].delaySamples);
+    EXPECT_NEAR(*report.channels[1].phaseDegrees, 0.0, 1.0);
     ASSERT_TRUE(report.loudnessLufs);
 }
 
@@ -128,25 +133,66 @@ TEST(LineupAnalysis, SwappedAndInvertedChannelsAreReportedAsSuch) {
     EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
     EXPECT_EQ(report.channels[0].carries, "R");
     EXPECT_EQ(report.channels[1].carries, "L");
-    // The reference is the channel that carries L, upright by its phase.
+    // The reference is the channel that carries L, upright by its phase; R
+    // never breaks, so its inversion is a phase of 180 degrees.
     EXPECT_EQ(report.channels[1].polarity, Polarity::Normal);
-    EXPECT_EQ(report.channels[0].polarity, Polarity::Inverted);
+    EXPECT_FALSE(report.channels[0].polarity);
+    EXPECT_NEAR(std::fabs(*report.channels[0].phaseDegrees), 180.0, 1.0);
     EXPECT_EQ(Kinds(report),
-              (std::vector{ProblemKind::Routing, ProblemKind::Routing, ProblemKind::Inverted}));
+              (std::vector{ProblemKind::Routing, ProblemKind::Routing, ProblemKind::Phase}));
     EXPECT_FALSE(report.Passed());
 }
 
-TEST(LineupAnalysis, ADelayedChannelIsMeasuredToATenthOfASample) {
-    Synthetic s = lineuptests::EbuStereo(1000.0, 7.0);
+// Delays one channel of an interleaved stereo recording by whole samples.
+void Delay(std::vector<float>& samples, std::size_t channel, std::size_t delay) {
+    for (std::size_t i = samples.size() / 2 - 1; i >= delay; --i)
+        samples[2 * i + channel] = samples[2 * (i - delay) + channel];
+    for (std::size_t i = 0; i < delay; ++i) samples[2 * i + channel] = 0.0f;
+}
+
+TEST(LineupAnalysis, ADelayedChannelThatBreaksIsMeasuredToATenthOfASample) {
+    // GLITS breaks both channels: R's edges measure its delay.
+    Synthetic s = Glits(9.0);
     std::vector<float> samples = Render(s);
-    constexpr std::size_t kDelay = 7;
-    for (std::size_t i = samples.size() / 2 - 1; i >= kDelay; --i)
-        samples[2 * i + 1] = samples[2 * (i - kDelay) + 1];
-    for (std::size_t i = 0; i < kDelay; ++i) samples[2 * i + 1] = 0.0f;
+    Delay(samples, 1, 7);
     const LineupReport report = Analyse(s, samples, Stereo());
     ASSERT_TRUE(report.channels[1].delaySamples);
     EXPECT_NEAR(*report.channels[1].delaySamples, 7.0, 0.1);
+    EXPECT_EQ(report.channels[1].polarity, Polarity::Normal);
     EXPECT_EQ(Kinds(report), std::vector{ProblemKind::Delay});
+}
+
+TEST(LineupAnalysis, ADelayOfOneSampleIsADelay) {
+    Synthetic s = Glits(9.0);
+    std::vector<float> samples = Render(s);
+    Delay(samples, 1, 1);
+    const LineupReport report = Analyse(s, samples, Stereo());
+    ASSERT_TRUE(report.channels[1].delaySamples);
+    EXPECT_NEAR(*report.channels[1].delaySamples, 1.0, 0.1);
+    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::Delay});
+}
+
+// R of EBU stereo never breaks: against L only its phase is known, never
+// called an inversion. Expected: -360 degrees times the delay over the period.
+TEST(LineupAnalysis, ADelayedChannelWithNoBreakIsAPhase) {
+    for (const std::size_t delay : {1u, 7u, 12u, 14u, 24u, 30u, 47u}) {
+        Synthetic s = lineuptests::EbuStereo(1000.0, 7.0);
+        std::vector<float> samples = Render(s);
+        Delay(samples, 1, delay);
+        const LineupReport report = Analyse(s, samples, Stereo());
+        const double period = 48.0;
+        double expected = std::remainder(-360.0 * static_cast<double>(delay) / period, 360.0);
+        if (expected <= -180.0) expected += 360.0;
+        ASSERT_TRUE(report.channels[1].phaseDegrees) << delay;
+        EXPECT_NEAR(std::remainder(*report.channels[1].phaseDegrees - expected, 360.0), 0.0, 1.0)
+            << delay;
+        EXPECT_FALSE(report.channels[1].polarity) << delay;
+        EXPECT_FALSE(report.channels[1].delaySamples) << delay;
+        // Within 10 degrees a phase is no problem.
+        EXPECT_EQ(Kinds(report), std::fabs(expected) > 10.0 ? std::vector{ProblemKind::Phase}
+                                                            : std::vector<ProblemKind>{})
+            << delay;
+    }
 }
 
 TEST(LineupAnalysis, NoiseAndAGainChangeKeepTheMeasuresClose) {
@@ -159,7 +205,8 @@ TEST(LineupAnalysis, NoiseAndAGainChangeKeepTheMeasuresClose) {
     const LineupReport report = Analyse(s, samples, options);
     EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
     EXPECT_TRUE(report.Passed()) << (report.problems.empty() ? "" : report.problems[0].detail);
-    EXPECT_NEAR(*report.channels[0].levelErrorDb, 6.02, 0.02);
+    // 0.25 against the nominal -18 dBFS.
+    EXPECT_NEAR(*report.channels[0].levelErrorDb, 5.96, 0.02);
     EXPECT_NEAR(*report.channels[1].frequencyHz, 1000.0, 0.01);
     EXPECT_NEAR(static_cast<double>(*report.cycleStartSample), 0.0, 2.0);
 }
@@ -187,7 +234,9 @@ TEST(LineupAnalysis, ASteadyToneHoldsItsChannelsAgainstEachOther) {
                 {{0, 0.0, 2.0, 997.0, 0.25},
                  {1, 0.0, 2.0, 997.0, 0.25},
                  {2, 0.0, 2.0, 997.0, 0.25 / std::sqrt(2.0)}}};
-    const LineupReport report = Analyse(s);
+    AnalysisOptions options;
+    options.nominalLevelDbfs = 20.0 * std::log10(0.25);
+    const LineupReport report = Analyse(s, options);
     EXPECT_EQ(report.sequence, SequenceId::SteadyTone);
     EXPECT_FALSE(report.cycleStartSample);
     EXPECT_FALSE(report.cycleSeconds);

@@ -14,10 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "BarsPatches.h"
 #include "HostProgram.h"
 
 namespace {
@@ -42,6 +44,10 @@ using hosttests::ToolOutput;
 using hosttests::Trimmed;
 using hosttests::WavFacts;
 using hosttests::WavSamples;
+using videotest::BarsPatch;
+using videotest::PatchAt;
+using videotest::PatchRgb;
+using videotest::RgbOfPatch;
 
 // A figure of sox's "stat" effect, such as "Maximum amplitude".
 double SoxStat(const fs::path& file, const std::string& figure) {
@@ -274,55 +280,36 @@ INSTANTIATE_TEST_SUITE_P(Timecodes, HostProgramBroadcast, testing::ValuesIn(kBro
                              return std::string(info.param.name);
                          });
 
-// A point of the frame and the colour of the patch it lies in.
+// A point of the frame, as fractions of its width and height.
 struct FramePoint {
-    double x, y;  // fractions of the frame's width and height
-    int r, g, b;
-    const char* patch;
+    double x, y;
 };
 
-// 75% bars at 191, the grey panels at (104 - 16) / 219 of full scale.
-// clang-format off
+// A point in each of the bars, the side panels and corners and the bottom
+// row's whites and black of the HD pattern; in each bar, a castellation and
+// the 100% white of the 8-bit one.
 constexpr FramePoint kFloatFramePoints[] = {
-    {0.06,  0.3, 103, 103, 103,    "40% grey"},
-    {0.18,  0.3, 191, 191, 191,   "75% white"},
-    {0.28,  0.3, 191, 191,   0,  "75% yellow"},
-    {0.39,  0.3,   0, 191, 191,    "75% cyan"},
-    {0.50,  0.3,   0, 191,   0,   "75% green"},
-    {0.61,  0.3, 191,   0, 191, "75% magenta"},
-    {0.71,  0.3, 191,   0,   0,     "75% red"},
-    {0.82,  0.3,   0,   0, 191,    "75% blue"},
-    {0.06, 0.62,   0, 255, 255,   "100% cyan"},
-    {0.94, 0.62,   0,   0, 255,   "100% blue"},
-    {0.06, 0.70, 255, 255,   0, "100% yellow"},
-    {0.94, 0.70, 255,   0,   0,    "100% red"},
-    {0.40, 0.90, 255, 255, 255,  "100% white"},
-    {0.20, 0.90,   0,   0,   0,       "black"},
+    {0.06, 0.3}, {0.18, 0.3},  {0.28, 0.3},  {0.39, 0.3},  {0.50, 0.3},  {0.61, 0.3},  {0.71, 0.3},
+    {0.82, 0.3}, {0.06, 0.62}, {0.94, 0.62}, {0.06, 0.70}, {0.94, 0.70}, {0.40, 0.90}, {0.20, 0.90},
 };
-// clang-format on
-
-// clang-format off
 constexpr FramePoint k8BitFramePoints[] = {
-    {0.07, 0.3, 191, 191, 191,          "75% white"},
-    {0.21, 0.3, 191, 191,   0,         "75% yellow"},
-    {0.36, 0.3,   0, 191, 191,           "75% cyan"},
-    {0.50, 0.3,   0, 191,   0,          "75% green"},
-    {0.64, 0.3, 191,   0, 191,        "75% magenta"},
-    {0.79, 0.3, 191,   0,   0,            "75% red"},
-    {0.93, 0.3,   0,   0, 191,           "75% blue"},
-    {0.21, 0.7,   0,   0,   0, "black castellation"},
-    {0.27, 0.9, 255, 255, 255,         "100% white"},
+    {0.07, 0.3}, {0.21, 0.3}, {0.36, 0.3}, {0.50, 0.3}, {0.64, 0.3},
+    {0.79, 0.3}, {0.93, 0.3}, {0.21, 0.7}, {0.27, 0.9},
 };
-// clang-format on
 
-template <std::size_t N>
-void ExpectPoints(const Picture& picture, const FramePoint (&points)[N]) {
+// Each point shows the RGB of the pattern's patch it lies in.
+void ExpectPoints(const Picture& picture, std::span<const BarsPatch> patches,
+                  std::span<const FramePoint> points) {
     for (const FramePoint& point : points) {
+        const BarsPatch* patch = PatchAt(patches, point.x, point.y);
+        ASSERT_NE(patch, nullptr) << point.x << ", " << point.y;
+        const PatchRgb* expected = RgbOfPatch(patch->patch);
+        ASSERT_NE(expected, nullptr) << patch->patch;
         const auto rgb = picture.At(static_cast<int>(point.x * picture.width),
                                     static_cast<int>(point.y * picture.height));
-        EXPECT_NEAR(rgb[0], point.r, 2) << point.patch;
-        EXPECT_NEAR(rgb[1], point.g, 2) << point.patch;
-        EXPECT_NEAR(rgb[2], point.b, 2) << point.patch;
+        EXPECT_NEAR(rgb[0], expected->r, 2) << patch->patch;
+        EXPECT_NEAR(rgb[1], expected->g, 2) << patch->patch;
+        EXPECT_NEAR(rgb[2], expected->b, 2) << patch->patch;
     }
 }
 
@@ -331,14 +318,14 @@ TEST_F(HostProgram, TheFrameShowsTheBarsInBothPixelFormats) {
     const Picture frame = ReadPng(hd / "frame.png");
     EXPECT_EQ(frame.width, 1920);
     EXPECT_EQ(frame.height, 1080);
-    ExpectPoints(frame, kFloatFramePoints);
+    ExpectPoints(frame, videotest::kPatchesFloat, kFloatFramePoints);
 
     const fs::path sd =
         Render("sd", {"--duration", "0.1", "--pixel-format", "ycbcr8", "--frame-size", "720x486"});
     const Picture frame8 = ReadPng(sd / "frame.png");
     EXPECT_EQ(frame8.width, 720);
     EXPECT_EQ(frame8.height, 486);
-    ExpectPoints(frame8, k8BitFramePoints);
+    ExpectPoints(frame8, videotest::kPatches8Bit, k8BitFramePoints);
 }
 
 constexpr std::array<int, 3> kWaveColour = {96, 208, 136};

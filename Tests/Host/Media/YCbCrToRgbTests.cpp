@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "BarsPatches.h"
 #include "Base/RgbImage.h"
 #include "Media/YCbCrToRgb.h"
 
@@ -12,34 +13,27 @@ namespace {
 using barsandtone::Rgb8;
 using barsandtone::media::RgbFromVideoYCbCr8;
 using barsandtone::media::RgbFromYCbCr;
+using videotest::BarsPatch;
+using videotest::kPatches8Bit;
+using videotest::PatchNamed;
+using videotest::PatchRgb;
+using videotest::RgbOfPatch;
 
-struct BarColour {
-    uint8_t y, cb, cr;
-    uint8_t r, g, b;
-};
-
-// The 75% bars come out at 191 (75% of 255) in their primaries and 0 elsewhere,
-// within a code of the rounding of the 8-bit YCbCr codes.
-// clang-format off
-constexpr BarColour kBars[] = {
-    {180, 128, 128, 191, 191, 191}, // 75% white
-    {161,  44, 142, 191, 191,   0}, // 75% yellow
-    {131, 156,  44,   0, 191, 191}, // 75% cyan
-    {112,  72,  58,   0, 191,   0}, // 75% green
-    { 84, 184, 198, 191,   0, 191}, // 75% magenta
-    { 65, 100, 212, 191,   0,   0}, // 75% red
-    { 35, 212, 114,   0,   0, 191}, // 75% blue
-    { 16, 128, 128,   0,   0,   0}, // black
-    {235, 128, 128, 255, 255, 255}, // 100% white
-};
-// clang-format on
-
+// The bars of the 8-bit pattern, their codes and their RGB from the
+// hand-typed patch table.
 TEST(YCbCrToRgb, VideoRangeBarsGiveTheirRgbColours) {
-    for (const BarColour& bar : kBars) {
-        const Rgb8 rgb = RgbFromVideoYCbCr8(bar.y, bar.cb, bar.cr);
-        EXPECT_NEAR(rgb.r, bar.r, 2) << int(bar.y);
-        EXPECT_NEAR(rgb.g, bar.g, 2) << int(bar.y);
-        EXPECT_NEAR(rgb.b, bar.b, 2) << int(bar.y);
+    for (const char* name : {"75% white", "75% yellow", "75% cyan", "75% green", "75% magenta",
+                             "75% red", "75% blue", "black", "100% white"}) {
+        const BarsPatch* bar = PatchNamed(kPatches8Bit, name);
+        const PatchRgb* expected = RgbOfPatch(name);
+        ASSERT_NE(bar, nullptr) << name;
+        ASSERT_NE(expected, nullptr) << name;
+        const Rgb8 rgb =
+            RgbFromVideoYCbCr8(static_cast<uint8_t>(bar->y), static_cast<uint8_t>(bar->cb),
+                               static_cast<uint8_t>(bar->cr));
+        EXPECT_NEAR(rgb.r, expected->r, 2) << name;
+        EXPECT_NEAR(rgb.g, expected->g, 2) << name;
+        EXPECT_NEAR(rgb.b, expected->b, 2) << name;
     }
 }
 

@@ -21,7 +21,18 @@
 
 namespace {
 
-using namespace barsandtone::media;
+using barsandtone::media::ColourStandard;
+using barsandtone::media::Container;
+using barsandtone::media::AutomaticEncoderThreads;
+using barsandtone::media::ContainerForFile;
+using barsandtone::media::FormatOf;
+using barsandtone::media::LeaderStreams;
+using barsandtone::media::LeaderWriter;
+using barsandtone::media::MediaError;
+using barsandtone::media::Picture422;
+using barsandtone::media::VideoCodec;
+using barsandtone::media::VideoCodecNamed;
+using barsandtone::media::WhyNotWritable;
 using hosttests::ProbeStream;
 namespace fs = std::filesystem;
 

@@ -4,9 +4,12 @@
 // from the module's tables so that the tests check those tables and the
 // frames drawn from them against an independent copy. Every rectangle has its
 // patch, its edge fractions, its pixel edges at 1920x1080 and at 720x486 (the
-// fractions times the frame size, truncated), and its colour in decimal.
+// fractions times the frame size, truncated), and its colour in decimal; the
+// flat colours have their RGB too, for the host's pictures of the frames.
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 namespace videotest {
 
@@ -88,6 +91,57 @@ inline constexpr BarsPatch kPatchesFloat[] = {
     {"black",                   kFlat, 0.7677, 0.75,   0.875,  1.0,    {1473,  810, 1680, 1080}, {552, 364, 630, 486},  16, 128, 128, 255},
     {"15% grey",                kFlat, 0.875,  0.75,   1.0,    1.0,    {1680,  810, 1920, 1080}, {630, 364, 720, 486},  49, 128, 128, 255},
 };
+
+// The RGB of each flat colour the host's pictures are checked for, 8-bit full
+// range: 75% bars at 191 (75% of 255) in their primaries and 0 elsewhere, 100%
+// bars at 255, 40% grey at (104 - 16) / 219 of full scale. A converted code
+// may lie a code or two off, the rounding of the 8-bit YCbCr codes.
+struct PatchRgb {
+    const char* patch;
+    int r, g, b;
+};
+
+inline constexpr PatchRgb kPatchRgb[] = {
+    {"75% white",   191, 191, 191},
+    {"75% yellow",  191, 191,   0},
+    {"75% cyan",      0, 191, 191},
+    {"75% green",     0, 191,   0},
+    {"75% magenta", 191,   0, 191},
+    {"75% red",     191,   0,   0},
+    {"75% blue",      0,   0, 191},
+    {"black",         0,   0,   0},
+    {"100% white",  255, 255, 255},
+    {"40% grey",    103, 103, 103},
+    {"100% cyan",     0, 255, 255},
+    {"100% blue",     0,   0, 255},
+    {"100% yellow", 255, 255,   0},
+    {"100% red",    255,   0,   0},
+};
 // clang-format on
+
+// The first patch of the pattern named `patch`, or none.
+inline const BarsPatch* PatchNamed(std::span<const BarsPatch> patches, std::string_view patch) {
+    for (const BarsPatch& candidate : patches) {
+        if (candidate.patch == patch) return &candidate;
+    }
+    return nullptr;
+}
+
+// The patch of the pattern that holds the point at fractions x, y of the
+// frame's width and height, or none.
+inline const BarsPatch* PatchAt(std::span<const BarsPatch> patches, double x, double y) {
+    for (const BarsPatch& patch : patches) {
+        if (x >= patch.left && x < patch.right && y >= patch.top && y < patch.bottom) return &patch;
+    }
+    return nullptr;
+}
+
+// The RGB of the flat colour named `patch`, or none.
+inline const PatchRgb* RgbOfPatch(std::string_view patch) {
+    for (const PatchRgb& colour : kPatchRgb) {
+        if (colour.patch == patch) return &colour;
+    }
+    return nullptr;
+}
 
 }  // namespace videotest

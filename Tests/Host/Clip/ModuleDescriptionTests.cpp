@@ -12,8 +12,10 @@
 
 namespace {
 
-using namespace barsandtone;
-using namespace barsandtone::clip;
+using barsandtone::HostError;
+using barsandtone::clip::FourCharacterCode;
+using barsandtone::clip::ModuleDescription;
+using barsandtone::clip::ParseModuleDescription;
 
 void AppendUint32(std::string& bytes, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i) & 0xFF));

@@ -14,8 +14,19 @@
 
 namespace {
 
-using namespace barsandtone;
-using namespace barsandtone::app;
+using barsandtone::DidYouMean;
+using barsandtone::EditDistance;
+using barsandtone::UsageError;
+using barsandtone::app::Command;
+using barsandtone::app::DialogOptions;
+using barsandtone::app::HelpRequest;
+using barsandtone::app::InfoOptions;
+using barsandtone::app::ParseCommandLine;
+using barsandtone::app::RenderOptions;
+using barsandtone::app::UsageText;
+using barsandtone::app::VerifyOptions;
+using barsandtone::app::VersionRequest;
+namespace media = barsandtone::media;
 
 Command Parse(std::vector<std::string_view> arguments) {
     return ParseCommandLine(arguments);

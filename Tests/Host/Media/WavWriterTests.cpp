@@ -16,8 +16,14 @@
 
 namespace {
 
-using namespace barsandtone;
-using namespace barsandtone::media;
+using barsandtone::LayoutForCount;
+using barsandtone::media::BroadcastInfo;
+using barsandtone::media::kLargestRiffData;
+using barsandtone::media::NeedsRf64;
+using barsandtone::media::SampleFormat;
+using barsandtone::media::StagedOutputs;
+using barsandtone::media::WavFormat;
+using barsandtone::media::WavWriter;
 using hosttests::ReadFile;
 using hosttests::ShellQuoted;
 using hosttests::ToolOutput;

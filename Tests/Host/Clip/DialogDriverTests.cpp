@@ -20,8 +20,10 @@
 
 namespace {
 
-using namespace barsandtone;
-using namespace barsandtone::clip;
+using barsandtone::HostError;
+using barsandtone::UsageError;
+using barsandtone::clip::ActOnSettingsDialog;
+using barsandtone::clip::DialogChoices;
 namespace ui = kelui::ui;
 
 // A stereo settings dialog: steady tone selected, the popup disabled until

@@ -10,7 +10,15 @@
 
 namespace {
 
-using namespace barsandtone;
+using barsandtone::FramesPerDay;
+using barsandtone::SamplesBeforeFrame;
+using barsandtone::Timecode;
+using barsandtone::TimecodeFormat;
+using barsandtone::TimecodeFormatFor;
+using barsandtone::UsageError;
+using barsandtone::VideoFrameRate;
+using barsandtone::VideoFrameRateNamed;
+using barsandtone::VideoFrameRates;
 
 TEST(VideoFrameRate, NamesAndExactFractions) {
     struct Case {

@@ -177,6 +177,57 @@ TEST_P(LeaderFormat, ReadsBackAsWrittenWithBlackAndSilenceAfterTheBars) {
         std::all_of(sound.begin(), sound.begin() + blackStart, [](int32_t s) { return s == 0; }));
 }
 
+// Each raster's colour standard as the file tags it (BT.601 for the two SD
+// rasters: smpte170m for 525 lines, bt470bg for 625), and every picture
+// progressive: where the container says a field order, it is "progressive",
+// and the decoder finds no interlaced frame.
+TEST_F(LeaderProgram, EveryFormatTagsItsRastersColourAndProgressiveFrames) {
+    struct RasterTags {
+        const char* size;
+        const char* primaries;
+        const char* matrix;
+        // MXF has one label for BT.601's matrix, read back as bt470bg unless the
+        // codec's own header says more.
+        const char* mxfMatrix;
+    };
+    constexpr RasterTags kRasters[] = {
+        {"720x486", "smpte170m", "smpte170m", "bt470bg"},
+        {"720x576", "bt470bg", "bt470bg", "bt470bg"},
+        {"1280x720", "bt709", "bt709", "bt709"},
+    };
+    for (const Combination& combination : kCombinations) {
+        for (const RasterTags& raster : kRasters) {
+            SCOPED_TRACE(std::string(combination.extension) + " " + combination.codec + " " +
+                         raster.size);
+            std::vector<std::string> options = {"--frame-size", raster.size,       "--bars-seconds",
+                                                "0.04",         "--black-seconds", "0"};
+            if (*combination.codec != '\0') {
+                options.insert(options.end(), {"--codec", combination.codec});
+            }
+            const fs::path file = Leader(std::string("tags") + combination.extension, options);
+            auto video =
+                ProbeStream(file.string(), "v:0",
+                            "stream=color_space,color_transfer,color_primaries,field_order");
+            EXPECT_EQ(video["color_primaries"], raster.primaries);
+            const bool mxf = std::string(combination.extension) == ".mxf";
+            EXPECT_TRUE(video["color_space"] == raster.matrix ||
+                        (mxf && video["color_space"] == raster.mxfMatrix))
+                << video["color_space"];
+            EXPECT_EQ(video["color_transfer"], "bt709");
+            // FFmpeg's QuickTime muxer says no field order for DNxHR.
+            const bool told = !(std::string(combination.extension) == ".mov" &&
+                                std::string(combination.codec) == "dnxhr-hqx");
+            EXPECT_EQ(video["field_order"], told ? "progressive" : "unknown");
+            const std::string frames = hosttests::ToolOutput(
+                "ffprobe -v error -select_streams v:0 -show_entries frame=interlaced_frame "
+                "-of csv=p=0 " +
+                hosttests::ShellQuoted(file.string()));
+            EXPECT_EQ(frames.find('1'), std::string::npos) << frames;
+            fs::remove(file);
+        }
+    }
+}
+
 std::vector<FormatCase> AllFormats() {
     std::vector<FormatCase> cases;
     for (const Combination& combination : kCombinations) {
@@ -210,6 +261,11 @@ std::vector<uint16_t> HostPicture(int32_t width, int32_t height, uint32_t pixelF
     words.insert(words.end(), picture.cr.begin(), picture.cr.end());
     return words;
 }
+
+// Checks each flat bar patch of the first picture of `decoded` (Y', then Cb
+// and Cr planes) against its published codes; defined with the tables below.
+void ExpectPatches(const std::vector<uint16_t>& decoded, int32_t width, int32_t height, bool sdBars,
+                   bool bt709, int tolerance);
 
 struct LosslessCase {
     const char* file;
@@ -248,6 +304,12 @@ TEST_F(LeaderProgram, LosslessCodecsGiveBackTheHostsTenBitPictureExactly) {
                            decoded.begin() + static_cast<std::ptrdiff_t>(frame * expected.size())))
                 << "frame " << frame;
         }
+        // Independently of the host's conversion: the published codes of each
+        // bar patch, kept exactly in BT.601 and re-coded to BT.709 to within
+        // the rounding of the 8-bit table.
+        const bool sdBars = c.pixelFormat == PixelFormatYCbCr8;
+        const bool bt709 = c.matrix == YCbCrMatrix::kBt709;
+        ExpectPatches(decoded, c.width, c.height, sdBars, bt709, bt709 ? 1 : 0);
     }
 }
 
@@ -329,6 +391,25 @@ Codes ExpectedCodes(const Patch& patch, bool bt709) {
     return {static_cast<int>(std::lround(64 + 876 * y709)),
             static_cast<int>(std::lround(512 + 896 * (b - y709) / 1.8556)),
             static_cast<int>(std::lround(512 + 896 * (r - y709) / 1.5748))};
+}
+
+void ExpectPatches(const std::vector<uint16_t>& decoded, int32_t width, int32_t height, bool sdBars,
+                   bool bt709, int tolerance) {
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    ASSERT_GE(decoded.size(), 2 * pixels);
+    for (const Patch& patch :
+         sdBars ? std::span<const Patch>(kSdPatches) : std::span<const Patch>(kHdPatches)) {
+        const auto x = static_cast<std::size_t>(width * (patch.left + patch.right) / 2);
+        const auto line = static_cast<std::size_t>(height * (patch.top + patch.bottom) / 2);
+        const std::size_t chroma = line * (width / 2) + x / 2;
+        const Codes expected = ExpectedCodes(patch, bt709);
+        EXPECT_NEAR(decoded[line * width + x], expected.y, tolerance)
+            << "patch at " << x << "," << line;
+        EXPECT_NEAR(decoded[pixels + chroma], expected.cb, tolerance)
+            << "patch at " << x << "," << line;
+        EXPECT_NEAR(decoded[pixels + pixels / 2 + chroma], expected.cr, tolerance)
+            << "patch at " << x << "," << line;
+    }
 }
 
 struct LossyCase {
@@ -486,6 +567,36 @@ TEST_F(LeaderProgram, FramesLongerThanOneRequestKeepEverySample) {
         longestZeros = std::max(longestZeros, run);
     }
     EXPECT_LT(longestZeros, 4u);
+    // Sample for sample the module's sound, each frame asked for as the host
+    // asks: from the frame's start, then from where the first part ended.
+    ToneSettings settings = Settings(2, kModeSteadyTone, 0, 1000.0f);
+    settings.sampleRate = 768000.0f;
+    std::vector<int32_t> expected;
+    constexpr uint32_t kFrameSamples = 32032, kLongestRequest = 16384;
+    for (int64_t frame = 0; frame < 6; ++frame) {
+        for (uint32_t done = 0; done < kFrameSamples;) {
+            const uint32_t part = std::min(kFrameSamples - done, kLongestRequest);
+            std::vector<float> left(part), right(part);
+            std::vector<float*> table = {left.data(), right.data()};
+            AudioRequest request{};
+            request.startSample = frame * kFrameSamples + done;
+            request.sampleCount = part;
+            request.channelBuffers = table.data();
+            request.storedSettings = &settings;
+            ASSERT_EQ(testsupport::TheModule().RenderAudio(request), 0);
+            for (uint32_t s = 0; s < part; ++s) {
+                for (const float sample : {left[s], right[s]}) {
+                    const double scaled =
+                        std::clamp(static_cast<double>(sample) * 8388608.0, -8388608.0, 8388607.0);
+                    expected.push_back(static_cast<int32_t>(std::lrint(scaled)) * 256);
+                }
+            }
+            done += part;
+        }
+    }
+    const auto mismatch = std::mismatch(sound.begin(), sound.end(), expected.begin());
+    EXPECT_EQ(mismatch.first, sound.end())
+        << "first difference at sample " << (mismatch.first - sound.begin()) / 2;
 }
 
 // The host's own line-up check, which knows BLITS from its published tables
@@ -535,6 +646,23 @@ TEST_F(LeaderProgram, TheDefaultLeaderRunsNinetySecondsFromItsTimecode) {
         EXPECT_EQ(video["TAG:timecode"], c.first);
         EXPECT_EQ(video["nb_frames"], c.frames);
     }
+}
+
+// At 29.97 with --non-drop the timecode counts every frame: 90 s of clock
+// time are 2697 frames (90 x 30000/1001 = 2697.3), the last 2696 frames
+// (1:29 and 26 frames at 30 a second) after 00:58:30:00, written with ':'.
+TEST_F(LeaderProgram, ANonDropLeaderCountsEveryFrame) {
+    const fs::path file = mRoot / "nd.mov";
+    const Outcome outcome =
+        Run({"--frame-size", "8x8", "--rate", "29.97", "--non-drop", file.string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_NE(
+        outcome.out.find("timecode: 00:58:30:00 to 00:59:59:26; the next frame is 00:59:59:27"),
+        std::string::npos)
+        << outcome.out;
+    auto video = ProbeStream(file.string(), "v:0", "stream=nb_frames:stream_tags=timecode");
+    EXPECT_EQ(video["TAG:timecode"], "00:58:30:00");
+    EXPECT_EQ(video["nb_frames"], "2697");
 }
 
 struct Refusal {

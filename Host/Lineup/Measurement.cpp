@@ -915,10 +915,10 @@ class Measurement::Impl {
         const int64_t reach =
             std::llround((kRunGuardSeconds + kFrameSeconds * 5) * mFormat.sampleRate) +
             2 * longestBlock;
-        end = std::clamp(end, mEvidenceEnd, mEvidenceEnd + reach);
+        end = std::min(end, mEvidenceEnd + reach);
         // Likewise sound that leads into its first tone without a break (a slate).
         result.sectionStart = std::max(*mSectionStart, mEvidenceStart - reach);
-        result.sectionEnd = std::min(end, mSeen);
+        result.sectionEnd = std::clamp(end, *result.sectionStart, mSeen);
     }
 
     void SolveTones(Measurements& result) const {

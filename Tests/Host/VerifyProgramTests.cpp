@@ -282,6 +282,9 @@ const VerifyCase kCases[] = {
     {"RsSilentForTheSecondHalf", "blits-60",
      "sox {in} a.wav trim 0 30 && sox {in} b.wav trim 30 remix 1 2 3 4 5 0 && sox a.wav b.wav {out}", "clip.wav", {},
      "blits", k51, kUpright6, {"dropout"}, "0", false, {{"problems.0.channels.0", 5, 0}, {"problems.0.atSeconds", 30.8, 0.1}}},
+    // 0.01 is -40 dBFS, beyond the -60 allowed.
+    {"DcOffsetUnderTheTone", "ebu-stereo-30", "sox {in} {out} dcshift 0.01", "clip.wav", {}, "ebu-stereo-1000", kStereo,
+     kUpright2, {"dc", "dc"}, "0", false, {{"channels.0.dcOffset", 0.01, 0.0001}, {"problems.1.channels.0", 1, 0}}},
     {"DirectCurrentOnly", "", "sox -n -r 48000 -c 1 {out} synth 10 sine 0 vol 0 dcshift 0.5", "clip.wav", {}, "unknown",
      {"null"}, {"null"}, {"sequence"}, "null"},
     {"ToneAtItsOwnSampleRate", "", "sox -n -r 1000 -c 1 {out} synth 10 sine 1000 vol 0.5", "clip.wav", {}, "unknown",

@@ -215,6 +215,7 @@ class Measurement::Impl {
         }
         mFrameLength = std::max<int64_t>(1, std::llround(kFrameSeconds * format.sampleRate));
         mFrameSums.assign(static_cast<std::size_t>(format.channelCount), 0.0);
+        mFrameLinear.assign(static_cast<std::size_t>(format.channelCount), 0.0);
         mSpans.resize(static_cast<std::size_t>(format.channelCount));
     }
 
@@ -731,16 +732,22 @@ class Measurement::Impl {
             const int64_t stop = std::min(frameEnd, to);
             for (std::size_t c = 0; c < channels; ++c) {
                 const float* x = mBuffers[c].data() + (n - from);
-                double sum = 0.0;
+                // Held against its DC offset, as far as the fits have seen it.
+                const ChannelEvidence& e = mEvidence[c];
+                const auto offset = static_cast<float>(
+                    e.offsets ? e.offsetSum / static_cast<double>(e.offsets) : 0.0);
+                double sum = 0.0, linear = 0.0;
                 int64_t first = -1, last = -1;
                 for (int64_t k = n; k < stop; ++k, ++x) {
                     sum += static_cast<double>(*x) * *x;
-                    if (std::fabs(*x) > kQuietPeak) {
+                    linear += *x;
+                    if (std::fabs(*x - offset) > kQuietPeak) {
                         if (first < 0) first = k;
                         last = k;
                     }
                 }
                 mFrameSums[c] += sum;
+                mFrameLinear[c] += linear;
                 if (first >= 0) {
                     if (mFrameFirstLoud < 0 || first < mFrameFirstLoud) mFrameFirstLoud = first;
                     mLastLoud = std::max(mLastLoud, last);
@@ -757,8 +764,15 @@ class Measurement::Impl {
         bool allQuiet = true;
         for (int c = 0; c < mFormat.channelCount; ++c) {
             double& sum = mFrameSums[static_cast<std::size_t>(c)];
-            const double meanSquare = sum / static_cast<double>(mFrameLength);
-            sum = 0.0;
+            double& linear = mFrameLinear[static_cast<std::size_t>(c)];
+            // Around the channel's DC offset, not the frame's mean: 2 ms near
+            // a low tone's peak barely moves.
+            const ChannelEvidence& e = mEvidence[static_cast<std::size_t>(c)];
+            const double offset = e.offsets ? e.offsetSum / static_cast<double>(e.offsets) : 0.0;
+            const double mean = linear / static_cast<double>(mFrameLength);
+            const double meanSquare = std::max(0.0, sum / static_cast<double>(mFrameLength) -
+                                                        2.0 * offset * mean + offset * offset);
+            sum = linear = 0.0;
             const bool quiet = meanSquare < kQuietMeanSquare;
             allQuiet = allQuiet && quiet;
             double amplitude = 0.0;
@@ -915,10 +929,10 @@ class Measurement::Impl {
         const int64_t reach =
             std::llround((kRunGuardSeconds + kFrameSeconds * 5) * mFormat.sampleRate) +
             2 * longestBlock;
-        end = std::clamp(end, mEvidenceEnd, mEvidenceEnd + reach);
+        end = std::min(end, mEvidenceEnd + reach);
         // Likewise sound that leads into its first tone without a break (a slate).
         result.sectionStart = std::max(*mSectionStart, mEvidenceStart - reach);
-        result.sectionEnd = std::min(end, mSeen);
+        result.sectionEnd = std::clamp(end, *result.sectionStart, mSeen);
     }
 
     void SolveTones(Measurements& result) const {
@@ -1035,7 +1049,7 @@ class Measurement::Impl {
     std::deque<PendingPhase> mPending;
     std::vector<std::vector<ChannelEdge>> mModelEdges;  // per model channel
     int64_t mFrameLength = 1;
-    std::vector<double> mFrameSums;
+    std::vector<double> mFrameSums, mFrameLinear;
     int64_t mFrameFirstLoud = -1;
     int64_t mLastLoud = -1;
     std::vector<Span> mSpans;

@@ -66,6 +66,13 @@ States ClassifyFrames(const SurveyTracks& tracks) {
                 s = {State::Other, 0.0f};
             }
         }
+        // A frame where sound but no tone is heard is programme, not line-up:
+        // it tells nothing of any sequence.
+        const auto frame = states.at.begin() + static_cast<std::ptrdiff_t>(k * states.channels);
+        const auto end = frame + states.channels;
+        if (std::none_of(frame, end, [](const FrameState& s) { return s.state == State::Tone; }) &&
+            std::any_of(frame, end, [](const FrameState& s) { return s.state == State::Other; }))
+            std::fill(frame, end, FrameState{State::Unknown, 0.0f});
     }
     return states;
 }
@@ -397,7 +404,10 @@ double SteadyToneScore(const States& states, double hz) {
         }
         if (known == 0 || loud * 10 < known) continue;  // a silent channel: missing, not wrong
         ++sounding;
-        sum += static_cast<double>(hits) / static_cast<double>(known);
+        // Squared: a channel that falls silent now and then is more likely a
+        // sequence's than a steady tone with dropouts.
+        const double share = static_cast<double>(hits) / static_cast<double>(known);
+        sum += share * share;
     }
     return sounding ? sum / sounding : 0.0;
 }

@@ -65,6 +65,7 @@ Survey::Survey(StreamFormat format, double seconds)
       mRings(static_cast<std::size_t>(format.channelCount),
              std::vector<float>(static_cast<std::size_t>(mWindow))),
       mHopSums(static_cast<std::size_t>(format.channelCount)),
+      mHopLinear(static_cast<std::size_t>(format.channelCount)),
       mSpectrum(std::make_unique<Spectrum>(mWindow)) {
     mTracks.format = format;
     mTracks.hop = std::max<int64_t>(1, std::llround(kHopSeconds * format.sampleRate));
@@ -107,20 +108,24 @@ void Survey::Add(std::span<const float> interleaved) {
         for (std::size_t c = 0; c < channels; ++c) {
             std::vector<float>& ring = mRings[c];
             const float* x = mScratch[c].data() + (n - mSeen);
-            double sum = 0.0;
+            double sum = 0.0, linear = 0.0;
             for (int64_t k = n; k < stop; ++k, ++x) {
                 ring[static_cast<std::size_t>(k & mask)] = *x;
                 sum += static_cast<double>(*x) * *x;
+                linear += *x;
             }
             mHopSums[c] += sum;
+            mHopLinear[c] += linear;
         }
         n = stop;
         if (n == hopEnd) {
             const auto frame = static_cast<std::size_t>(n / hop - 1 - mTracks.firstFrame);
             for (std::size_t c = 0; c < channels; ++c) {
-                mTracks.meanSquare[frame * channels + c] =
-                    static_cast<float>(mHopSums[c] / static_cast<double>(hop));
-                mHopSums[c] = 0.0;
+                // A DC offset is no sound: it would fill a sequence's silences.
+                const double mean = mHopLinear[c] / static_cast<double>(hop);
+                mTracks.meanSquare[frame * channels + c] = static_cast<float>(
+                    std::max(0.0, mHopSums[c] / static_cast<double>(hop) - mean * mean));
+                mHopSums[c] = mHopLinear[c] = 0.0;
             }
         }
         // Its hop ended before its window did, so the frame is already kept.

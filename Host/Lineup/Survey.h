@@ -65,7 +65,7 @@ class Survey {
     int64_t mSeen = 0;
     int64_t mWindow;                         // spectrum length, a power of two
     std::vector<std::vector<float>> mRings;  // the last mWindow samples of each channel
-    std::vector<double> mHopSums;
+    std::vector<double> mHopSums, mHopLinear;
     std::vector<std::vector<float>> mScratch;  // the block's samples, a channel at a time
     std::unique_ptr<Spectrum> mSpectrum;
 };

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -281,6 +282,9 @@ const VerifyCase kCases[] = {
     {"RsSilentForTheSecondHalf", "blits-60",
      "sox {in} a.wav trim 0 30 && sox {in} b.wav trim 30 remix 1 2 3 4 5 0 && sox a.wav b.wav {out}", "clip.wav", {},
      "blits", k51, kUpright6, {"dropout"}, "0", false, {{"problems.0.channels.0", 5, 0}, {"problems.0.atSeconds", 30.8, 0.1}}},
+    // 0.01 is -40 dBFS, beyond the -60 allowed.
+    {"DcOffsetUnderTheTone", "ebu-stereo-30", "sox {in} {out} dcshift 0.01", "clip.wav", {}, "ebu-stereo-1000", kStereo,
+     kUpright2, {"dc", "dc"}, "0", false, {{"channels.0.dcOffset", 0.01, 0.0001}, {"problems.1.channels.0", 1, 0}}},
     {"DirectCurrentOnly", "", "sox -n -r 48000 -c 1 {out} synth 10 sine 0 vol 0 dcshift 0.5", "clip.wav", {}, "unknown",
      {"null"}, {"null"}, {"sequence"}, "null"},
     {"ToneAtItsOwnSampleRate", "", "sox -n -r 1000 -c 1 {out} synth 10 sine 1000 vol 0.5", "clip.wav", {}, "unknown",
@@ -575,6 +579,7 @@ TEST_F(VerifyProgram, ABadCommandLineIsExitStatusTwo) {
         {"--layout L,R,X ebu-stereo-1000.wav",        "not a speaker"},
         {"--layout L,R,C ebu-stereo-1000.wav",        "names 3 channels and the file has 2"},
         {"--level-tolerance -1 ebu-stereo-1000.wav",  "outside 0 to 60 dB"},
+        {"--nominal-level 3 ebu-stereo-1000.wav",     "outside -60 to 0 dBFS"},
         {"--jsn ebu-stereo-1000.wav",                 "--json"},
     };
     // clang-format on
@@ -619,6 +624,73 @@ TEST_F(VerifyProgram, TheTextNamesTheSequenceTheChannelsAndTheVerdict) {
     EXPECT_NE(verify.out.find("routing    channel 0 (L) carries R"), std::string::npos)
         << verify.out;
     EXPECT_NE(verify.out.find("verdict: fail"), std::string::npos) << verify.out;
+}
+
+// The table's columns, read as a person reads them, hold the JSON's values.
+TEST_F(VerifyProgram, TheTextTableHoldsEachFigureInItsColumn) {
+    Shell("sox ebu-stereo-1000.wav quieter.wav remix 1v0.5 2", sFolder);
+    const Outcome text = Shell(kProgram + " verify quieter.wav", sFolder);
+    EXPECT_EQ(text.exitCode, 3);
+    std::istringstream lines(text.out);
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> row{std::istream_iterator<std::string>(words), {}};
+        if (row.size() == 9 && (row[0] == "0" || row[0] == "1")) rows.push_back(row);
+    }
+    ASSERT_EQ(rows.size(), 2u) << text.out;
+    // ch expected carries polarity level error frequency delay phase; half of
+    // 0.125 is 20 log10(0.0625) = -24.08 dBFS, 6.08 dB under -18.
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"0", "L", "L", "normal", "-24.08", "-6.08",
+                                                 "1000.00", "0.0", "-"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"1", "R", "R", "-", "-18.06", "-0.06", "1000.00",
+                                                 "-", "0.0"}));
+    EXPECT_NE(text.out.find("line-up from 0.000 s to 6.500 s (samples 0 to 312000)"),
+              std::string::npos)
+        << text.out;
+}
+
+TEST_F(VerifyProgram, TheNominalLevelIsTheOneLevelsAreHeldAgainst) {
+    // The module's -18.06 dBFS against -20: 1.94 dB high.
+    const Outcome verify =
+        Shell(kProgram + " verify --json --nominal-level -20 ebu-stereo-1000.wav", sFolder);
+    EXPECT_EQ(verify.exitCode, 3);
+    std::map<std::string, std::string> report = JsonLeaves(verify.out, sFolder);
+    EXPECT_EQ(report["channels.0.levelErrorDb"], "1.94");
+    EXPECT_EQ(report["problems.0.kind"], "level");
+    const Outcome relaxed = Shell(
+        kProgram + " verify --nominal-level -20 --level-tolerance 2 ebu-stereo-1000.wav", sFolder);
+    EXPECT_EQ(relaxed.exitCode, 0) << relaxed.out;
+}
+
+TEST_F(VerifyProgram, AFileNameThatIsNotUtf8StaysValidJson) {
+    const Outcome verify = Shell(
+        "name=$(printf 'bad\\377.wav') && cp blits.wav \"$name\" && " + kProgram +
+            " verify --json \"$name\" > named.json; rm -f \"$name\"; "
+            "python3 -c 'import json; d = json.load(open(\"named.json\", encoding=\"utf-8\")); "
+            "print(d[\"file\"].encode(\"utf-8\").hex(), d[\"fileBytesHex\"])'",
+        sFolder);
+    EXPECT_EQ(verify.exitCode, 0) << verify.err;
+    // U+FFFD is ef bf bd in UTF-8; the name's own bytes are 62 61 64 ff 2e 77 61 76.
+    EXPECT_EQ(verify.out, "626164efbfbd2e776176 626164ff2e776176\n") << verify.err;
+}
+
+// Every sequence the module renders, at any length from 5 s on, passes.
+TEST_F(VerifyProgram, ModuleRendersOfAnyLengthPass) {
+    const char* const sequences[] = {"--identify 'EBU Stereo (1000 Hz)'",
+                                     "--identify 'EBU Stereo (400 Hz)'",
+                                     "--channels 5.1 --identify 'EBU Multichannel (5.1)'",
+                                     "--channels 5.1 --identify 'BLITS (5.1)'"};
+    for (const char* sequence : sequences) {
+        for (const char* seconds : {"5", "6.1", "8.5", "12.3", "13.4", "20"}) {
+            const Outcome run =
+                Shell(kProgram + " render --frame-size 64x36 --waveform-size 64x16 " + sequence +
+                          " --duration " + seconds + " length && " + kProgram +
+                          " verify length/audio.wav; rm -r length",
+                      sFolder);
+            EXPECT_EQ(run.exitCode, 0) << sequence << " " << seconds << "\n" << run.out;
+        }
+    }
 }
 
 TEST_F(VerifyProgram, AnExpectedSequenceThatIsNotThereFails) {

@@ -298,3 +298,106 @@ TEST(LineupAnalysis, AnEmptyRecordingIsReportedNotRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// EBU Tech 3341, case 1: a 1 kHz sine at -23 dBFS in L and R reads -23.0 LUFS.
+// The LFE is no part of the loudness: a loud one changes nothing.
+TEST(LineupAnalysis, LoudnessLeavesTheLfeOut) {
+    const double a = std::pow(10.0, -23.0 / 20.0);
+    const Synthetic s{
+        48000.0, 6,
+        0.0,     10.0,
+        0.0,     {{0, 0.0, 10.0, 1000.0, a}, {1, 0.0, 10.0, 1000.0, a}, {3, 0.0, 10.0, 60.0, 0.5}}};
+    AnalysisOptions options;
+    options.expectedNames = {"L", "R", "C", "LFE", "Ls", "Rs"};
+    const LineupReport report = Analyse(s, options);
+    ASSERT_TRUE(report.loudnessLufs);
+    EXPECT_NEAR(*report.loudnessLufs, -23.0, 0.1);
+}
+
+TEST(LineupAnalysis, TheLargest16BitCodeCountsAsClipped) {
+    Synthetic s = lineuptests::EbuStereo(1000.0, 7.0);
+    std::vector<float> samples = Render(s);
+    samples[2001] = 32767.0f / 32768.0f;
+    samples[4001] = 32766.0f / 32768.0f;  // one code below: not clipped
+    const LineupReport report = Analyse(s, samples, Stereo());
+    EXPECT_EQ(report.channels[1].clippedSamples, 1);
+    EXPECT_EQ(report.channels[0].clippedSamples, 0);
+}
+
+// The section: from the tone's first sample after 1.5 s of silence to its
+// last before noise that is no tone.
+TEST(LineupAnalysis, TheSectionLiesBetweenSilenceAndProgramme) {
+    Synthetic s = lineuptests::EbuStereo(1000.0, 7.0);
+    const std::vector<float> tone = Render(s);
+    std::vector<float> samples(2 * 72000, 0.0f);
+    samples.insert(samples.end(), tone.begin(), tone.end());
+    samples.resize(samples.size() + 2 * 24000, 0.0f);
+    std::vector<float> noise(2 * 96000, 0.0f);
+    lineuptests::AddNoise(noise, 0.3);
+    samples.insert(samples.end(), noise.begin(), noise.end());
+    Synthetic whole = s;
+    whole.seconds = static_cast<double>(samples.size() / 2) / 48000.0;
+    const LineupReport report = Analyse(whole, samples, Stereo());
+    EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
+    ASSERT_TRUE(report.section);
+    EXPECT_NEAR(static_cast<double>(report.section->startSample), 72000.0, 1.0);
+    EXPECT_NEAR(static_cast<double>(report.section->endSample), 72000.0 + 336000.0, 1.0);
+    EXPECT_NEAR(report.section->startSeconds, 1.5, 1e-4);
+    ASSERT_TRUE(report.cycleStartSample);
+    EXPECT_NEAR(static_cast<double>(*report.cycleStartSample), 72000.0, 1.0);
+    EXPECT_TRUE(report.Passed()) << (report.problems.empty() ? "" : report.problems[0].detail);
+}
+
+TEST(LineupAnalysis, NoToneIsNoSection) {
+    const Synthetic s{48000.0, 2, 0.0, 3.0, 0.0, {}};
+    std::vector<float> dc(2 * 144000, 0.5f);
+    const LineupReport report = Analyse(s, dc, Stereo());
+    EXPECT_EQ(report.sequence, SequenceId::Unknown);
+    EXPECT_FALSE(report.section);
+    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::Sequence});
+}
+
+struct Gap {
+    double seconds;
+    bool dropout;
+};
+
+// R silent for a while at 4 s into EBU stereo: from 10 ms on, a dropout at its time.
+TEST(LineupAnalysis, ADropoutOfTenMillisecondsOrMoreIsFound) {
+    for (const Gap gap : {Gap{0.006, false}, Gap{0.012, true}, Gap{0.5, true}}) {
+        Synthetic s = lineuptests::EbuStereo(1000.0, 9.0);
+        std::vector<float> samples = Render(s);
+        const auto from = static_cast<std::size_t>(4.0 * 48000.0);
+        const auto length = static_cast<std::size_t>(gap.seconds * 48000.0);
+        for (std::size_t i = from; i < from + length; ++i) samples[2 * i + 1] = 0.0f;
+        const LineupReport report = Analyse(s, samples, Stereo());
+        if (!gap.dropout) {
+            EXPECT_TRUE(report.Passed()) << gap.seconds;
+            continue;
+        }
+        ASSERT_EQ(Kinds(report), std::vector{ProblemKind::Dropout}) << gap.seconds;
+        EXPECT_EQ(report.problems[0].channels, std::vector{1});
+        EXPECT_NEAR(*report.problems[0].atSeconds, 4.0, 0.003) << gap.seconds;
+    }
+}
+
+// A tone in L where the model holds L silent (its break) is a dropout too.
+TEST(LineupAnalysis, SoundWhereTheModelIsSilentIsADropout) {
+    const Synthetic s = lineuptests::EbuStereo(1000.0, 30.0);
+    Synthetic steady = s;
+    steady.bursts = {{0, 0.0, 30.0, 1000.0, 0.125}};
+    std::vector<float> samples = Render(s);
+    const std::vector<float> filled = Render(steady);
+    // 50 ms of the fifth cycle's break on L (14.75 to 15 s) filled in, from 14.8 s.
+    for (std::size_t i = 14 * 48000 + 38400; i < 14 * 48000 + 40800; ++i)
+        samples[2 * i] = filled[2 * i];
+    const LineupReport report = Analyse(s, samples, Stereo());
+    EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
+    ASSERT_EQ(Kinds(report), std::vector{ProblemKind::Dropout});
+    EXPECT_EQ(report.problems[0].channels, std::vector{0});
+    EXPECT_NEAR(*report.problems[0].atSeconds, 14.8, 0.005);
+}
+
+}  // namespace

@@ -21,9 +21,9 @@
 
 namespace {
 
+using barsandtone::media::AutomaticEncoderThreads;
 using barsandtone::media::ColourStandard;
 using barsandtone::media::Container;
-using barsandtone::media::AutomaticEncoderThreads;
 using barsandtone::media::ContainerForFile;
 using barsandtone::media::FormatOf;
 using barsandtone::media::LeaderStreams;

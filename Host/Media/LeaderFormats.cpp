@@ -10,11 +10,11 @@ namespace {
 
 // clang-format off
 constexpr std::array<VideoCodecFormat, 4> kVideoCodecs = {{
-    //  codec               name        description                         encoder     smallest
-    {VideoCodec::kProResHq, "prores-hq", "ProRes 422 HQ",                    "prores_ks",   2,   2},
-    {VideoCodec::kDnxhrHqx, "dnxhr-hqx", "DNxHR HQX",                        "dnxhd",     256, 120},
-    {VideoCodec::kV210,     "v210",      "uncompressed 10-bit 4:2:2 (v210)", "v210",        2,   2},
-    {VideoCodec::kFfv1,     "ffv1",      "FFV1 version 3, lossless",         "ffv1",        4,   2},
+    //  codec               name        description                         encoder     smallest  reuses packets
+    {VideoCodec::kProResHq, "prores-hq", "ProRes 422 HQ",                    "prores_ks",   2,   2, true},
+    {VideoCodec::kDnxhrHqx, "dnxhr-hqx", "DNxHR HQX",                        "dnxhd",     256, 120, true},
+    {VideoCodec::kV210,     "v210",      "uncompressed 10-bit 4:2:2 (v210)", "v210",        2,   2, true},
+    {VideoCodec::kFfv1,     "ffv1",      "FFV1 version 3, lossless",         "ffv1",        4,   2, true},
 }};
 // clang-format on
 

@@ -17,6 +17,11 @@ struct VideoCodecFormat {
     // The smallest frame FFmpeg's encoder takes.
     int32_t minWidth;
     int32_t minHeight;
+    // Each frame is coded on its own, with nothing carried from the frame
+    // before (no counter, no prediction): the packet of a picture equal to
+    // the last one is the last packet, byte for byte, so the writer may write
+    // it again instead of encoding the picture. Set only where a test proves it.
+    bool reusesPackets;
 };
 
 // The file formats a leader is written in.

@@ -1,8 +1,10 @@
 #include "Media/LeaderWriter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "Media/FFmpegHandles.h"
 #include "Media/MediaError.h"
@@ -60,6 +62,8 @@ void ChooseProfile(VideoCodec codec, AVCodecContext& context) {
             break;
         case VideoCodec::kFfv1:
             context.level = 3;
+            // Every frame a key frame: each is coded on its own, as an edit wants.
+            context.gop_size = 1;
             // The only coder for more than 8 bits; naming it keeps FFmpeg from saying so.
             Checked(av_opt_set(context.priv_data, "coder", "range_def", 0), "FFV1 coder");
             break;
@@ -86,6 +90,13 @@ const AVCodec& EncoderNamed(std::string_view name) {
     const AVCodec* codec = avcodec_find_encoder_by_name(std::string(name).c_str());
     if (codec == nullptr) throw MediaError("this FFmpeg has no " + std::string(name) + " encoder");
     return *codec;
+}
+
+// BARSANDTONE_ENCODE_EVERY_FRAME=1 sends every picture to the encoder, even
+// one equal to the last: the way to show that reusing packets changes no byte.
+bool EncodesEveryFrame() {
+    const char* setting = std::getenv("BARSANDTONE_ENCODE_EVERY_FRAME");
+    return setting != nullptr && std::string_view(setting) == "1";
 }
 
 void CopyPlane(const std::vector<uint16_t>& plane, int32_t samplesPerLine, int32_t lines,
@@ -137,7 +148,17 @@ struct LeaderWriter::Streams {
     PacketPtr packet = NewPacket();
     // The frame that holds the last picture for the encoder.
     FramePtr pictureFrame;
+    // Whether a repeated picture writes the last picture's packet again.
+    bool reusesPackets = false;
+    // When reusing: the last packet out of the video encoder, in its time
+    // base. Once the encoder has been drained to get the last picture's, the
+    // next new picture reopens the encoder.
+    PacketPtr picturePacket = NewPacket();
+    bool drained = false;
+    FramePtr audioFrame;
+    int audioCapacity = 0;  // the sample frames audioFrame has room for
     int64_t frames = 0;
+    int64_t encodedFrames = 0;
     int64_t samples = 0;
 
     AVStream& NewStream(AVCodecContext& context) {
@@ -162,7 +183,7 @@ struct LeaderWriter::Streams {
                 std::string("cannot encode with ") + codec.name);
     }
 
-    void OpenVideo() {
+    void OpenVideoEncoder() {
         const AVCodec& codec = EncoderNamed(FormatOf(layout.codec).encoder);
         video = NewEncoder(codec);
         AVCodecContext& context = *video;
@@ -177,8 +198,13 @@ struct LeaderWriter::Streams {
         TagColour(TagsOf(layout.colour), context);
         ChooseProfile(layout.codec, context);
         OpenEncoder(codec, context);
-        videoStream = &NewStream(context);
-        videoStream->avg_frame_rate = context.framerate;
+    }
+
+    void OpenVideo() {
+        OpenVideoEncoder();
+        videoStream = &NewStream(*video);
+        videoStream->avg_frame_rate = video->framerate;
+        reusesPackets = FormatOf(layout.codec).reusesPackets && !EncodesEveryFrame();
     }
 
     void OpenAudio() {
@@ -213,16 +239,41 @@ struct LeaderWriter::Streams {
         Checked(avformat_write_header(output.get(), nullptr), "cannot start the file");
     }
 
-    // Hands every packet the encoder has ready to the muxer.
-    void Drain(AVCodecContext& context, AVStream& stream) {
+    // Hands every packet the encoder has ready to the muxer; `last`, when
+    // given, keeps a reference to the last of them.
+    void Drain(AVCodecContext& context, AVStream& stream, AVPacket* last = nullptr) {
         for (;;) {
             const int result = avcodec_receive_packet(&context, packet.get());
             if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
             Checked(result, "encoding failed");
-            av_packet_rescale_ts(packet.get(), context.time_base, stream.time_base);
-            packet->stream_index = stream.index;
-            Checked(av_interleaved_write_frame(output.get(), packet.get()), "writing failed");
+            if (last != nullptr) {
+                av_packet_unref(last);
+                Checked(av_packet_ref(last, packet.get()), "out of memory for a packet");
+            }
+            WritePacket(context, stream);
         }
+    }
+
+    void WritePacket(AVCodecContext& context, AVStream& stream) {
+        av_packet_rescale_ts(packet.get(), context.time_base, stream.time_base);
+        packet->stream_index = stream.index;
+        Checked(av_interleaved_write_frame(output.get(), packet.get()), "writing failed");
+    }
+
+    // The last picture's packet again, as the encoder would have made it for
+    // this frame: only the timestamps differ.
+    void RepeatPicturePacket() {
+        if (!pictureFrame) throw MediaError("a repeated picture before the first one");
+        if (!drained) {
+            // The encoder's frame threads hold the last picture's packet back
+            // until more pictures come; draining hands it over.
+            Checked(avcodec_send_frame(video.get(), nullptr), "encoding failed");
+            Drain(*video, *videoStream, picturePacket.get());
+            drained = true;
+        }
+        Checked(av_packet_ref(packet.get(), picturePacket.get()), "out of memory for a packet");
+        packet->pts = packet->dts = frames++;
+        WritePacket(*video, *videoStream);
     }
 
     void KeepPicture(const Picture422& next) {
@@ -245,6 +296,10 @@ struct LeaderWriter::Streams {
                              std::to_string(layout.width) + "x" + std::to_string(layout.height));
         }
         KeepPicture(next);
+        if (drained) {
+            OpenVideoEncoder();
+            drained = false;
+        }
         EncodeKeptPicture();
     }
 
@@ -254,8 +309,9 @@ struct LeaderWriter::Streams {
         FramePtr frame = NewFrame();
         Checked(av_frame_ref(frame.get(), pictureFrame.get()), "out of memory for a frame");
         frame->pts = frames++;
+        ++encodedFrames;
         Checked(avcodec_send_frame(video.get(), frame.get()), "encoding failed");
-        Drain(*video, *videoStream);
+        Drain(*video, *videoStream, reusesPackets ? picturePacket.get() : nullptr);
     }
 
     void EncodeAudio(std::span<const int32_t> codes) {
@@ -264,24 +320,40 @@ struct LeaderWriter::Streams {
             throw MediaError("an audio block that is not a whole number of sample frames");
         }
         if (codes.empty()) return;
-        FramePtr frame = NewFrame();
-        frame->format = AV_SAMPLE_FMT_S32;
-        frame->sample_rate = layout.sampleRate;
-        frame->nb_samples = static_cast<int>(codes.size() / channels);
-        Checked(av_channel_layout_copy(&frame->ch_layout, &audio->ch_layout), "channel layout");
-        Checked(av_frame_get_buffer(frame.get(), 0), "out of memory for audio");
-        auto* samples32 = reinterpret_cast<int32_t*>(frame->data[0]);
+        AVFrame& frame = AudioFrame(static_cast<int>(codes.size() / channels));
+        auto* samples32 = reinterpret_cast<int32_t*>(frame.data[0]);
         std::transform(codes.begin(), codes.end(), samples32,
                        [](int32_t code) { return std::clamp(code, -8388608, 8388607) * 256; });
-        frame->pts = samples;
-        samples += frame->nb_samples;
-        Checked(avcodec_send_frame(audio.get(), frame.get()), "encoding failed");
+        frame.pts = samples;
+        samples += frame.nb_samples;
+        Checked(avcodec_send_frame(audio.get(), &frame), "encoding failed");
         Drain(*audio, *audioStream);
     }
 
+    // One frame for every frame's sound, grown when a longer one comes: the
+    // PCM encoder copies the samples out and lets go of it.
+    AVFrame& AudioFrame(int sampleFrames) {
+        if (!audioFrame || audioCapacity < sampleFrames) {
+            FramePtr frame = NewFrame();
+            frame->format = AV_SAMPLE_FMT_S32;
+            frame->sample_rate = layout.sampleRate;
+            frame->nb_samples = sampleFrames;
+            Checked(av_channel_layout_copy(&frame->ch_layout, &audio->ch_layout), "channel layout");
+            Checked(av_frame_get_buffer(frame.get(), 0), "out of memory for audio");
+            audioFrame = std::move(frame);
+            audioCapacity = sampleFrames;
+        }
+        audioFrame->nb_samples = audioCapacity;
+        Checked(av_frame_make_writable(audioFrame.get()), "out of memory for audio");
+        audioFrame->nb_samples = sampleFrames;
+        return *audioFrame;
+    }
+
     void Finish() {
-        Checked(avcodec_send_frame(video.get(), nullptr), "encoding failed");
-        Drain(*video, *videoStream);
+        if (!drained) {
+            Checked(avcodec_send_frame(video.get(), nullptr), "encoding failed");
+            Drain(*video, *videoStream);
+        }
         Checked(avcodec_send_frame(audio.get(), nullptr), "encoding failed");
         Drain(*audio, *audioStream);
         Checked(av_write_trailer(output.get()), "writing failed");
@@ -304,12 +376,20 @@ void LeaderWriter::WriteFrame(const Picture422& picture, std::span<const int32_t
 }
 
 void LeaderWriter::RepeatFrame(std::span<const int32_t> audio) {
-    mStreams->EncodeKeptPicture();
+    if (mStreams->reusesPackets) {
+        mStreams->RepeatPicturePacket();
+    } else {
+        mStreams->EncodeKeptPicture();
+    }
     mStreams->EncodeAudio(audio);
 }
 
 void LeaderWriter::Finish() {
     mStreams->Finish();
+}
+
+int64_t LeaderWriter::EncodedFrames() const {
+    return mStreams->encodedFrames;
 }
 
 }  // namespace barsandtone::media

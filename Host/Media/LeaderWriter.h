@@ -70,6 +70,10 @@ class LeaderWriter {
     // descriptor. Raises MediaError; the file is complete only when this returns.
     void Finish();
 
+    // How many frames have gone to the video encoder: fewer than were
+    // written when repeats reuse the last picture's packet.
+    int64_t EncodedFrames() const;
+
   private:
     struct Streams;
     std::unique_ptr<Streams> mStreams;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "App/CreationDate.h"
 #include "App/ExitStatus.h"
 #include "App/ProgressLine.h"
 #include "Base/HostErrors.h"
@@ -86,6 +87,9 @@ leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
     streams.sampleRate = static_cast<int32_t>(options.sampleRate);
     streams.channelCount = options.channelCount;
     streams.timecode = start.Text();
+    const CreationDate date = FileCreationDate();
+    streams.creationTime = date.secondsSinceEpoch;
+    streams.reproducible = date.reproducible;
     const std::string refusal = media::WhyNotWritable(streams);
     if (!refusal.empty()) throw UsageError(refusal);
 

@@ -1,8 +1,10 @@
 #include "Media/LeaderWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string_view>
 
@@ -97,6 +99,16 @@ const AVCodec& EncoderNamed(std::string_view name) {
 bool EncodesEveryFrame() {
     const char* setting = std::getenv("BARSANDTONE_ENCODE_EVERY_FRAME");
     return setting != nullptr && std::string_view(setting) == "1";
+}
+
+// ISO 8601 in UTC, as FFmpeg's muxers read their creation_time.
+std::string CreationTimeText(int64_t seconds) {
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    if (gmtime_r(&time, &parts) == nullptr) throw MediaError("a creation time out of range");
+    std::array<char, 40> text{};
+    std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%S.000000Z", &parts);
+    return text.data();
 }
 
 void CopyPlane(const std::vector<uint16_t>& plane, int32_t samplesPerLine, int32_t lines,
@@ -233,6 +245,10 @@ struct LeaderWriter::Streams {
         OpenVideo();
         OpenAudio();
         Checked(av_dict_set(&output->metadata, "timecode", layout.timecode.c_str(), 0), "timecode");
+        Checked(av_dict_set(&output->metadata, "creation_time",
+                            CreationTimeText(layout.creationTime).c_str(), 0),
+                "creation time");
+        if (layout.reproducible) output->flags |= AVFMT_FLAG_BITEXACT;
         io = DescriptorOutput(descriptor);
         output->pb = io.get();
         output->flags |= AVFMT_FLAG_CUSTOM_IO;

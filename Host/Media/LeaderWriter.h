@@ -33,6 +33,12 @@ struct LeaderStreams {
     // The first frame's timecode, HH:MM:SS:FF (';' before the frames for
     // drop-frame), written as the container's timecode.
     std::string timecode = "00:00:00:00";
+    // When the file says it was made: seconds since 1970-01-01 00:00:00 UTC.
+    int64_t creationTime = 0;
+    // Whether the same streams and pictures must make the same bytes: the
+    // muxers then draw no identifiers at random and write no library versions
+    // (FFmpeg's bitexact).
+    bool reproducible = false;
 };
 
 // Why a leader of these streams cannot be written: the container does not

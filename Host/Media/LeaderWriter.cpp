@@ -145,6 +145,25 @@ std::string WhyNotWritable(const LeaderStreams& streams) {
         return std::string(codec.description) + " needs a frame of at least " +
                std::to_string(codec.minWidth) + "x" + std::to_string(codec.minHeight);
     }
+    if (streams.interlaced) {
+        const auto& able = container.interlacedCodecs;
+        if (std::find(able.begin(), able.end(), streams.codec) == able.end()) {
+            std::string names;
+            for (const VideoCodec other : able) {
+                names += (names.empty() ? "" : ", ") + std::string(FormatOf(other).name);
+            }
+            return std::string(container.description) + " cannot carry interlaced " +
+                   std::string(codec.description) + "; " +
+                   (names.empty() ? std::string("it carries no interlaced video")
+                                  : "its interlaced codecs are " + names);
+        }
+        if (streams.rateNumerator > 30 * streams.rateDenominator) {
+            return "interlaced video runs at 30 frames a second at most (60 fields)";
+        }
+    }
+    if (streams.sampleAspectNumerator < 1 || streams.sampleAspectDenominator < 1) {
+        return "a sample aspect ratio needs two positive numbers";
+    }
     if (streams.channelCount < 1) return "a leader needs at least one audio channel";
     return "";
 }
@@ -204,7 +223,14 @@ struct LeaderWriter::Streams {
         context.pix_fmt = AV_PIX_FMT_YUV422P10LE;
         context.time_base = {layout.rateDenominator, layout.rateNumerator};
         context.framerate = {layout.rateNumerator, layout.rateDenominator};
-        context.field_order = AV_FIELD_PROGRESSIVE;
+        context.field_order = !layout.interlaced     ? AV_FIELD_PROGRESSIVE
+                              : layout.topFieldFirst ? AV_FIELD_TT
+                                                     : AV_FIELD_BB;
+        if (layout.interlaced && FormatOf(layout.codec).interlacing == Interlacing::kCoded) {
+            context.flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+        }
+        context.sample_aspect_ratio = {layout.sampleAspectNumerator,
+                                       layout.sampleAspectDenominator};
         context.thread_count = 0;  // as many as the machine has cores
         context.thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         TagColour(TagsOf(layout.colour), context);
@@ -216,6 +242,7 @@ struct LeaderWriter::Streams {
         OpenVideoEncoder();
         videoStream = &NewStream(*video);
         videoStream->avg_frame_rate = video->framerate;
+        videoStream->sample_aspect_ratio = video->sample_aspect_ratio;
         reusesPackets = FormatOf(layout.codec).reusesPackets && !EncodesEveryFrame();
     }
 
@@ -302,6 +329,9 @@ struct LeaderWriter::Streams {
         CopyPlane(next.cb, next.width / 2, next.height, *frame, 1);
         CopyPlane(next.cr, next.width / 2, next.height, *frame, 2);
         TagColour(TagsOf(layout.colour), *frame);
+        frame->interlaced_frame = layout.interlaced ? 1 : 0;
+        frame->top_field_first = layout.topFieldFirst ? 1 : 0;
+        frame->sample_aspect_ratio = video->sample_aspect_ratio;
         pictureFrame = std::move(frame);
     }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct StillCase {
     const char* blackSeconds;  // "0": bars only
 };
 
+void PrintTo(const StillCase& c, std::ostream* out) {
+    *out << c.codec << " with " << c.blackSeconds << " s of black";
+}
+
 class LeaderPacketReuse : public hosttests::ScratchFolderTest,
                           public testing::WithParamInterface<StillCase> {
   protected:
@@ -28,19 +33,10 @@ class LeaderPacketReuse : public hosttests::ScratchFolderTest,
         const fs::path file = mRoot / name;
         std::vector<std::string> arguments = {
             std::string("BARSANDTONE_ENCODE_EVERY_FRAME=") + (encodeEveryFrame ? "1" : "0"),
-            BARSANDTONE_PROGRAM,
-            "leader",
-            "--frame-size",
-            "320x180",
-            "--codec",
-            GetParam().codec,
-            "--bars-seconds",
-            "2",
-            "--black-seconds",
-            GetParam().blackSeconds,
-            "--channels",
-            "5.1",
-            file.string()};
+            // The same date in both files.
+            "SOURCE_DATE_EPOCH=1766620800", BARSANDTONE_PROGRAM, "leader", "--frame-size",
+            "320x180", "--codec", GetParam().codec, "--bars-seconds", "2", "--black-seconds",
+            GetParam().blackSeconds, "--channels", "5.1", file.string()};
         const hosttests::Outcome outcome = hosttests::RunProgram("env", arguments, mRoot);
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
         return file;

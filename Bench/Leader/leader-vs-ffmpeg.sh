@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# The leader against FFmpeg's own command line, run side by side: a 1920x1080
-# 25 fps ProRes 422 HQ leader of 60 s with 5.1 tone written by `barsandtone
-# leader` and the same file made by ffmpeg from its smptehdbars and sine
-# sources; then the leader's peak memory for 10 s and 600 s. Prints each run
-# and the medians. docs/benchmarks-leader.md explains the figures.
+# The leader against FFmpeg's own command line, run side by side: for each
+# codec and raster, a 25 fps leader of 60 s with 5.1 tone written by
+# `barsandtone leader` (reusing the packet of each still picture) and the same
+# file made by ffmpeg from its smptehdbars and sine sources, each run's wall
+# and processor time side by side; then the leader's peak memory for 10 s and
+# 600 s. docs/benchmarks-leader.md explains the figures.
 #
 # Usage: Bench/Leader/leader-vs-ffmpeg.sh [BUILD_DIR] [REPETITIONS]
 #   BUILD_DIR    a build tree with bin/barsandtone (default: build/default)
-#   REPETITIONS  runs of each program, alternating (default: 5)
+#   REPETITIONS  runs of each program, alternating (default: 3)
+# Environment:
+#   CODECS   the codecs to run (default: prores-hq dnxhr-hqx v210 ffv1)
+#   SIZES    the rasters (default: 1920x1080 3840x2160)
+#   LENGTH   the leader's length in seconds (default: 60)
+#   EVERY=1  also time the leader with BARSANDTONE_ENCODE_EVERY_FRAME=1
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/default}
-repetitions=${2:-5}
+repetitions=${2:-3}
+codecs=${CODECS:-prores-hq dnxhr-hqx v210 ffv1}
+sizes=${SIZES:-1920x1080 3840x2160}
+seconds=${LENGTH:-60}
 program="$build/bin/barsandtone"
 [ -x "$program" ] || { echo "no $program; build the default preset first" >&2; exit 1; }
 work=$(mktemp -d)
@@ -25,34 +34,57 @@ measure() {
   awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$work/time"
 }
 
+# The container each codec is timed in, and FFmpeg's options for the same stream.
+extension_of() { case $1 in ffv1) echo mkv ;; *) echo mov ;; esac; }
+ffmpeg_codec() {
+  case $1 in
+    prores-hq) echo "-c:v prores_ks -profile:v 3" ;;
+    dnxhr-hqx) echo "-c:v dnxhd -profile:v dnxhr_hqx" ;;
+    v210) echo "-c:v v210" ;;
+    ffv1) echo "-c:v ffv1 -level 3 -g 1" ;;
+  esac
+}
+
+# leader CODEC SIZE SECONDS [ENV...]
 leader() {
-  measure "$program" leader --frame-size 1920x1080 --rate 25 --codec prores-hq --channels 5.1 \
-    --bars-seconds "$1" --black-seconds 0 "$work/leader.mov"
+  measure env "${@:4}" "$program" leader --frame-size "$2" --rate 25 --codec "$1" --channels 5.1 \
+    --bars-seconds "$3" --black-seconds 0 "$work/leader.$(extension_of "$1")"
 }
 
+# ffmpeg_leader CODEC SIZE SECONDS
 ffmpeg_leader() {
-  measure ffmpeg -v error -y -f lavfi -i "smptehdbars=s=1920x1080:r=25:d=$1" \
-    -f lavfi -i "sine=f=1000:r=48000:d=$1" -af "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0" \
-    -c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le -c:a pcm_s24le "$work/ffmpeg.mov"
+  # shellcheck disable=SC2046
+  measure ffmpeg -v error -y -f lavfi -i "smptehdbars=s=$2:r=25:d=$3" \
+    -f lavfi -i "sine=f=1000:r=48000:d=$3" -af "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0" \
+    $(ffmpeg_codec "$1") -pix_fmt yuv422p10le -c:a pcm_s24le "$work/ffmpeg.$(extension_of "$1")"
 }
 
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-echo "60 s 1920x1080 25 fps ProRes 422 HQ, 5.1 PCM 24-bit; $repetitions runs each, alternating"
-echo "run  leader_wall_s leader_cpu_s  ffmpeg_wall_s ffmpeg_cpu_s  wall_ratio cpu_ratio"
-: >"$work/wall"; : >"$work/cpu"
-for run in $(seq "$repetitions"); do
-  read -r ours_wall ours_cpu _ < <(leader 60)
-  read -r theirs_wall theirs_cpu _ < <(ffmpeg_leader 60)
-  wall=$(awk -v a="$ours_wall" -v b="$theirs_wall" 'BEGIN { printf "%.2f", a / b }')
-  cpu=$(awk -v a="$ours_cpu" -v b="$theirs_cpu" 'BEGIN { printf "%.2f", a / b }')
-  echo "$run    $ours_wall $ours_cpu    $theirs_wall $theirs_cpu    $wall $cpu"
-  echo "$wall" >>"$work/wall"; echo "$cpu" >>"$work/cpu"
+echo "${seconds} s at 25 fps, 5.1 PCM 24-bit; $repetitions runs each, alternating"
+for size in $sizes; do
+  for codec in $codecs; do
+    echo "== $codec $size"
+    echo "run  leader_wall_s leader_cpu_s  ffmpeg_wall_s ffmpeg_cpu_s  wall_ratio cpu_ratio"
+    : >"$work/wall"; : >"$work/cpu"; : >"$work/every"
+    for run in $(seq "$repetitions"); do
+      read -r ours_wall ours_cpu _ < <(leader "$codec" "$size" "$seconds")
+      read -r theirs_wall theirs_cpu _ < <(ffmpeg_leader "$codec" "$size" "$seconds")
+      wall=$(ratio "$ours_wall" "$theirs_wall"); cpu=$(ratio "$ours_cpu" "$theirs_cpu")
+      echo "$run    $ours_wall $ours_cpu    $theirs_wall $theirs_cpu    $wall $cpu"
+      echo "$wall" >>"$work/wall"; echo "$cpu" >>"$work/cpu"
+      if [ "${EVERY:-0}" = 1 ]; then
+        read -r every_wall every_cpu _ < <(leader "$codec" "$size" "$seconds" BARSANDTONE_ENCODE_EVERY_FRAME=1)
+        echo "     every frame encoded: $every_wall $every_cpu, wall ratio $(ratio "$every_wall" "$theirs_wall")"
+      fi
+    done
+    echo "median ratio leader / ffmpeg, $codec $size: wall $(median <"$work/wall")," \
+      "processor $(median <"$work/cpu")"
+  done
 done
-echo "median ratio leader / ffmpeg: wall $(median <"$work/wall"), processor $(median <"$work/cpu")" \
-  "(goal: wall <= 1.0)"
 
-read -r _ _ short < <(leader 10)
-read -r _ _ long < <(leader 600)
-echo "peak RSS: 10 s leader $short KB, 600 s leader $long KB," \
-  "ratio $(awk -v a="$long" -v b="$short" 'BEGIN { printf "%.3f", a / b }') (goal <= 1.10)"
+read -r _ _ short < <(leader prores-hq 1920x1080 10)
+read -r _ _ long < <(leader prores-hq 1920x1080 600)
+echo "peak RSS, prores-hq 1920x1080: 10 s leader $short KB, 600 s leader $long KB," \
+  "ratio $(ratio "$long" "$short") (goal <= 1.10)"

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "App/AudibleTone.h"
+#include "App/CreationDate.h"
 #include "App/ExitStatus.h"
 #include "App/FileErrors.h"
 #include "App/ProgressLine.h"
@@ -77,9 +79,31 @@ leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
     streams.rateNumerator = rate.numerator;
     streams.rateDenominator = rate.denominator;
     streams.colour = raster.colour;
+    const media::StandardDefinitionRaster* standard =
+        media::StandardDefinitionRasterOf(streams.width, streams.height);
+    streams.interlaced = options.interlaced;
+    streams.topFieldFirst =
+        options.topFieldFirst.value_or(standard == nullptr || !standard->bottomFieldFirst);
+    if (!options.aspect.empty()) {
+        const auto sampleAspect =
+            media::SampleAspectFor(streams.width, streams.height, options.aspect);
+        if (!sampleAspect) {
+            throw UsageError("--aspect " + options.aspect + " does not fit " +
+                             std::to_string(streams.width) + "x" + std::to_string(streams.height) +
+                             ": only 720x486 and 720x576 take a pixel aspect, and other rasters "
+                             "have square pixels");
+        }
+        std::tie(streams.sampleAspectNumerator, streams.sampleAspectDenominator) = *sampleAspect;
+    } else if (standard != nullptr) {
+        streams.sampleAspectNumerator = standard->narrow[0];
+        streams.sampleAspectDenominator = standard->narrow[1];
+    }
     streams.sampleRate = static_cast<int32_t>(options.sampleRate);
     streams.channelCount = options.channelCount;
     streams.timecode = start.Text();
+    const CreationDate date = FileCreationDate();
+    streams.creationTime = date.secondsSinceEpoch;
+    streams.reproducible = date.reproducible;
     const std::string refusal = media::WhyNotWritable(streams);
     if (!refusal.empty()) throw UsageError(refusal);
     const std::string lack = media::FitToMemory(streams, media::AvailableMemory());
@@ -113,8 +137,14 @@ void PrintSummary(const leader::LeaderPlan& plan, const clip::ClipSettings& sett
     std::printf("Wrote a line-up leader to %s (%s, %s):\n", file.c_str(),
                 std::string(media::FormatOf(streams.container).description).c_str(),
                 std::string(media::FormatOf(streams.codec).description).c_str());
-    std::printf("  video: %dx%d at %s fps, 10-bit 4:2:2 %s; %s\n", static_cast<int>(streams.width),
-                static_cast<int>(streams.height), std::string(plan.rate.name).c_str(), colour,
+    const std::string scan = !streams.interlaced     ? ""
+                             : streams.topFieldFirst ? " interlaced (top field first)"
+                                                     : " interlaced (bottom field first)";
+    std::printf("  video: %dx%d at %s fps%s, pixel aspect %d:%d, 10-bit 4:2:2 %s; %s\n",
+                static_cast<int>(streams.width), static_cast<int>(streams.height),
+                std::string(plan.rate.name).c_str(), scan.c_str(),
+                static_cast<int>(streams.sampleAspectNumerator),
+                static_cast<int>(streams.sampleAspectDenominator), colour,
                 SectionsText(plan).c_str());
     std::printf(
         "  audio: %s%s; %s at %d Hz, 24-bit PCM\n", clip::AudioKind(settings.record).c_str(),

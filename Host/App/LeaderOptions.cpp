@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 
 #include "App/HelpText.h"
 #include "App/OptionValues.h"
@@ -15,6 +16,23 @@ namespace barsandtone::app {
 namespace {
 
 constexpr double kLongestSection = 3600.0;  // seconds
+
+// The one of `names` that `text` is; the first is false, the second true.
+bool ParseEitherOf(std::string_view option, std::string_view text,
+                   const std::array<std::string_view, 2>& names) {
+    if (text == names[0]) return false;
+    if (text == names[1]) return true;
+    throw UsageError(std::string(option) + " must be " + std::string(names[0]) + " or " +
+                     std::string(names[1]) + ", not " + Quoted(text));
+}
+constexpr std::array<std::string_view, 2> kScans = {"progressive", "interlaced"};
+constexpr std::array<std::string_view, 2> kFieldOrders = {"bff", "tff"};
+
+std::string AspectNames() {
+    std::vector<std::string> names;
+    for (const std::string_view aspect : media::DisplayAspects()) names.emplace_back(aspect);
+    return NameList(names, " or ");
+}
 
 // One line a container: its extension, name and codecs, its default first.
 std::string ContainerLines() {
@@ -101,6 +119,17 @@ The leader:
   --frame-size WxH       even sides, up to 8192x8192, for DNxHR HQX 8192x8176
                          (default 1920x1080); a frame whose encoding needs
                          more memory than is free is refused before writing
+  --scan SCAN            progressive (default) or interlaced: each frame two
+                         fields, the rate still the frame's (25 for 1080i25)
+  --field-order ORDER    tff or bff, the field first in time of interlaced video
+                         (default tff; bff for 720x486)
+)TEXT" +
+           OptionHelp("--aspect RATIO",
+                      AspectNames() +
+                          ": the display aspect; for 720x486 and 720x576 it sets the pixel aspect "
+                          "(4:3, the default: 10:11 and 12:11; 16:9 anamorphic: 40:33 and 16:11), "
+                          "other rasters have square pixels") +
+           R"TEXT(
 )TEXT" +
            OptionHelp("--pixel-format NAME",
                       PixelFormatChoices() +
@@ -169,12 +198,27 @@ void LeaderOptions::Register(CLI::App& command) {
     }
     AddValueOption(command, "--timecode", [this](std::string_view v) { timecode = v; });
     command.add_flag("--non-drop", nonDrop);
+    AddValueOption(command, "--scan",
+                   [this](std::string_view v) { interlaced = ParseEitherOf("--scan", v, kScans); });
+    AddValueOption(command, "--field-order", [this](std::string_view v) {
+        topFieldFirst = ParseEitherOf("--field-order", v, kFieldOrders);
+    });
+    AddValueOption(command, "--aspect", [this](std::string_view v) {
+        const auto aspects = media::DisplayAspects();
+        if (std::find(aspects.begin(), aspects.end(), v) == aspects.end()) {
+            throw UsageError("--aspect must be " + AspectNames() + ", not " + Quoted(v));
+        }
+        aspect = v;
+    });
     AddValueOption(command, "FILE", [this](std::string_view v) { file = v; });
 }
 
 void LeaderOptions::Finish(std::span<const std::string> surplus) const {
     if (file.empty() || !surplus.empty()) throw UsageError("leader needs exactly one output file");
     CheckClipOptions(*this);
+    if (topFieldFirst && !interlaced) {
+        throw UsageError("--field-order is for interlaced video: add --scan interlaced");
+    }
 }
 
 }  // namespace barsandtone::app

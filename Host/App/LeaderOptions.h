@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ struct LeaderOptions : ClipOptions {
     std::vector<double> sectionSeconds;
     std::string timecode = "00:58:30:00";  // of the first frame
     bool nonDrop = false;
+    bool interlaced = false;
+    std::optional<bool> topFieldFirst;  // none: by raster (bottom first for 720x486)
+    std::string aspect;                 // empty: 4:3 for SD, square pixels for the rest
 
     void Register(CLI::App& command);
     // surplus: the operands after FILE. Raises UsageError.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -8,6 +10,13 @@ namespace barsandtone::media {
 
 // The video codecs a leader is written with, each 10-bit 4:2:2.
 enum class VideoCodec { kProResHq, kDnxhrHqx, kV210, kFfv1 };
+
+// What a codec does with interlaced video.
+enum class Interlacing {
+    kRefused,  // FFmpeg's encoder codes progressive frames only
+    kFlagged,  // the frame is stored as it is (lossless, uncompressed); the stream says interlaced
+    kCoded,    // the encoder codes the two fields as interlaced
+};
 
 struct VideoCodecFormat {
     VideoCodec codec;
@@ -33,6 +42,14 @@ struct VideoCodecFormat {
     int level;
     std::string_view optionName;
     std::string_view optionValue;
+    // A key frame every this many frames; 0: the encoder's own choice.
+    int keyFrameInterval;
+    // Each frame is coded on its own, with nothing carried from the frame
+    // before (no counter, no prediction): the packet of a picture equal to
+    // the last one is the last packet, byte for byte, so the writer may write
+    // it again instead of encoding the picture. Set only where a test proves it.
+    bool reusesPackets;
+    Interlacing interlacing;
 };
 
 // The file formats a leader is written in.
@@ -45,6 +62,10 @@ struct ContainerFormat {
     std::string_view muxer;        // FFmpeg's muxer
     // The codecs it carries, its default first.
     std::span<const VideoCodec> codecs;
+    // Those of them whose interlaced video it carries flagged as interlaced,
+    // with the field order, as FFmpeg's muxer writes them (its MXF muxer
+    // flags no interlaced ProRes).
+    std::span<const VideoCodec> interlacedCodecs;
     // 0: any sample rate; else the one rate the format's muxer writes.
     int32_t onlySampleRate;
 };
@@ -61,5 +82,28 @@ const VideoCodecFormat* VideoCodecNamed(std::string_view name);
 const ContainerFormat* ContainerForFile(const std::filesystem::path& file);
 
 bool Carries(const ContainerFormat& container, VideoCodec codec);
+
+// The SD rasters: BT.601's 13.5 MHz sampling makes their pixels other than
+// square, and 525-line video runs bottom field first.
+struct StandardDefinitionRaster {
+    int32_t width, height;
+    bool bottomFieldFirst;
+    // The sample aspect ratio at a display of 4:3 and of 16:9 (anamorphic),
+    // as FFmpeg and the usual players take them.
+    int32_t narrow[2];
+    int32_t wide[2];
+};
+std::span<const StandardDefinitionRaster> StandardDefinitionRasters();
+const StandardDefinitionRaster* StandardDefinitionRasterOf(int32_t width, int32_t height);
+
+// The display aspects a leader may be asked for: "4:3" and "16:9".
+std::span<const std::string_view> DisplayAspects();
+
+// The sample aspect ratio, {numerator, denominator}, that shows a frame of
+// width x height at `aspect` (one of DisplayAspects): the table's for the SD
+// rasters, square pixels for a raster whose sides already have that ratio;
+// none for other rasters.
+std::optional<std::pair<int32_t, int32_t>> SampleAspectFor(int32_t width, int32_t height,
+                                                           std::string_view aspect);
 
 }  // namespace barsandtone::media

@@ -1,8 +1,12 @@
 #include "Media/LeaderWriter.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
+#include <string_view>
 
 #include "Media/FFmpegHandles.h"
 #include "Media/MediaError.h"
@@ -55,6 +59,7 @@ void ChooseProfile(const VideoCodecFormat& codec, AVCodecContext& context) {
     }
     if (codec.profile != FF_PROFILE_UNKNOWN) context.profile = codec.profile;
     if (codec.level != FF_LEVEL_UNKNOWN) context.level = codec.level;
+    if (codec.keyFrameInterval != 0) context.gop_size = codec.keyFrameInterval;
 }
 
 AVChannelLayout LayoutOf(int32_t channelCount) {
@@ -76,6 +81,23 @@ const AVCodec& EncoderNamed(std::string_view name) {
     const AVCodec* codec = avcodec_find_encoder_by_name(std::string(name).c_str());
     if (codec == nullptr) throw MediaError("this FFmpeg has no " + std::string(name) + " encoder");
     return *codec;
+}
+
+// BARSANDTONE_ENCODE_EVERY_FRAME=1 sends every picture to the encoder, even
+// one equal to the last: the way to show that reusing packets changes no byte.
+bool EncodesEveryFrame() {
+    const char* setting = std::getenv("BARSANDTONE_ENCODE_EVERY_FRAME");
+    return setting != nullptr && std::string_view(setting) == "1";
+}
+
+// ISO 8601 in UTC, as FFmpeg's muxers read their creation_time.
+std::string CreationTimeText(int64_t seconds) {
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    if (gmtime_r(&time, &parts) == nullptr) throw MediaError("a creation time out of range");
+    std::array<char, 40> text{};
+    std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%S.000000Z", &parts);
+    return text.data();
 }
 
 void CopyPlane(const std::vector<uint16_t>& plane, int32_t samplesPerLine, int32_t lines,
@@ -120,6 +142,25 @@ std::string WhyNotWritable(const LeaderStreams& streams) {
                std::to_string(streams.width) + "x" + std::to_string(streams.height) + " has " +
                std::to_string(blocks);
     }
+    if (streams.interlaced) {
+        const auto& able = container.interlacedCodecs;
+        if (std::find(able.begin(), able.end(), streams.codec) == able.end()) {
+            std::string names;
+            for (const VideoCodec other : able) {
+                names += (names.empty() ? "" : ", ") + std::string(FormatOf(other).name);
+            }
+            return std::string(container.description) + " cannot carry interlaced " +
+                   std::string(codec.description) + "; " +
+                   (names.empty() ? std::string("it carries no interlaced video")
+                                  : "its interlaced codecs are " + names);
+        }
+        if (streams.rateNumerator > 30 * streams.rateDenominator) {
+            return "interlaced video runs at 30 frames a second at most (60 fields)";
+        }
+    }
+    if (streams.sampleAspectNumerator < 1 || streams.sampleAspectDenominator < 1) {
+        return "a sample aspect ratio needs two positive numbers";
+    }
     if (streams.channelCount < 1) return "a leader needs at least one audio channel";
     return "";
 }
@@ -135,7 +176,17 @@ struct LeaderWriter::Streams {
     PacketPtr packet = NewPacket();
     // The frame that holds the last picture for the encoder.
     FramePtr pictureFrame;
+    // Whether a repeated picture writes the last picture's packet again.
+    bool reusesPackets = false;
+    // When reusing: the last packet out of the video encoder, in its time
+    // base. Once the encoder has been drained to get the last picture's, the
+    // next new picture reopens the encoder.
+    PacketPtr picturePacket = NewPacket();
+    bool drained = false;
+    FramePtr audioFrame;
+    int audioCapacity = 0;  // the sample frames audioFrame has room for
     int64_t frames = 0;
+    int64_t encodedFrames = 0;
     int64_t samples = 0;
 
     AVStream& NewStream(AVCodecContext& context) {
@@ -160,7 +211,7 @@ struct LeaderWriter::Streams {
                 std::string("cannot encode with ") + codec.name);
     }
 
-    void OpenVideo() {
+    void OpenVideoEncoder() {
         const AVCodec& codec = EncoderNamed(FormatOf(layout.codec).encoder);
         video = NewEncoder(codec);
         AVCodecContext& context = *video;
@@ -169,14 +220,27 @@ struct LeaderWriter::Streams {
         context.pix_fmt = AV_PIX_FMT_YUV422P10LE;
         context.time_base = {layout.rateDenominator, layout.rateNumerator};
         context.framerate = {layout.rateNumerator, layout.rateDenominator};
-        context.field_order = AV_FIELD_PROGRESSIVE;
+        context.field_order = !layout.interlaced     ? AV_FIELD_PROGRESSIVE
+                              : layout.topFieldFirst ? AV_FIELD_TT
+                                                     : AV_FIELD_BB;
+        if (layout.interlaced && FormatOf(layout.codec).interlacing == Interlacing::kCoded) {
+            context.flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+        }
+        context.sample_aspect_ratio = {layout.sampleAspectNumerator,
+                                       layout.sampleAspectDenominator};
         context.thread_count = layout.encoderThreads;
         context.thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         TagColour(TagsOf(layout.colour), context);
         ChooseProfile(FormatOf(layout.codec), context);
         OpenEncoder(codec, context);
-        videoStream = &NewStream(context);
-        videoStream->avg_frame_rate = context.framerate;
+    }
+
+    void OpenVideo() {
+        OpenVideoEncoder();
+        videoStream = &NewStream(*video);
+        videoStream->avg_frame_rate = video->framerate;
+        videoStream->sample_aspect_ratio = video->sample_aspect_ratio;
+        reusesPackets = FormatOf(layout.codec).reusesPackets && !EncodesEveryFrame();
     }
 
     void OpenAudio() {
@@ -205,22 +269,51 @@ struct LeaderWriter::Streams {
         OpenVideo();
         OpenAudio();
         Checked(av_dict_set(&output->metadata, "timecode", layout.timecode.c_str(), 0), "timecode");
+        Checked(av_dict_set(&output->metadata, "creation_time",
+                            CreationTimeText(layout.creationTime).c_str(), 0),
+                "creation time");
+        if (layout.reproducible) output->flags |= AVFMT_FLAG_BITEXACT;
         io = DescriptorOutput(descriptor);
         output->pb = io.get();
         output->flags |= AVFMT_FLAG_CUSTOM_IO;
         Checked(avformat_write_header(output.get(), nullptr), "cannot start the file");
     }
 
-    // Hands every packet the encoder has ready to the muxer.
-    void Drain(AVCodecContext& context, AVStream& stream) {
+    // Hands every packet the encoder has ready to the muxer; `last`, when
+    // given, keeps a reference to the last of them.
+    void Drain(AVCodecContext& context, AVStream& stream, AVPacket* last = nullptr) {
         for (;;) {
             const int result = avcodec_receive_packet(&context, packet.get());
             if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
             Checked(result, "encoding failed");
-            av_packet_rescale_ts(packet.get(), context.time_base, stream.time_base);
-            packet->stream_index = stream.index;
-            Checked(av_interleaved_write_frame(output.get(), packet.get()), "writing failed");
+            if (last != nullptr) {
+                av_packet_unref(last);
+                Checked(av_packet_ref(last, packet.get()), "out of memory for a packet");
+            }
+            WritePacket(context, stream);
         }
+    }
+
+    void WritePacket(AVCodecContext& context, AVStream& stream) {
+        av_packet_rescale_ts(packet.get(), context.time_base, stream.time_base);
+        packet->stream_index = stream.index;
+        Checked(av_interleaved_write_frame(output.get(), packet.get()), "writing failed");
+    }
+
+    // The last picture's packet again, as the encoder would have made it for
+    // this frame: only the timestamps differ.
+    void RepeatPicturePacket() {
+        if (!pictureFrame) throw MediaError("a repeated picture before the first one");
+        if (!drained) {
+            // The encoder's frame threads hold the last picture's packet back
+            // until more pictures come; draining hands it over.
+            Checked(avcodec_send_frame(video.get(), nullptr), "encoding failed");
+            Drain(*video, *videoStream, picturePacket.get());
+            drained = true;
+        }
+        Checked(av_packet_ref(packet.get(), picturePacket.get()), "out of memory for a packet");
+        packet->pts = packet->dts = frames++;
+        WritePacket(*video, *videoStream);
     }
 
     void KeepPicture(const Picture422& next) {
@@ -233,6 +326,9 @@ struct LeaderWriter::Streams {
         CopyPlane(next.cb, next.width / 2, next.height, *frame, 1);
         CopyPlane(next.cr, next.width / 2, next.height, *frame, 2);
         TagColour(TagsOf(layout.colour), *frame);
+        frame->interlaced_frame = layout.interlaced ? 1 : 0;
+        frame->top_field_first = layout.topFieldFirst ? 1 : 0;
+        frame->sample_aspect_ratio = video->sample_aspect_ratio;
         pictureFrame = std::move(frame);
     }
 
@@ -243,6 +339,10 @@ struct LeaderWriter::Streams {
                              std::to_string(layout.width) + "x" + std::to_string(layout.height));
         }
         KeepPicture(next);
+        if (drained) {
+            OpenVideoEncoder();
+            drained = false;
+        }
         EncodeKeptPicture();
     }
 
@@ -252,8 +352,9 @@ struct LeaderWriter::Streams {
         FramePtr frame = NewFrame();
         Checked(av_frame_ref(frame.get(), pictureFrame.get()), "out of memory for a frame");
         frame->pts = frames++;
+        ++encodedFrames;
         Checked(avcodec_send_frame(video.get(), frame.get()), "encoding failed");
-        Drain(*video, *videoStream);
+        Drain(*video, *videoStream, reusesPackets ? picturePacket.get() : nullptr);
     }
 
     void EncodeAudio(std::span<const int32_t> codes) {
@@ -262,24 +363,40 @@ struct LeaderWriter::Streams {
             throw MediaError("an audio block that is not a whole number of sample frames");
         }
         if (codes.empty()) return;
-        FramePtr frame = NewFrame();
-        frame->format = AV_SAMPLE_FMT_S32;
-        frame->sample_rate = layout.sampleRate;
-        frame->nb_samples = static_cast<int>(codes.size() / channels);
-        Checked(av_channel_layout_copy(&frame->ch_layout, &audio->ch_layout), "channel layout");
-        Checked(av_frame_get_buffer(frame.get(), 0), "out of memory for audio");
-        auto* samples32 = reinterpret_cast<int32_t*>(frame->data[0]);
+        AVFrame& frame = AudioFrame(static_cast<int>(codes.size() / channels));
+        auto* samples32 = reinterpret_cast<int32_t*>(frame.data[0]);
         std::transform(codes.begin(), codes.end(), samples32,
                        [](int32_t code) { return std::clamp(code, -8388608, 8388607) * 256; });
-        frame->pts = samples;
-        samples += frame->nb_samples;
-        Checked(avcodec_send_frame(audio.get(), frame.get()), "encoding failed");
+        frame.pts = samples;
+        samples += frame.nb_samples;
+        Checked(avcodec_send_frame(audio.get(), &frame), "encoding failed");
         Drain(*audio, *audioStream);
     }
 
+    // One frame for every frame's sound, grown when a longer one comes: the
+    // PCM encoder copies the samples out and lets go of it.
+    AVFrame& AudioFrame(int sampleFrames) {
+        if (!audioFrame || audioCapacity < sampleFrames) {
+            FramePtr frame = NewFrame();
+            frame->format = AV_SAMPLE_FMT_S32;
+            frame->sample_rate = layout.sampleRate;
+            frame->nb_samples = sampleFrames;
+            Checked(av_channel_layout_copy(&frame->ch_layout, &audio->ch_layout), "channel layout");
+            Checked(av_frame_get_buffer(frame.get(), 0), "out of memory for audio");
+            audioFrame = std::move(frame);
+            audioCapacity = sampleFrames;
+        }
+        audioFrame->nb_samples = audioCapacity;
+        Checked(av_frame_make_writable(audioFrame.get()), "out of memory for audio");
+        audioFrame->nb_samples = sampleFrames;
+        return *audioFrame;
+    }
+
     void Finish() {
-        Checked(avcodec_send_frame(video.get(), nullptr), "encoding failed");
-        Drain(*video, *videoStream);
+        if (!drained) {
+            Checked(avcodec_send_frame(video.get(), nullptr), "encoding failed");
+            Drain(*video, *videoStream);
+        }
         Checked(avcodec_send_frame(audio.get(), nullptr), "encoding failed");
         Drain(*audio, *audioStream);
         Checked(av_write_trailer(output.get()), "writing failed");
@@ -302,12 +419,20 @@ void LeaderWriter::WriteFrame(const Picture422& picture, std::span<const int32_t
 }
 
 void LeaderWriter::RepeatFrame(std::span<const int32_t> audio) {
-    mStreams->EncodeKeptPicture();
+    if (mStreams->reusesPackets) {
+        mStreams->RepeatPicturePacket();
+    } else {
+        mStreams->EncodeKeptPicture();
+    }
     mStreams->EncodeAudio(audio);
 }
 
 void LeaderWriter::Finish() {
     mStreams->Finish();
+}
+
+int64_t LeaderWriter::EncodedFrames() const {
+    return mStreams->encodedFrames;
 }
 
 }  // namespace barsandtone::media

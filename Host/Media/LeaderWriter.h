@@ -15,8 +15,8 @@ namespace barsandtone::media {
 // bt470bg for 625; both with BT.709's transfer curve, which BT.601 shares).
 enum class ColourStandard { kBt709, kBt601Lines525, kBt601Lines625 };
 
-// What a leader file holds: one progressive 10-bit 4:2:2 video stream and one
-// 24-bit PCM sound stream.
+// What a leader file holds: one 10-bit 4:2:2 video stream and one 24-bit PCM
+// sound stream.
 struct LeaderStreams {
     Container container = Container::kQuickTime;
     VideoCodec codec = VideoCodec::kProResHq;
@@ -26,6 +26,13 @@ struct LeaderStreams {
     int32_t rateNumerator = 25;
     int32_t rateDenominator = 1;
     ColourStandard colour = ColourStandard::kBt709;
+    // Interlaced frames hold two fields, the first in time on the top line or
+    // the one below it; the frame rate stays the frame rate (25 for 50 fields).
+    bool interlaced = false;
+    bool topFieldFirst = true;
+    // The sample (pixel) aspect ratio; SampleAspectFor gives it for a display aspect.
+    int32_t sampleAspectNumerator = 1;
+    int32_t sampleAspectDenominator = 1;
     int32_t sampleRate = 48000;
     // 1 mono, 2 stereo, 6 5.1 (in the order L R C LFE Ls Rs, labelled with the
     // container's 5.1 layout); other counts carry no layout.
@@ -35,12 +42,20 @@ struct LeaderStreams {
     std::string timecode = "00:00:00:00";
     // The video encoder's threads; 0: FFmpeg's choice, about one per core.
     int32_t encoderThreads = 0;
+    // When the file says it was made: seconds since 1970-01-01 00:00:00 UTC.
+    int64_t creationTime = 0;
+    // Whether the same streams and pictures must make the same bytes: the
+    // muxers then draw no identifiers at random and write no library versions
+    // (FFmpeg's bitexact).
+    bool reproducible = false;
 };
 
 // Why a leader of these streams cannot be written: the container does not
 // carry the codec (the message lists those it does) or the sample rate, the
-// frame is smaller or larger than the encoder takes or not of even sides, or
-// there is no channel. Empty when it can be written.
+// frame is smaller or larger than the encoder takes or not of even sides, the
+// codec cannot carry interlaced video (the message lists those that can) or
+// the rate is too high for it, or there is no channel. Empty when it can be
+// written.
 std::string WhyNotWritable(const LeaderStreams& streams);
 
 // Writes a leader file through FFmpeg's libraries, frame by frame: each
@@ -71,6 +86,10 @@ class LeaderWriter {
     // Drains the encoders, writes the trailer and flushes every byte to the
     // descriptor. Raises MediaError; the file is complete only when this returns.
     void Finish();
+
+    // How many frames have gone to the video encoder: fewer than were
+    // written when repeats reuse the last picture's packet.
+    int64_t EncodedFrames() const;
 
   private:
     struct Streams;

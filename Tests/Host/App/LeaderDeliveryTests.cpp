@@ -1,0 +1,234 @@
+// `barsandtone leader` for delivery: the file's creation date, and the
+// choices broadcasters ask for, read back with ffprobe and mediainfo.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "OutsideTools.h"
+#include "ScratchFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hosttests::Outcome;
+using hosttests::ShellQuoted;
+using hosttests::ToolOutput;
+
+class LeaderDelivery : public hosttests::ScratchFolderTest {
+  protected:
+    // Runs `barsandtone leader` with `environment` ("NAME=value" each) set.
+    Outcome Run(const std::vector<std::string>& environment,
+                const std::vector<std::string>& options) const {
+        std::vector<std::string> arguments = environment;
+        arguments.insert(arguments.end(), {BARSANDTONE_PROGRAM, "leader"});
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return hosttests::RunProgram("env", arguments, mRoot);
+    }
+
+    // A short small leader; the run must succeed.
+    fs::path Leader(const std::string& name, std::vector<std::string> options,
+                    const std::vector<std::string>& environment = {}) const {
+        const fs::path file = mRoot / name;
+        options.insert(options.end(), {"--bars-seconds", "1", "--black-seconds", "1"});
+        options.push_back(file.string());
+        const Outcome outcome = Run(environment, options);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+        return file;
+    }
+};
+
+// What mediainfo says of a file's general part (General) or its first video
+// stream (Video): `field` as its --Inform template names it.
+std::string MediaInfo(const fs::path& file, const std::string& part, const std::string& field) {
+    return hosttests::Trimmed(ToolOutput("mediainfo " +
+                                         ShellQuoted("--Inform=" + part + ";%" + field + "%") +
+                                         " " + ShellQuoted(file.string())));
+}
+
+// ---------------------------------------------------------------------------
+// The creation date.
+
+// 1766620800 s after 1970-01-01 is 2025-12-25 00:00:00 UTC (`date -u -d @1766620800`).
+constexpr const char* kEpoch = "SOURCE_DATE_EPOCH=1766620800";
+
+TEST_F(LeaderDelivery, TheSameSourceDateEpochMakesTheSameBytesInEveryContainer) {
+    struct Case {
+        const char* extension;
+        const char* dateTag;  // where ffprobe shows the date
+    };
+    constexpr Case kCases[] = {{".mov", "format_tags=creation_time"},
+                               {".mxf", "format_tags=modification_date"},
+                               {".mkv", "format_tags=creation_time"}};
+    for (const Case& c : kCases) {
+        const fs::path first = Leader(std::string("first") + c.extension,
+                                      {"--frame-size", "320x180", "--channels", "5.1"}, {kEpoch});
+        const fs::path second = Leader(std::string("second") + c.extension,
+                                       {"--frame-size", "320x180", "--channels", "5.1"}, {kEpoch});
+        const std::string bytes = hosttests::ReadFile(first);
+        ASSERT_FALSE(bytes.empty()) << c.extension;
+        EXPECT_TRUE(bytes == hosttests::ReadFile(second)) << c.extension << " files differ";
+        const auto format = hosttests::ProbeStream(first.string(), "v:0", c.dateTag);
+        const std::string tag = std::string(c.dateTag).substr(std::string("format_tags=").size());
+        EXPECT_EQ(format.at("TAG:" + tag), "2025-12-25T00:00:00.000000Z") << c.extension;
+    }
+}
+
+TEST_F(LeaderDelivery, WithoutSourceDateEpochAFileIsDatedNow) {
+    std::array<char, 16> today{};
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    std::strftime(today.data(), today.size(), "%Y-%m-%d", &parts);
+    for (const char* name : {"now.mxf", "now.mov", "now.mkv"}) {
+        const fs::path file = Leader(name, {"--frame-size", "320x180"});
+        // MXF showed 0-00-00 when no date was written.
+        const std::string encoded = MediaInfo(file, "General", "Encoded_Date");
+        EXPECT_NE(encoded.find(today.data()), std::string::npos) << name << ": " << encoded;
+    }
+}
+
+TEST_F(LeaderDelivery, AMalformedSourceDateEpochIsRefusedBeforeAnythingIsWritten) {
+    for (const char* setting : {"SOURCE_DATE_EPOCH=", "SOURCE_DATE_EPOCH=12x",
+                                "SOURCE_DATE_EPOCH=-1", "SOURCE_DATE_EPOCH=99999999999999"}) {
+        const fs::path file = mRoot / "refused.mov";
+        const Outcome outcome = Run({setting}, {"--frame-size", "320x180", file.string()});
+        EXPECT_EQ(outcome.exitCode, 2) << setting;
+        EXPECT_NE(outcome.err.find("SOURCE_DATE_EPOCH"), std::string::npos) << outcome.err;
+        EXPECT_FALSE(fs::exists(file)) << setting;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Interlaced rasters and the SD pixel aspect, as ffprobe, mediainfo and
+// GStreamer read them.
+
+struct RasterCase {
+    const char* name;
+    std::vector<std::string> options;
+    const char* extension;
+    // ffprobe's field order and aspects; mediainfo's scan type, scan order
+    // and display aspect. The SD sample aspects are BT.601's as FFmpeg's
+    // tables give them; the display aspects are 720 x SAR : lines, by hand
+    // (720 x 10/11 : 486 = 400:297).
+    const char* fieldOrder;
+    const char* sampleAspect;
+    const char* displayAspect;
+    const char* scanType;
+    const char* scanOrder;
+    const char* mediaInfoAspect;
+    // The ProRes frame header's interlace mode (0 progressive, 1 top field
+    // first, 2 bottom), or -1 for another codec.
+    int proresInterlace;
+    bool gstreamerReadsAspect = true;
+};
+
+void PrintTo(const RasterCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// clang-format off
+const RasterCase kRasterCases[] = {
+    {"486i29.97-prores-mov", {"--frame-size", "720x486", "--rate", "29.97", "--scan", "interlaced"},
+     ".mov", "bb", "10:11", "400:297", "Interlaced", "BFF", "4:3", 2},
+    {"486p29.97-wide-mkv", {"--frame-size", "720x486", "--rate", "29.97", "--aspect", "16:9"},
+     ".mkv", "progressive", "40:33", "1600:891", "Progressive", "", "16:9", -1},
+    {"576i25-wide-ffv1-mkv", {"--frame-size", "720x576", "--scan", "interlaced", "--aspect", "16:9"},
+     ".mkv", "tt", "16:11", "20:11", "Interlaced", "TFF", "16:9", -1},
+    {"576p25-prores-mxf", {"--frame-size", "720x576", "--codec", "prores-hq"},
+     ".mxf", "progressive", "12:11", "15:11", "Progressive", "", "4:3", 0},
+    {"576i25-bff-v210-mov", {"--frame-size", "720x576", "--scan", "interlaced", "--field-order", "bff",
+                            "--codec", "v210"},
+     ".mov", "bb", "12:11", "15:11", "Interlaced", "BFF", "4:3", -1, false},
+    {"1080i25-prores-mov", {"--frame-size", "1920x1080", "--scan", "interlaced"},
+     ".mov", "tt", "1:1", "16:9", "Interlaced", "TFF", "16:9", 1},
+    {"1080i25-bff-prores-mkv", {"--frame-size", "1920x1080", "--scan", "interlaced", "--field-order", "bff",
+                               "--codec", "prores-hq", "--aspect", "16:9"},
+     ".mkv", "bb", "1:1", "16:9", "Interlaced", "BFF", "16:9", 2},
+};
+// clang-format on
+
+class LeaderRaster : public LeaderDelivery, public testing::WithParamInterface<RasterCase> {};
+
+TEST_P(LeaderRaster, IsFlaggedAsAskedForEveryReader) {
+    const RasterCase& c = GetParam();
+    const fs::path file = Leader(std::string("raster") + c.extension, c.options);
+    auto video = hosttests::ProbeStream(
+        file.string(), "v:0", "stream=field_order,sample_aspect_ratio,display_aspect_ratio");
+    EXPECT_EQ(video["field_order"], c.fieldOrder);
+    EXPECT_EQ(video["sample_aspect_ratio"], c.sampleAspect);
+    EXPECT_EQ(video["display_aspect_ratio"], c.displayAspect);
+    EXPECT_EQ(MediaInfo(file, "Video", "ScanType"), c.scanType);
+    EXPECT_EQ(MediaInfo(file, "Video", "ScanOrder"), c.scanOrder);
+    EXPECT_EQ(MediaInfo(file, "Video", "DisplayAspectRatio/String"), c.mediaInfoAspect);
+    // GStreamer says "Pixel aspect ratio: 10/11"; its QuickTime reader takes
+    // no pixel aspect for uncompressed v210 (README).
+    std::string gstreamerAspect = c.sampleAspect;
+    gstreamerAspect.replace(gstreamerAspect.find(':'), 1, "/");
+    const std::string facts =
+        ToolOutput("gst-discoverer-1.0 -v " + ShellQuoted(file.string()) + " 2>&1");
+    EXPECT_NE(facts.find("Pixel aspect ratio: " +
+                         (c.gstreamerReadsAspect ? gstreamerAspect : std::string("1/1"))),
+              std::string::npos)
+        << facts;
+    if (c.proresInterlace >= 0) {
+        // icpf's frame header: its flags byte is the 21st of the packet.
+        const std::string packet = ToolOutput("ffmpeg -v error -i " + ShellQuoted(file.string()) +
+                                              " -map 0:v:0 -c copy -frames:v 1 -f data -");
+        ASSERT_GT(packet.size(), 20u);
+        EXPECT_EQ((static_cast<unsigned char>(packet[20]) >> 2) & 3, c.proresInterlace);
+    }
+    // Every frame decodes.
+    ToolOutput("ffmpeg -v error -xerror -i " + ShellQuoted(file.string()) + " -f null -");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rasters, LeaderRaster, testing::ValuesIn(kRasterCases),
+                         [](const testing::TestParamInfo<RasterCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name;
+                         });
+
+struct Refusal {
+    std::vector<std::string> options;
+    const char* message;
+};
+
+TEST_F(LeaderDelivery, RasterChoicesThatCannotBeMadeAreRefusedBeforeAnythingIsWritten) {
+    const Refusal kRefusals[] = {
+        {{"--scan", "interlaced", "x.mxf"},
+         "MXF OP1a cannot carry interlaced DNxHR HQX; it carries no interlaced video"},
+        {{"--scan", "interlaced", "--codec", "dnxhr-hqx", "x.mov"},
+         "QuickTime cannot carry interlaced DNxHR HQX; its interlaced codecs are prores-hq, v210"},
+        {{"--scan", "interlaced", "--rate", "50", "x.mov"},
+         "interlaced video runs at 30 frames a second at most (60 fields)"},
+        {{"--field-order", "bff", "x.mov"},
+         "--field-order is for interlaced video: add --scan interlaced"},
+        {{"--scan", "fields", "x.mov"}, "--scan must be progressive or interlaced, not \"fields\""},
+        {{"--field-order", "top", "--scan", "interlaced", "x.mov"},
+         "--field-order must be bff or tff, not \"top\""},
+        {{"--aspect", "4:3", "x.mov"},
+         "--aspect 4:3 does not fit 1920x1080: only 720x486 and 720x576 take a pixel aspect, and "
+         "other rasters have square pixels"},
+        {{"--aspect", "14:9", "--frame-size", "720x576", "x.mov"},
+         "--aspect must be 4:3 or 16:9, not \"14:9\""},
+    };
+    for (const Refusal& refusal : kRefusals) {
+        std::vector<std::string> options = refusal.options;
+        options.back() = (mRoot / options.back()).string();
+        const Outcome outcome = Run({}, options);
+        EXPECT_EQ(outcome.exitCode, 2) << refusal.message;
+        EXPECT_NE(outcome.err.find(refusal.message), std::string::npos) << outcome.err;
+        EXPECT_FALSE(fs::exists(options.back())) << refusal.message;
+    }
+}
+
+}  // namespace

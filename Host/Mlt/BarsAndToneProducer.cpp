@@ -84,33 +84,55 @@ ClipKey KeyOf(mlt_properties properties, int sampleRate) {
 // One producer's clip, shared by the threads a consumer renders frames in.
 class ProducerClip {
   public:
-    // The clip of these settings, made again when they changed. [mMutex held]
-    clip::ClipSession& SessionFor(const ClipKey& key) {
-        if (!mSession || !(mKey == key)) {
-            mSession.reset();
-            mSession = std::make_unique<clip::ClipSession>(key.request, key.choices);
-            mKey = key;
+    // Runs `work` with the clip of the producer's properties at `sampleRate`
+    // (0: the rate of the clip made last), made again when they changed. An
+    // error is logged once however many frames meet it, and settings that
+    // failed are not tried again until a property changes. Returns 0, or 1
+    // after an error.
+    template <class Work>
+    int WithSession(mlt_producer producer, int sampleRate, const Work& work) {
+        const std::lock_guard lock(mMutex);
+        try {
+            const ClipKey key =
+                KeyOf(MLT_PRODUCER_PROPERTIES(producer), sampleRate > 0 ? sampleRate : Rate());
+            if (mFailedKey && *mFailedKey == key) return 1;
+            if (!mSession || !(*mKey == key)) {
+                mSession.reset();
+                mKey.reset();
+                try {
+                    mSession = std::make_unique<clip::ClipSession>(key.request, key.choices);
+                } catch (const std::exception&) {
+                    mFailedKey = key;
+                    throw;
+                }
+                mKey = key;
+                mFailedKey.reset();
+            }
+            work(*mSession);
+            return 0;
+        } catch (const std::exception& error) {
+            if (error.what() != mLastError) {
+                mlt_log_error(MLT_PRODUCER_SERVICE(producer), "%s\n", error.what());
+                mLastError = error.what();
+            }
+            return 1;
         }
-        return *mSession;
     }
 
-    int SampleRate() const {
+  private:
+    int Rate() const {
         return mKey ? static_cast<int>(mKey->request.sampleRate) : kFirstSampleRate;
     }
 
     std::mutex mMutex;
-
-  private:
     std::optional<ClipKey> mKey;
     std::unique_ptr<clip::ClipSession> mSession;
+    std::optional<ClipKey> mFailedKey;
+    std::string mLastError;
 };
 
 ProducerClip& ClipOf(mlt_producer producer) {
     return *static_cast<ProducerClip*>(producer->child);
-}
-
-void LogError(mlt_producer producer, const std::exception& error) {
-    mlt_log_error(MLT_PRODUCER_SERVICE(producer), "%s\n", error.what());
 }
 
 uint8_t Code8(uint16_t code10) {
@@ -160,29 +182,21 @@ int GetImage(mlt_frame frame, uint8_t** buffer, mlt_image_format* format, int* w
     if (*format != mlt_image_rgb && *format != mlt_image_rgba && *format != mlt_image_yuv422p16) {
         *format = mlt_image_yuv422;
     }
-    try {
-        ProducerClip& producerClip = ClipOf(producer);
-        const std::lock_guard lock(producerClip.mMutex);
-        clip::ClipSession& session = producerClip.SessionFor(
-            KeyOf(MLT_PRODUCER_PROPERTIES(producer), producerClip.SampleRate()));
+    return ClipOf(producer).WithSession(producer, 0, [&](clip::ClipSession& session) {
         const leader::RasterColour colour = leader::ColourOfRaster(*width, *height);
         const FramePixels pixels = session.Source().Frame(*width, *height, colour.pixelFormat);
         const int size = mlt_image_format_size(*format, *width, *height, nullptr);
         auto* image = static_cast<uint8_t*>(mlt_pool_alloc(size));
+        mlt_frame_set_image(frame, image, size, mlt_pool_release);
         if (*format == mlt_image_rgb || *format == mlt_image_rgba) {
             WriteRgb(media::RgbFromFrame(pixels), *format, image);
         } else {
             Write422(media::Picture422FromFrame(pixels, colour.matrix), *format, image);
         }
-        mlt_frame_set_image(frame, image, size, mlt_pool_release);
         *buffer = image;
         mlt_properties_set_int(MLT_FRAME_PROPERTIES(frame), "colorspace",
                                colour.matrix == media::YCbCrMatrix::kBt709 ? 709 : 601);
-        return 0;
-    } catch (const std::exception& error) {
-        LogError(producer, error);
-        return 1;
-    }
+    });
 }
 
 // The module's channels in file order, in MLT's sample format.
@@ -230,11 +244,7 @@ int GetAudio(mlt_frame frame, void** buffer, mlt_audio_format* format, int* freq
         *format != mlt_audio_s32le && *format != mlt_audio_s16) {
         *format = mlt_audio_float;
     }
-    try {
-        ProducerClip& producerClip = ClipOf(producer);
-        const std::lock_guard lock(producerClip.mMutex);
-        clip::ClipSession& session =
-            producerClip.SessionFor(KeyOf(MLT_PRODUCER_PROPERTIES(producer), *frequency));
+    return ClipOf(producer).WithSession(producer, *frequency, [&](clip::ClipSession& session) {
         *channels = session.TheClip().ChannelCount();
         // Where MLT counts this frame's samples from, so that frames follow on exactly.
         const int64_t start =
@@ -243,14 +253,10 @@ int GetAudio(mlt_frame frame, void** buffer, mlt_audio_format* format, int* freq
         const std::span<const std::vector<float>> audio = session.Source().Audio(start, count);
         const int size = mlt_audio_format_size(*format, *samples, *channels);
         void* memory = mlt_pool_alloc(size);
-        WriteSamples(audio, count, LayoutForCount(*channels).moduleChannelAt, *format, memory);
         mlt_frame_set_audio(frame, memory, *format, size, mlt_pool_release);
+        WriteSamples(audio, count, LayoutForCount(*channels).moduleChannelAt, *format, memory);
         *buffer = memory;
-        return 0;
-    } catch (const std::exception& error) {
-        LogError(producer, error);
-        return 1;
-    }
+    });
 }
 
 int GetFrame(mlt_producer producer, mlt_frame_ptr frame, int /*index*/) {
@@ -298,26 +304,27 @@ void* Create(mlt_profile profile, mlt_service_type /*type*/, const char* /*id*/,
     const auto* resource = static_cast<const char*>(arg);
     if (resource != nullptr && *resource != '\0')
         mlt_properties_set(properties, "module", resource);
-    try {
-        // The default length is the clip's: made once here, which also
-        // refuses a module that cannot be loaded before anything plays.
-        const std::lock_guard lock(producerClip->mMutex);
-        const clip::Clip& clip =
-            producerClip->SessionFor(KeyOf(properties, kFirstSampleRate)).TheClip();
-        const auto frames =
-            static_cast<mlt_position>(std::floor(static_cast<double>(clip.DurationSamples()) *
-                                                 mlt_profile_fps(profile) / clip.SampleRate()));
-        mlt_properties_set_position(properties, "length", std::max<mlt_position>(frames, 1));
-        mlt_properties_set_position(properties, "out", std::max<mlt_position>(frames, 1) - 1);
-        mlt_properties_set(properties, "resource", resource != nullptr ? resource : "");
-        mlt_properties_set_int(properties, "seekable", 1);
-        mlt_events_listen(properties, producer, "property-changed", PropertyChanged);
-        return producer;
-    } catch (const std::exception& error) {
-        LogError(producer, error);
+    // The default length is the clip's: made once here, which also refuses a
+    // module that cannot be loaded before anything plays.
+    mlt_position frames = 0;
+    const int failed =
+        producerClip->WithSession(producer, kFirstSampleRate, [&](clip::ClipSession& session) {
+            const clip::Clip& clip = session.TheClip();
+            frames =
+                static_cast<mlt_position>(std::floor(static_cast<double>(clip.DurationSamples()) *
+                                                     mlt_profile_fps(profile) / clip.SampleRate()));
+        });
+    if (failed != 0) {
         Close(producer);
         return nullptr;
     }
+    frames = std::max<mlt_position>(frames, 1);
+    mlt_properties_set_position(properties, "length", frames);
+    mlt_properties_set_position(properties, "out", frames - 1);
+    mlt_properties_set(properties, "resource", resource != nullptr ? resource : "");
+    mlt_properties_set_int(properties, "seekable", 1);
+    mlt_events_listen(properties, producer, "property-changed", PropertyChanged);
+    return producer;
 }
 
 mlt_properties Metadata(mlt_service_type /*type*/, const char* /*id*/, void* /*data*/) {

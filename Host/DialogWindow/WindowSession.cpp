@@ -1,8 +1,9 @@
 #include "DialogWindow/WindowSession.h"
 
+#include <syslog.h>
+
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QStringList>
 #include <QtGlobal>
 #include <cstdio>
@@ -62,14 +63,18 @@ bool QtHasPlatform(const QString& platform) {
 
 bool gShowQtMessages = false;
 
-// Qt's messages stay out of the user's way, but for the one Qt ends the
-// program after: the lost display connection, which is said in the host's words.
+// Qt's messages go to the system's debug log (syslog's debug priority), out
+// of the user's way, but for the one Qt ends the program after: the lost
+// display connection ("The X11 connection broke", "The Wayland connection
+// broke"), which is said in the host's words.
 void HandleQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
     const QByteArray text = message.toLocal8Bit();
-    if (gShowQtMessages) std::fprintf(stderr, "barsandtone: Qt: %s\n", text.constData());
-    const bool connectionLost = text.contains("connection broke") ||
-                                text.contains("connection to the display") ||
-                                text.contains("Wayland connection");
+    if (gShowQtMessages) {
+        std::fprintf(stderr, "barsandtone: Qt: %s\n", text.constData());
+    } else {
+        syslog(LOG_USER | LOG_DEBUG, "Qt: %s", text.constData());
+    }
+    const bool connectionLost = text.contains("connection broke");
     if (type == QtFatalMsg || connectionLost) {
         std::fprintf(stderr, "barsandtone: %s; nothing was made\n",
                      connectionLost ? "the connection to the display was lost"

@@ -14,9 +14,9 @@ bool DisplayAvailable();
 
 // Qt for the length of one windowed dialog run: the QApplication that a
 // WindowDialogDriver needs, on the thread that creates the session. One at a
-// time. Qt's own messages (its platform plugins' warnings and the like) reach
-// stderr only when `showQtMessages`; what ends the session is said in one
-// line of the host's. [the GUI thread]
+// time. Qt's own messages (its platform plugins' warnings and the like) go to
+// the system's debug log, or to stderr when `showQtMessages`; what ends the
+// session is said in one line of the host's. [the GUI thread]
 class WindowSession {
   public:
     enum class Screen {

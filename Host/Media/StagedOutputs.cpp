@@ -51,7 +51,7 @@ std::string HiddenName(const std::string& fileName, std::size_t longestName) {
     return HiddenPrefix(fileName, longestName) + suffix;
 }
 
-// The kind of a file that only a regular file's writer may not replace.
+// The kind of a file that the commit never replaces, as its refusal names it.
 const char* KindOf(mode_t mode) {
     if (S_ISDIR(mode)) return "a folder";
     if (S_ISCHR(mode)) return "a character device";
@@ -214,7 +214,7 @@ void StagedOutputs::RemoveLeftovers(const std::string& fileName) const {
         return fstatat(mFolderDescriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
                S_ISREG(status.st_mode) && status.st_uid == geteuid();
     };
-    const int descriptor = dup(mFolderDescriptor);
+    const int descriptor = fcntl(mFolderDescriptor, F_DUPFD_CLOEXEC, 0);
     DIR* folder = descriptor < 0 ? nullptr : fdopendir(descriptor);
     if (folder == nullptr) {
         if (descriptor >= 0) close(descriptor);

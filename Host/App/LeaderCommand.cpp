@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "App/ExitStatus.h"
+#include "App/LeaderSections.h"
+#include "App/LeaderTimeline.h"
 #include "App/ProgressLine.h"
 #include "Base/HostErrors.h"
 #include "Base/NumberText.h"
@@ -51,27 +53,16 @@ media::VideoCodec CodecFor(const LeaderOptions& options, const media::ContainerF
     return codec->codec;
 }
 
-// A section's length in whole frames; says so when the seconds are not (a
-// decimal such as 0.12 s at 25 fps is whole up to the rounding of its digits).
-int64_t FramesOf(std::string_view option, double seconds, const VideoFrameRate& rate) {
-    const double exact = seconds * rate.Hz();
-    const int64_t frames = std::llround(exact);
-    if (std::abs(static_cast<double>(frames) - exact) > 1e-6) {
-        std::fprintf(stderr,
-                     "barsandtone: %s %s is %.3f frames at %s fps; rounded to %lld frames "
-                     "(%.3f s)\n",
-                     std::string(option).c_str(), ShortestText(seconds).c_str(), exact,
-                     std::string(rate.name).c_str(), static_cast<long long>(frames),
-                     static_cast<double>(frames) / rate.Hz());
-    }
-    return frames;
-}
-
 leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
     const media::ContainerFormat& container = ContainerFor(options.file);
     const VideoFrameRate& rate = options.rate;
-    const Timecode start =
-        Timecode::Parse(options.timecode, TimecodeFormatFor(rate, options.nonDrop));
+    const TimecodeFormat format = TimecodeFormatFor(rate, options.nonDrop);
+    leader::LeaderAnchor anchor;
+    if (options.timecode) anchor.start = Timecode::Parse(*options.timecode, format);
+    // Without --timecode the leader ends on the programme start, by default or not.
+    if (!options.timecode || options.programmeStartGiven) {
+        anchor.programmeStart = Timecode::Parse(options.programmeStart, format);
+    }
     const leader::RasterColour raster =
         leader::ColourOfRaster(options.frameWidth, options.frameHeight);
 
@@ -85,18 +76,14 @@ leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
     streams.colour = raster.colour;
     streams.sampleRate = static_cast<int32_t>(options.sampleRate);
     streams.channelCount = options.channelCount;
-    streams.timecode = start.Text();
     const std::string refusal = media::WhyNotWritable(streams);
     if (!refusal.empty()) throw UsageError(refusal);
 
-    std::vector<leader::SectionLength> lengths;
-    const std::span<const leader::SectionKind> kinds = leader::SectionKinds();
-    for (std::size_t s = 0; s < kinds.size(); ++s) {
-        lengths.push_back(
-            {&kinds[s], FramesOf(kinds[s].lengthOption, options.sectionSeconds[s], rate)});
-    }
-    return leader::PlanLeader(streams, start, options.pixelFormat.value_or(raster.pixelFormat),
-                              raster.matrix, lengths);
+    leader::LeaderPlan plan =
+        leader::PlanLeader(streams, anchor, options.pixelFormat.value_or(raster.pixelFormat),
+                           raster.matrix, SectionLengths(options, rate));
+    plan.streams.timecode = plan.start.Text();
+    return plan;
 }
 
 std::string Frames(int64_t count) {
@@ -113,6 +100,21 @@ std::string SectionsText(const leader::LeaderPlan& plan) {
     return text;
 }
 
+void PrintTimecodes(const leader::LeaderPlan& plan) {
+    std::printf("  timecode: %s to %s; the next frame is %s\n", plan.start.Text().c_str(),
+                (plan.start + (plan.TotalFrames() - 1)).Text().c_str(), plan.End().Text().c_str());
+    std::printf("%s", TimelineText(plan).c_str());
+}
+
+void PrintPlan(const leader::LeaderPlan& plan, const std::filesystem::path& file) {
+    const media::LeaderStreams& streams = plan.streams;
+    std::printf("The leader planned for %s (nothing written):\n", file.c_str());
+    std::printf("  video: %dx%d at %s fps; %s\n", static_cast<int>(streams.width),
+                static_cast<int>(streams.height), std::string(plan.rate.name).c_str(),
+                SectionsText(plan).c_str());
+    PrintTimecodes(plan);
+}
+
 void PrintSummary(const leader::LeaderPlan& plan, const clip::ClipSettings& settings,
                   const std::filesystem::path& file) {
     const media::LeaderStreams& streams = plan.streams;
@@ -127,8 +129,7 @@ void PrintSummary(const leader::LeaderPlan& plan, const clip::ClipSettings& sett
                 clip::AudioKind(settings.record).c_str(),
                 clip::AudioContent(settings.record).c_str(), static_cast<int>(streams.channelCount),
                 static_cast<int>(streams.sampleRate));
-    std::printf("  timecode: %s to %s; the next frame is %s\n", plan.start.Text().c_str(),
-                (plan.start + (plan.TotalFrames() - 1)).Text().c_str(), plan.End().Text().c_str());
+    PrintTimecodes(plan);
 }
 
 std::string ProgressDetail(int64_t done, int64_t total, double seconds, double rateHz) {
@@ -143,6 +144,10 @@ std::string ProgressDetail(int64_t done, int64_t total, double seconds, double r
 
 int RunLeader(const LeaderOptions& options) {
     const leader::LeaderPlan plan = PlanFromOptions(options);
+    if (options.planOnly) {
+        PrintPlan(plan, options.file);
+        return kExitSuccess;
+    }
     clip::ClipSession session(options, options.dialog);
 
     const std::filesystem::path folder =
@@ -152,12 +157,10 @@ int RunLeader(const LeaderOptions& options) {
     {
         ProgressLine progress("Writing the leader");
         try {
-            leader::WriteLeader(
-                plan, session.Source(), file.descriptor, [&](int64_t done, int64_t total) {
-                    progress.Update(
-                        static_cast<double>(done) / static_cast<double>(total),
-                        ProgressDetail(done, total, progress.Elapsed(), plan.rate.Hz()));
-                });
+            leader::WriteLeader(plan, session, file.descriptor, [&](int64_t done, int64_t total) {
+                progress.Update(static_cast<double>(done) / static_cast<double>(total),
+                                ProgressDetail(done, total, progress.Elapsed(), plan.rate.Hz()));
+            });
         } catch (const media::MediaError& error) {
             throw HostError("cannot write " + file.finalPath.string() + ": " + error.what());
         }

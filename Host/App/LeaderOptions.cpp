@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "App/HelpText.h"
+#include "App/LeaderSections.h"
 #include "App/OptionValues.h"
 #include "Base/HostErrors.h"
 #include "Base/NumberText.h"
@@ -13,8 +14,6 @@
 
 namespace barsandtone::app {
 namespace {
-
-constexpr double kLongestSection = 3600.0;  // seconds
 
 // One line a container: its extension, name and codecs, its default first.
 std::string ContainerLines() {
@@ -66,13 +65,28 @@ std::string RateHelp() {
 }
 
 std::string SectionHelp() {
-    std::string text;
+    std::vector<std::string> kinds;
+    std::string defaults;
     for (const leader::SectionKind& kind : leader::SectionKinds()) {
+        kinds.push_back(std::string(kind.name) + " (" + std::string(kind.what) + ")");
+        if (kind.lengthOption.empty()) continue;
+        defaults += (defaults.empty() ? "" : ",") + std::string(kind.name) + ":" +
+                    ShortestText(kind.defaultSeconds);
+    }
+    std::string text =
+        OptionHelp("--sections LIST",
+                   "the leader's sections in order, KIND:LENGTH separated by commas, "
+                   "each LENGTH 0 to 3600 seconds (60, 0.5) or frames (48f); the kinds: " +
+                       NameList(kinds, ", ") + " (default " + defaults + ")");
+    for (const leader::SectionKind& kind : leader::SectionKinds()) {
+        if (kind.lengthOption.empty()) continue;
         text += OptionHelp(std::string(kind.lengthOption) + " N",
                            std::string(kind.what) + ", 0 to 3600 seconds (default " +
                                ShortestText(kind.defaultSeconds) + ")");
     }
-    return text + OptionHelp("", "(lengths are rounded to whole frames, and said so)");
+    return text + OptionHelp("",
+                             "(the lengths of the default list; lengths are rounded to whole "
+                             "frames, and said so)");
 }
 
 }  // namespace
@@ -91,12 +105,19 @@ The extension of FILE picks the container, --codec its video:
 The leader:
 )TEXT" + RateHelp() +
            SectionHelp() +
-           R"TEXT(  --timecode HH:MM:SS:FF the first frame's timecode (default 00:58:30:00, so
-                         that the default leader at 25 fps ends at 01:00:00:00);
-                         at 29.97 and 59.94 it counts drop-frame, written with
-                         ';' (90 s of clock time are then 2697 or 5394 frames,
-                         a frame or two short of 90 s of drop-frame timecode)
+           R"TEXT(  --programme-start HH:MM:SS:FF
+                         the timecode of the programme's first frame, the frame
+                         after the leader's last (default 01:00:00:00); at
+                         29.97 and 59.94 it counts drop-frame, written with ';'
+  --timecode HH:MM:SS:FF the leader's first frame (default 00:58:30:00 at 25 fps
+                         with the default sections: the programme start less
+                         the leader's length); given alone, the leader starts
+                         there and the programme starts where it ends; with
+                         --programme-start, the last section (black) stretches
+                         or shrinks to meet it
   --non-drop             count 29.97 and 59.94 timecode without dropping frames
+  --plan                 print the timeline (each section's kind, first and last
+                         timecode, frames and samples) and write nothing
   --frame-size WxH       even sides, up to 8192x8192 (default 1920x1080)
 )TEXT" +
            OptionHelp("--pixel-format NAME",
@@ -146,17 +167,33 @@ void LeaderOptions::Register(CLI::App& command) {
                    [this](std::string_view v) { rate = VideoFrameRateNamed(v); });
     for (std::size_t s = 0; s < sectionSeconds.size(); ++s) {
         const std::string option(leader::SectionKinds()[s].lengthOption);
+        if (option.empty()) continue;
         AddValueOption(command, option, [this, s, option](std::string_view v) {
             sectionSeconds[s] = ParseInRange(option, v, 0.0, kLongestSection, "seconds");
+            lengthShorthandGiven = true;
         });
     }
+    AddValueOption(command, "--sections", [this](std::string_view v) {
+        if (v.empty()) throw UsageError("--sections needs a list such as bars:60,black:30");
+        sections = v;
+    });
     AddValueOption(command, "--timecode", [this](std::string_view v) { timecode = v; });
+    AddValueOption(command, "--programme-start", [this](std::string_view v) {
+        programmeStart = v;
+        programmeStartGiven = true;
+    });
     command.add_flag("--non-drop", nonDrop);
+    command.add_flag("--plan", planOnly);
     AddValueOption(command, "FILE", [this](std::string_view v) { file = v; });
 }
 
 void LeaderOptions::Finish(std::span<const std::string> surplus) const {
     if (file.empty() || !surplus.empty()) throw UsageError("leader needs exactly one output file");
+    if (!sections.empty() && lengthShorthandGiven) {
+        throw UsageError(
+            "--bars-seconds and --black-seconds set the lengths of the default list; with "
+            "--sections, give the lengths in the list");
+    }
     CheckClipOptions(*this);
 }
 

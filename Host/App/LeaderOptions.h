@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,10 +29,16 @@ struct LeaderOptions : ClipOptions {
     std::filesystem::path file;  // its extension picks the container
     std::string codec;           // empty: the container's default
     VideoFrameRate rate = VideoFrameRateNamed("25");
-    // Per section of the leader (leader::SectionKinds, in its order), its length.
+    // Per kind of section (leader::SectionKinds, in its order), its length in
+    // the default list.
     std::vector<double> sectionSeconds;
-    std::string timecode = "00:58:30:00";  // of the first frame
+    bool lengthShorthandGiven = false;           // --bars-seconds or --black-seconds
+    std::string sections;                        // --sections; empty: the default list
+    std::optional<std::string> timecode;         // of the first frame
+    std::string programmeStart = "01:00:00:00";  // ';' at drop-frame rates
+    bool programmeStartGiven = false;
     bool nonDrop = false;
+    bool planOnly = false;  // --plan: print the timeline, write nothing
 
     void Register(CLI::App& command);
     // surplus: the operands after FILE. Raises UsageError.

@@ -104,9 +104,9 @@ std::unique_ptr<ISection> Make(const SectionInputs& inputs) {
 
 // clang-format off
 constexpr SectionKind kSectionKinds[] = {
-    //  name    length option      in the help          default  class
-    {"bars",  "--bars-seconds",  "bars and tone",       60.0,  Make<BarsAndTone>},
-    {"black", "--black-seconds", "black and silence",   30.0,  Make<BlackAndSilence>},
+    //  name    length option      in the help          default black  counts down  class
+    {"bars",  "--bars-seconds",  "bars and tone",       60.0,  false, false, Make<BarsAndTone>},
+    {"black", "--black-seconds", "black and silence",   30.0,  true,  false, Make<BlackAndSilence>},
 };
 // clang-format on
 
@@ -114,6 +114,13 @@ constexpr SectionKind kSectionKinds[] = {
 
 std::span<const SectionKind> SectionKinds() {
     return kSectionKinds;
+}
+
+const SectionKind* SectionKindNamed(std::string_view name) {
+    for (const SectionKind& kind : kSectionKinds) {
+        if (kind.name == name) return &kind;
+    }
+    return nullptr;
 }
 
 }  // namespace barsandtone::leader

@@ -502,35 +502,144 @@ TEST_F(LeaderProgram, VerifyFindsBlitsInItsPlaceInEveryContainer) {
 // ---------------------------------------------------------------------------
 // The defaults, the timecode of the whole leader, refusals and interruptions.
 
-// At 25 fps the default leader ends at the programme start. At 29.97 and
-// 59.94 its 90 s of clock time are 2697 and 5394 frames, while drop-frame
-// timecode counts 2698 and 5396 from 00:58:30;00 to 01:00:00;00.
-TEST_F(LeaderProgram, TheDefaultLeaderRunsNinetySecondsFromItsTimecode) {
+// The default leader (60 s of bars, 30 s of black, each rounded to whole
+// frames) ends on the programme start at every rate, drop-frame or not: the
+// frame after its last is 01:00:00:00. The first frame's timecode follows from
+// the frame count: at 29.97 drop-frame 00:58:30;00 to 01:00:00;00 is 2698
+// frames (minute 59 skips two frame numbers), so 2697 frames start a frame later.
+TEST_F(LeaderProgram, TheDefaultLeaderEndsExactlyOnTheProgrammeStartAtEveryRate) {
     struct Case {
         const char* rate;
+        bool nonDrop;
         const char* first;
         const char* last;
         const char* next;
-        const char* frames;
+        const char* frames;  // 60 s and 30 s, each rounded
     };
+    // clang-format off
     constexpr Case kCases[] = {
-        {"25", "00:58:30:00", "00:59:59:24", "01:00:00:00", "2250"},
-        {"29.97", "00:58:30;00", "00:59:59;28", "00:59:59;29", "2697"},
-        {"59.94", "00:58:30;00", "00:59:59;57", "00:59:59;58", "5394"},
+        {"23.976", false, "00:58:30:02", "00:59:59:23", "01:00:00:00", "2158"},  // 1439 + 719
+        {"24",     false, "00:58:30:00", "00:59:59:23", "01:00:00:00", "2160"},
+        {"25",     false, "00:58:30:00", "00:59:59:24", "01:00:00:00", "2250"},
+        {"29.97",  false, "00:58:30;01", "00:59:59;29", "01:00:00;00", "2697"},  // 1798 + 899
+        {"29.97",  true,  "00:58:30:03", "00:59:59:29", "01:00:00:00", "2697"},
+        {"30",     false, "00:58:30:00", "00:59:59:29", "01:00:00:00", "2700"},
+        {"50",     false, "00:58:30:00", "00:59:59:49", "01:00:00:00", "4500"},
+        {"59.94",  false, "00:58:30;02", "00:59:59;59", "01:00:00;00", "5394"},  // 3596 + 1798
+        {"59.94",  true,  "00:58:30:06", "00:59:59:59", "01:00:00:00", "5394"},
+        {"60",     false, "00:58:30:00", "00:59:59:59", "01:00:00:00", "5400"},
     };
+    // clang-format on
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.rate);
-        const Outcome outcome =
-            Run({"--frame-size", "8x8", "--rate", c.rate, (mRoot / "l.mov").string()});
+        SCOPED_TRACE(std::string(c.rate) + (c.nonDrop ? " non-drop" : ""));
+        std::vector<std::string> options = {"--frame-size", "8x8", "--rate", c.rate};
+        if (c.nonDrop) options.push_back("--non-drop");
+        options.push_back((mRoot / "l.mov").string());
+        const Outcome outcome = Run(options);
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         const std::string line =
             std::string("timecode: ") + c.first + " to " + c.last + "; the next frame is " + c.next;
         EXPECT_NE(outcome.out.find(line), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.out.find(std::string("  programme  ") + c.next), std::string::npos)
+            << outcome.out;
         auto video =
             ProbeStream((mRoot / "l.mov").string(), "v:0", "stream=nb_frames:stream_tags=timecode");
         EXPECT_EQ(video["TAG:timecode"], c.first);
         EXPECT_EQ(video["nb_frames"], c.frames);
     }
+}
+
+// --timecode alone still starts the leader there (and the programme starts
+// where it ends); with --programme-start too, the last black stretches or
+// shrinks to meet it.
+TEST_F(LeaderProgram, TheTimecodeStartsTheLeaderAndTheProgrammeStartStretchesTheBlack) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* first;
+        const char* next;
+        const char* frames;
+    };
+    const Case kCases[] = {
+        {{"--timecode", "10:00:00:00", "--sections", "bars:2,black:1"},
+         "10:00:00:00",
+         "10:00:03:00",
+         "75"},
+        {{"--timecode", "00:59:50:00", "--programme-start", "01:00:00:00", "--sections",
+          "bars:2,black:1"},
+         "00:59:50:00",
+         "01:00:00:00",
+         "250"},  // the black stretched to 200 frames
+        {{"--timecode", "09:59:59:00", "--programme-start", "10:00:00:00", "--sections",
+          "bars:12f,black:30"},
+         "09:59:59:00",
+         "10:00:00:00",
+         "25"},  // the black shrunk to 13 frames
+        {{"--rate", "29.97", "--programme-start", "10:00:00;00", "--sections", "bars:60f,black:2"},
+         "09:59:56;00",
+         "10:00:00;00",
+         "120"},  // 60 frames and 59.94 rounded
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.first);
+        std::vector<std::string> options = c.options;
+        const fs::path file = mRoot / "t.mkv";
+        options.insert(options.end(), {"--frame-size", "8x8", file.string()});
+        const Outcome outcome = Run(options);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_NE(outcome.out.find(std::string("the next frame is ") + c.next), std::string::npos)
+            << outcome.out;
+        auto video = ProbeStream(file.string(), "v:0", "stream_tags=timecode:format_tags=timecode");
+        EXPECT_EQ(hosttests::TimecodeTag(video), c.first);
+        const std::string frames = hosttests::Trimmed(hosttests::ToolOutput(
+            "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+            "stream=nb_read_frames -of csv=p=0 " +
+            hosttests::ShellQuoted(file.string())));
+        EXPECT_EQ(frames, c.frames);
+    }
+}
+
+// --plan prints the timeline and writes nothing; the summary after writing
+// prints the same, and ffprobe reads back its first timecode and its frames.
+TEST_F(LeaderProgram, ThePlanIsTheTimelineTheSummaryPrintsAndFfprobeReadsBack) {
+    const std::vector<std::string> options = {"--rate",       "29.97",
+                                              "--frame-size", "8x8",
+                                              "--sections",   "bars:2,black:48f,bars:0.5,black:1"};
+    const fs::path file = mRoot / "new" / "plan.mkv";
+    std::vector<std::string> planOptions = options;
+    planOptions.insert(planOptions.end(), {"--plan", file.string()});
+    const Outcome plan = Run(planOptions);
+    ASSERT_EQ(plan.exitCode, 0) << plan.err;
+    EXPECT_FALSE(fs::exists(mRoot / "new"));
+    // 2 s and 0.5 s at 29.97 are 59.94 and 14.985 frames, rounded to 60 and
+    // 15; 1 s is 29.97, rounded to 30. 48 frames of 48000 / 29.97 samples are 76876.8, rounded
+    // at each end; from 01:00:00;00 back 153 frames is 00:59:54;27.
+    // clang-format off
+    constexpr const char* kLines[] = {
+        "  bars       00:59:54;27  00:59:56;26        60       96096  (rounded from 59.940 frames)\n",
+        "  black      00:59:56;27  00:59:58;14        48       76877\n",
+        "  bars       00:59:58;15  00:59:58;29        15       24024  (rounded from 14.985 frames)\n",
+        "  black      00:59:59;00  00:59:59;29        30       48048  (rounded from 29.970 frames)\n",
+        "  programme  01:00:00;00\n",
+    };
+    // clang-format on
+    for (const char* line : kLines) EXPECT_NE(plan.out.find(line), std::string::npos) << line;
+
+    fs::create_directories(file.parent_path());
+    std::vector<std::string> writeOptions = options;
+    writeOptions.push_back(file.string());
+    const Outcome written = Run(writeOptions);
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    const std::string table = plan.out.substr(plan.out.find("  timecode: "));
+    EXPECT_NE(written.out.find(table), std::string::npos) << written.out << table;
+    auto video = ProbeStream(file.string(), "v:0", "stream_tags=timecode:format_tags=timecode");
+    EXPECT_EQ(hosttests::TimecodeTag(video), "00:59:54;27");
+    EXPECT_EQ(hosttests::Trimmed(hosttests::ToolOutput(
+                  "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                  "stream=nb_read_frames -of csv=p=0 " +
+                  hosttests::ShellQuoted(file.string()))),
+              "153");
+    EXPECT_EQ(Samples(hosttests::DecodedAudio(file.string())).size(),
+              (96096u + 76877 + 24024 + 48048) * 2);
 }
 
 struct Refusal {
@@ -568,7 +677,17 @@ INSTANTIATE_TEST_SUITE_P(BadInput, LeaderRefusal, testing::Values(
     Refusal{{"--frame-size", "128x72"}, "leader.mxf", "DNxHR HQX needs a frame of at least 256x120"},
     Refusal{{"--bars-seconds", "0", "--black-seconds", "0"}, "leader.mov", "shorter than one frame"},
     Refusal{{"--bars-seconds", "-1"}, "leader.mov", "outside 0 to 3600 seconds"},
-    Refusal{{"--identify", "BLITS (5.1)"}, "leader.mov", "BLITS"}));
+    Refusal{{"--identify", "BLITS (5.1)"}, "leader.mov", "BLITS"},
+    Refusal{{"--sections", "bars:1,blak:2"}, "leader.mov", "unknown section kind \"blak\" in --sections; the kinds are bars, black"},
+    Refusal{{"--sections", "bars:1,,black:2"}, "leader.mov", "has an empty item"},
+    Refusal{{"--sections", "bars"}, "leader.mov", "\"bars\" is not KIND:LENGTH"},
+    Refusal{{"--sections", "bars:4000"}, "leader.mov", "outside 0 to 3600 seconds"},
+    Refusal{{"--sections", "bars:12x"}, "leader.mov", "needs a number"},
+    Refusal{{"--sections", "bars:1", "--bars-seconds", "2"}, "leader.mov", "with --sections, give the lengths in the list"},
+    Refusal{{"--timecode", "00:59:50:00", "--programme-start", "01:00:00:00"}, "leader.mov", "the leader cannot fit from --timecode 00:59:50:00 to --programme-start 01:00:00:00 (250 frames)"},
+    Refusal{{"--timecode", "00:59:50:00", "--programme-start", "01:00:00:00", "--sections", "black:1,bars:1"}, "leader.mov", "so it must be black; the last is bars"},
+    Refusal{{"--programme-start", "01:00:00:25"}, "leader.mov", "the frames run from 00 to 24"},
+    Refusal{{"--plan", "--codec", "ffv1"}, "leader.mov", "QuickTime cannot carry"}));
 // clang-format on
 
 TEST_F(LeaderProgram, NeedsExactlyOneFile) {

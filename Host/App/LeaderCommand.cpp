@@ -1,5 +1,6 @@
 #include "App/LeaderCommand.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "App/LeaderSections.h"
 #include "App/LeaderTimeline.h"
 #include "App/ProgressLine.h"
+#include "App/SlateFields.h"
 #include "Base/HostErrors.h"
 #include "Base/NumberText.h"
 #include "Base/Suggestions.h"
@@ -53,6 +55,34 @@ media::VideoCodec CodecFor(const LeaderOptions& options, const media::ContainerF
     return codec->codec;
 }
 
+bool HasSlate(const leader::LeaderPlan& plan) {
+    return std::any_of(
+        plan.sections.begin(), plan.sections.end(), [](const leader::PlannedSection& section) {
+            return section.kind == leader::SectionKindNamed("slate") && section.frames > 0;
+        });
+}
+
+leader::SlateText SlateFromOptions(const LeaderOptions& options, const TimecodeFormat& format,
+                                   const leader::LeaderPlan& plan) {
+    leader::SlateText slate;
+    if (!options.slateFile.empty()) slate.fields = ReadSlateFile(options.slateFile);
+    for (const std::string& text : options.slateFieldTexts) {
+        slate.fields.push_back(ParseSlateField(text));
+    }
+    slate.technical = !options.slateNoTechnical;
+    if (options.programmeDuration) {
+        slate.programmeDuration = Timecode::Parse(*options.programmeDuration, format);
+    }
+    const bool asked = !options.slateFile.empty() || !options.slateFieldTexts.empty() ||
+                       options.slateNoTechnical || options.programmeDuration;
+    if (asked && !HasSlate(plan)) {
+        throw UsageError(
+            "the slate's options need a slate among the sections (--sections "
+            "...,slate:10,...)");
+    }
+    return slate;
+}
+
 leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
     const media::ContainerFormat& container = ContainerFor(options.file);
     const VideoFrameRate& rate = options.rate;
@@ -83,6 +113,7 @@ leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
         leader::PlanLeader(streams, anchor, options.pixelFormat.value_or(raster.pixelFormat),
                            raster.matrix, SectionLengths(options, rate));
     plan.streams.timecode = plan.start.Text();
+    plan.slate = SlateFromOptions(options, format, plan);
     return plan;
 }
 

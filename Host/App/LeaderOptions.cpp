@@ -118,6 +118,20 @@ The leader:
   --non-drop             count 29.97 and 59.94 timecode without dropping frames
   --plan                 print the timeline (each section's kind, first and last
                          timecode, frames and samples) and write nothing
+
+The slate (a text card in the title-safe area, with a clock counting the
+seconds to the programme start; silent):
+  --slate-field KEY=VALUE
+                         a field of the slate; repeatable, shown in the order
+                         given (after those of --slate)
+  --slate FILE.json      the slate's fields from a JSON object of strings, in
+                         the file's order
+  --slate-no-technical   leave out the fields the leader knows, which otherwise
+                         follow: picture, codec, audio layout, line-up,
+                         programme start and duration
+  --programme-duration HH:MM:SS:FF
+                         the programme's duration, shown on the slate (default:
+                         not shown)
   --frame-size WxH       even sides, up to 8192x8192 (default 1920x1080)
 )TEXT" +
            OptionHelp("--pixel-format NAME",
@@ -184,6 +198,14 @@ void LeaderOptions::Register(CLI::App& command) {
     });
     command.add_flag("--non-drop", nonDrop);
     command.add_flag("--plan", planOnly);
+    AddValueOption(command, "--slate", [this](std::string_view v) { slateFile = v; });
+    // One value each time it is given, so that FILE after it stays the operand.
+    command.add_option("--slate-field", slateFieldTexts)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    command.add_flag("--slate-no-technical", slateNoTechnical);
+    AddValueOption(command, "--programme-duration",
+                   [this](std::string_view v) { programmeDuration = v; });
     AddValueOption(command, "FILE", [this](std::string_view v) { file = v; });
 }
 

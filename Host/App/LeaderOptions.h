@@ -39,6 +39,11 @@ struct LeaderOptions : ClipOptions {
     bool programmeStartGiven = false;
     bool nonDrop = false;
     bool planOnly = false;  // --plan: print the timeline, write nothing
+    // The slate's fields: those of --slate FILE.json, then each --slate-field.
+    std::filesystem::path slateFile;
+    std::vector<std::string> slateFieldTexts;  // KEY=VALUE
+    bool slateNoTechnical = false;
+    std::optional<std::string> programmeDuration;  // HH:MM:SS:FF, on the slate
 
     void Register(CLI::App& command);
     // surplus: the operands after FILE. Raises UsageError.

@@ -7,6 +7,7 @@
 
 #include "Base/Timecode.h"
 #include "Media/LeaderWriter.h"
+#include "Media/SlatePicture.h"
 #include "Media/YCbCrEncoding.h"
 
 namespace barsandtone::leader {
@@ -28,6 +29,13 @@ struct PlannedSection {
     bool stretched;  // to meet --programme-start from --timecode
 };
 
+// What a slate shows besides its clock.
+struct SlateText {
+    std::vector<media::SlateField> fields;  // the user's, in the order given
+    bool technical = true;                  // the fields the leader knows, below them
+    std::optional<Timecode> programmeDuration;
+};
+
 // Everything a leader is made of, settled before anything is written.
 struct LeaderPlan {
     media::LeaderStreams streams;
@@ -39,6 +47,7 @@ struct LeaderPlan {
     // The countdown's sync frame (the flash and the pop), counted from the
     // leader's first frame: 2 nominal seconds before the programme start.
     std::optional<int64_t> syncFrame;
+    SlateText slate;
 
     int64_t TotalFrames() const;
     // Whole nominal seconds (timecode seconds: 30 frames at 29.97) from the

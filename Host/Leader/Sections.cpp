@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Base/ChannelLayout.h"
+#include "Leader/DeliverySections.h"
 #include "Leader/LeaderPlan.h"
 #include "Leader/Section.h"
 #include "Media/FrameToPicture422.h"
@@ -107,6 +108,7 @@ constexpr SectionKind kSectionKinds[] = {
     //  name    length option      in the help          default black  counts down  class
     {"bars",  "--bars-seconds",  "bars and tone",       60.0,  false, false, Make<BarsAndTone>},
     {"black", "--black-seconds", "black and silence",   30.0,  true,  false, Make<BlackAndSilence>},
+    {"slate", "",                "an ident card, silent", 0.0,  false, false, MakeSlate},
 };
 // clang-format on
 

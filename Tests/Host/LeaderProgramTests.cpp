@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -640,6 +642,142 @@ TEST_F(LeaderProgram, ThePlanIsTheTimelineTheSummaryPrintsAndFfprobeReadsBack) {
               "153");
     EXPECT_EQ(Samples(hosttests::DecodedAudio(file.string())).size(),
               (96096u + 76877 + 24024 + 48048) * 2);
+}
+
+// ---------------------------------------------------------------------------
+// The slate, read by OCR.
+
+std::string WithoutSpaces(const std::string& text) {
+    std::string kept;
+    for (const char c : text) {
+        if (std::isspace(static_cast<unsigned char>(c)) == 0) kept.push_back(c);
+    }
+    return kept;
+}
+
+// The luma of frame `frame` of the file as a grey picture, read by tesseract,
+// without its spaces and line breaks (which OCR finds or loses between
+// letters: "L R" may come back "LR").
+std::string OcrText(const fs::path& file, int frame, const fs::path& scratch) {
+    const fs::path picture = scratch / "frame.pgm";
+    hosttests::ToolOutput("ffmpeg -v error -y -i " + hosttests::ShellQuoted(file.string()) +
+                          " -vf 'select=eq(n\\," + std::to_string(frame) +
+                          ")' -frames:v 1 -pix_fmt gray " +
+                          hosttests::ShellQuoted(picture.string()));
+    const std::string raw = hosttests::ToolOutput(
+        "tesseract " + hosttests::ShellQuoted(picture.string()) + " - 2>/dev/null");
+    return WithoutSpaces(raw);
+}
+
+TEST_F(LeaderProgram, TheSlateIsLegibleAtEveryRasterWithEveryFieldGiven) {
+    const fs::path slateFile = mRoot / "slate.json";
+    std::ofstream(slateFile) << R"({"Title": "Northern Lights", "Episode": "Four"})";
+    struct Case {
+        const char* size;
+        const char* file;
+    };
+    for (const Case& c :
+         {Case{"1920x1080", "hd.mkv"}, Case{"1280x720", "720.mkv"}, Case{"720x576", "pal.mkv"}}) {
+        SCOPED_TRACE(c.size);
+        const fs::path file = Leader(
+            c.file, {"--frame-size", c.size, "--sections", "slate:1,black:1", "--slate",
+                     slateFile.string(), "--slate-field", "Clock number=NLT 4471", "--slate-field",
+                     "Notes=Delivered with stereo and surround mixes on separate reels "
+                     "for the overseas distributors",
+                     "--programme-duration", "00:52:10:00", "--channels", "5.1"});
+        const std::string text = OcrText(file, 0, mRoot);
+        // clang-format off
+        const std::vector<std::string> parts = {
+                 "Title", "Northern Lights", "Episode", "Four", "Clock number", "NLT 4471",
+                 "Notes", "Delivered with stereo and surround mixes", "separate reels",
+                 "overseas distributors",
+                 "Picture", std::string(c.size) + " at 25 fps",
+                 "Codec", "FFV1 version 3, lossless", "Audio", "5.1: L R C LFE Ls Rs",
+                 "Line-up", "steady tone, 1000 Hz", "Programme start", "01:00:00:00",
+                 "Duration", "00:52:10:00", "Programme in 2 s"};
+        // clang-format on
+        for (const std::string& part : parts) {
+            EXPECT_NE(text.find(WithoutSpaces(part)), std::string::npos) << part << " in " << text;
+        }
+        // Legal video levels only: luma 64 to 940, chroma 64 to 960.
+        const std::vector<uint16_t> picture = Words(hosttests::DecodedVideo(file.string()));
+        const auto lumaWords = static_cast<std::ptrdiff_t>(
+            std::stoi(c.size) *
+            std::stoi(std::string(c.size).substr(std::string(c.size).find('x') + 1)));
+        const auto [lowY, highY] =
+            std::minmax_element(picture.begin(), picture.begin() + lumaWords);
+        const auto [lowC, highC] =
+            std::minmax_element(picture.begin() + lumaWords, picture.begin() + 2 * lumaWords);
+        EXPECT_GE(*lowY, 64);
+        EXPECT_LE(*highY, 940);
+        EXPECT_GE(*lowC, 64);
+        EXPECT_LE(*highC, 960);
+        EXPECT_GT(*highY, 900);  // white text on the card
+    }
+}
+
+// The file's fields in its order, then each --slate-field in the order given;
+// --slate-no-technical leaves out what the leader knows.
+TEST_F(LeaderProgram, TheSlateShowsTheFieldsInTheOrderGiven) {
+    const fs::path slateFile = mRoot / "slate.json";
+    std::ofstream(slateFile) << R"({"Zulu": "first", "Alpha": "second"})";
+    const fs::path file =
+        Leader("order.mkv", {"--frame-size", "640x360", "--sections", "slate:1", "--slate",
+                             slateFile.string(), "--slate-field", "Mike=third", "--slate-field",
+                             "Bravo=fourth", "--slate-no-technical"});
+    const std::string text = OcrText(file, 0, mRoot);
+    const std::size_t zulu = text.find("Zulufirst"), alpha = text.find("Alphasecond"),
+                      mike = text.find("Mikethird"), bravo = text.find("Bravofourth");
+    ASSERT_NE(bravo, std::string::npos) << text;
+    EXPECT_LT(zulu, alpha) << text;
+    EXPECT_LT(alpha, mike) << text;
+    EXPECT_LT(mike, bravo) << text;
+    EXPECT_EQ(text.find("Codec"), std::string::npos) << text;
+}
+
+// A slate file that is not an object of strings, and the slate's options
+// without a slate, are refused before anything is written.
+TEST_F(LeaderProgram, RefusesSlateFilesThatAreNotAnObjectOfStrings) {
+    struct Case {
+        const char* json;  // null: no such file
+        std::vector<std::string> options;
+        const char* messagePart;
+    };
+    const Case kCases[] = {
+        {R"(["Title", "Northern Lights"])", {}, "must hold a JSON object of strings"},
+        {R"({"Title": "Northern Lights", "Episode": 4})",
+         {},
+         "the value of \"Episode\" is not a string"},
+        {R"({"Title": {"Main": "Northern Lights"}})", {}, "the value of \"Title\" is not a string"},
+        {R"({"Title": "Northern)", {}, "is not JSON"},
+        {nullptr, {}, "cannot read the file"},
+        {R"({"Title": "Northern Lights"})",
+         {"--sections", "bars:1,black:1"},
+         "the slate's options need a slate"},
+        {nullptr,
+         {"--sections", "slate:1", "--slate-field", "=Northern Lights"},
+         "--slate-field needs KEY=VALUE"},
+        {nullptr,
+         {"--sections", "slate:1", "--slate-field", "Title"},
+         "--slate-field needs KEY=VALUE"},
+        {nullptr, {"--programme-duration", "00:52:10:00"}, "the slate's options need a slate"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.messagePart);
+        std::vector<std::string> options = c.options;
+        if (c.options.empty() || c.json != nullptr) {
+            const fs::path json = mRoot / "slate.json";
+            fs::remove(json);
+            if (c.json != nullptr) std::ofstream(json) << c.json;
+            options.insert(options.end(), {"--slate", json.string()});
+            if (c.options.empty()) options.insert(options.end(), {"--sections", "slate:1"});
+        }
+        options.push_back((mRoot / "new" / "slate.mkv").string());
+        const Outcome outcome = Run(options);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_NE(outcome.err.find(c.messagePart), std::string::npos) << outcome.err;
+        EXPECT_FALSE(fs::exists(mRoot / "new"));
+    }
 }
 
 struct Refusal {

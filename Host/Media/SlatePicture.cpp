@@ -11,7 +11,7 @@
 namespace barsandtone::media {
 namespace {
 
-constexpr double kBackground = 0.08;
+constexpr double kBackground = 20.0 / 255.0;  // cairo keeps 8 bits
 constexpr double kKeyGrey = 0.7;
 constexpr double kValueWhite = 1.0;
 constexpr double kTitleSafe = 0.9;

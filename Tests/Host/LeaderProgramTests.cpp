@@ -658,14 +658,16 @@ std::string WithoutSpaces(const std::string& text) {
 // The luma of frame `frame` of the file as a grey picture, read by tesseract,
 // without its spaces and line breaks (which OCR finds or loses between
 // letters: "L R" may come back "LR").
-std::string OcrText(const fs::path& file, int frame, const fs::path& scratch) {
+std::string OcrText(const fs::path& file, int frame, const fs::path& scratch,
+                    const std::string& crop = "", const std::string& tesseractOptions = "") {
     const fs::path picture = scratch / "frame.pgm";
     hosttests::ToolOutput("ffmpeg -v error -y -i " + hosttests::ShellQuoted(file.string()) +
-                          " -vf 'select=eq(n\\," + std::to_string(frame) +
-                          ")' -frames:v 1 -pix_fmt gray " +
+                          " -vf 'select=eq(n\\," + std::to_string(frame) + ")" + crop +
+                          "' -frames:v 1 -pix_fmt gray " +
                           hosttests::ShellQuoted(picture.string()));
-    const std::string raw = hosttests::ToolOutput(
-        "tesseract " + hosttests::ShellQuoted(picture.string()) + " - 2>/dev/null");
+    const std::string raw =
+        hosttests::ToolOutput("tesseract " + hosttests::ShellQuoted(picture.string()) + " - " +
+                              tesseractOptions + " 2>/dev/null");
     return WithoutSpaces(raw);
 }
 
@@ -733,6 +735,151 @@ TEST_F(LeaderProgram, TheSlateShowsTheFieldsInTheOrderGiven) {
     EXPECT_LT(alpha, mike) << text;
     EXPECT_LT(mike, bravo) << text;
     EXPECT_EQ(text.find("Codec"), std::string::npos) << text;
+}
+
+// ---------------------------------------------------------------------------
+// The delivery leader: bars, black, slate and a countdown whose sync frame
+// carries the flash and the pop.
+
+// One decoded 10-bit 4:2:2 frame of a picture `width` × `height`.
+struct DecodedFrame {
+    const uint16_t* words;
+    int32_t width, height;
+
+    uint16_t Luma(int32_t x, int32_t line) const { return words[line * width + x]; }
+    bool AllLuma(uint16_t code) const {
+        return std::all_of(words, words + width * height, [code](uint16_t y) { return y == code; });
+    }
+    bool NeutralChroma() const {
+        return std::all_of(words + width * height, words + 2 * width * height,
+                           [](uint16_t c) { return c == 512; });
+    }
+};
+
+DecodedFrame FrameOf(const std::vector<uint16_t>& pictures, int64_t frame, int32_t width,
+                     int32_t height) {
+    return {pictures.data() + frame * 2 * width * height, width, height};
+}
+
+// What a frame shows, told by outside evidence: black is Y' 64 all over, the
+// flash Y' 940 all over; the slate's background is R'G'B' 20/255 grey (Y' 64 +
+// 876 × 20 / 255 = 132.7) and the countdown's 51/255 (Y' 239.2); the bars' top
+// left corner is the 40 % grey patch (BT.601 Y 104: 4 × 104, the same in BT.709).
+const char* Shows(const DecodedFrame& frame) {
+    if (frame.AllLuma(64)) return "black";
+    if (frame.AllLuma(940)) return "flash";
+    switch (frame.Luma(2, 2)) {
+        case 133: return "slate";
+        case 239: return "countdown";
+        case 416: return "bars";
+        default: return "something else";
+    }
+}
+
+TEST_F(LeaderProgram, TheDeliveryLeaderHasEachSectionFromItsFirstFrame) {
+    constexpr int32_t kWidth = 640, kHeight = 360;
+    const Outcome outcome =
+        Run({"--frame-size", "640x360", "--sections", "bars:2,black:1,slate:2,countdown:5,black:0",
+             "--slate-field", "Title=Northern Lights", (mRoot / "delivery.mkv").string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    // 50 + 25 + 50 + 125 frames back from 01:00:00:00; the sync frame 2 s before it.
+    for (const char* line :
+         {"  bars       00:59:50:00  00:59:51:24        50       96000\n",
+          "  black      00:59:52:00  00:59:52:24        25       48000\n",
+          "  slate      00:59:53:00  00:59:54:24        50       96000\n",
+          "  countdown  00:59:55:00  00:59:59:24       125      240000\n", "  black      (none)\n",
+          "  sync frame 00:59:58:00 (frame 200): the flash, and the pop in "
+          "samples 384000 to 385919\n",
+          "  programme  01:00:00:00\n"}) {
+        EXPECT_NE(outcome.out.find(line), std::string::npos) << line << outcome.out;
+    }
+    const fs::path file = mRoot / "delivery.mkv";
+    const std::vector<uint16_t> pictures = Words(hosttests::DecodedVideo(file.string()));
+    ASSERT_EQ(pictures.size(), 250u * 2 * kWidth * kHeight);
+    struct Boundary {
+        int64_t frame;
+        const char* before;
+        const char* from;
+    };
+    constexpr Boundary kBoundaries[] = {{0, nullptr, "bars"},        {50, "bars", "black"},
+                                        {75, "black", "slate"},      {125, "slate", "countdown"},
+                                        {200, "countdown", "flash"}, {201, "flash", "black"}};
+    for (const Boundary& b : kBoundaries) {
+        SCOPED_TRACE(b.frame);
+        if (b.before != nullptr) {
+            EXPECT_STREQ(Shows(FrameOf(pictures, b.frame - 1, kWidth, kHeight)), b.before);
+        }
+        EXPECT_STREQ(Shows(FrameOf(pictures, b.frame, kWidth, kHeight)), b.from);
+    }
+    EXPECT_STREQ(Shows(FrameOf(pictures, 249, kWidth, kHeight)), "black");
+    EXPECT_TRUE(FrameOf(pictures, 200, kWidth, kHeight).NeutralChroma());
+    // The first bars frame: every flat patch of the HD bars.
+    for (const Patch& patch : kHdPatches) {
+        const auto x = static_cast<int32_t>(kWidth * (patch.left + patch.right) / 2);
+        const auto line = static_cast<int32_t>(kHeight * (patch.top + patch.bottom) / 2);
+        EXPECT_NEAR(pictures[line * kWidth + x], ExpectedCodes(patch, true).y, 1);
+    }
+    EXPECT_NE(OcrText(file, 75, mRoot).find("NorthernLights"), std::string::npos);
+    // The countdown starts at its length in seconds and is 3 on its last second before the sync.
+    // The numeral alone: the middle of the ring, without its circles.
+    EXPECT_EQ(OcrText(file, 125, mRoot, ",crop=ih*0.4:ih*0.4", "--psm 8"), "5");
+    EXPECT_EQ(OcrText(file, 199, mRoot, ",crop=ih*0.4:ih*0.4", "--psm 8"), "3");
+}
+
+// The pop: on every channel, one frame's span of 1 kHz at the line-up level
+// starting at the sync frame's first sample (a sine from zero phase), and
+// digital silence in the rest of the countdown; the flash is that frame alone.
+TEST_F(LeaderProgram, ThePopIsTheSyncFramesSpanOfToneAndTheFlashThatFrameAlone) {
+    struct Case {
+        const char* rate;
+        int32_t numerator, denominator, base;
+        int64_t frames;  // countdown:4 at the rate, rounded
+    };
+    constexpr Case kCases[] = {{"23.976", 24000, 1001, 24, 96},
+                               {"25", 25, 1, 25, 100},
+                               {"29.97", 30000, 1001, 30, 120},
+                               {"50", 50, 1, 50, 200},
+                               {"59.94", 60000, 1001, 60, 240}};
+    constexpr int kChannels = 6;
+    const double amplitude = std::pow(10.0, -18.0 / 20.0);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.rate);
+        const fs::path file =
+            Leader("pop.mkv", {"--frame-size", "64x36", "--rate", c.rate, "--sections",
+                               "countdown:4", "--channels", "5.1", "--level", "-18"});
+        const Rate rate = {c.rate, c.numerator, c.denominator, ""};
+        const int64_t sync = c.frames - 2 * c.base;
+        const int64_t first = SamplesBefore(sync, rate), end = SamplesBefore(sync + 1, rate);
+        const std::vector<int32_t> sound = Samples(hosttests::DecodedAudio(file.string()));
+        ASSERT_EQ(sound.size(), SamplesBefore(c.frames, rate) * kChannels);
+        int64_t worst = 0, strayed = 0;
+        for (int64_t sample = 0; sample < static_cast<int64_t>(sound.size() / kChannels);
+             ++sample) {
+            const bool inPop = sample >= first && sample < end;
+            const double expected =
+                inPop ? std::round(amplitude *
+                                   std::sin(2.0 * M_PI * 1000.0 *
+                                            static_cast<double>(sample - first) / 48000.0) *
+                                   8388608.0)
+                      : 0.0;
+            for (int channel = 0; channel < kChannels; ++channel) {
+                const int32_t code = sound[sample * kChannels + channel] / 256;
+                if (!inPop && code != 0) ++strayed;
+                worst = std::max(worst, static_cast<int64_t>(std::abs(code - expected)));
+            }
+        }
+        EXPECT_EQ(strayed, 0);
+        // The module's sine drifts by up to 1.75e-7 radians a cycle within a
+        // request: about 10 codes of 2^23 after 40 cycles. A pop a sample
+        // early or late, or 0.1 dB off, is 10^4 codes or more away.
+        EXPECT_LE(worst, 100);
+        const std::vector<uint16_t> pictures = Words(hosttests::DecodedVideo(file.string()));
+        for (int64_t frame = 0; frame < c.frames; ++frame) {
+            const DecodedFrame decoded = FrameOf(pictures, frame, 64, 36);
+            EXPECT_EQ(decoded.AllLuma(940), frame == sync) << "frame " << frame;
+            EXPECT_EQ(decoded.AllLuma(64), frame > sync) << "frame " << frame;
+        }
+    }
 }
 
 // A slate file that is not an object of strings, and the slate's options
@@ -825,7 +972,10 @@ INSTANTIATE_TEST_SUITE_P(BadInput, LeaderRefusal, testing::Values(
     Refusal{{"--timecode", "00:59:50:00", "--programme-start", "01:00:00:00"}, "leader.mov", "the leader cannot fit from --timecode 00:59:50:00 to --programme-start 01:00:00:00 (250 frames)"},
     Refusal{{"--timecode", "00:59:50:00", "--programme-start", "01:00:00:00", "--sections", "black:1,bars:1"}, "leader.mov", "so it must be black; the last is bars"},
     Refusal{{"--programme-start", "01:00:00:25"}, "leader.mov", "the frames run from 00 to 24"},
-    Refusal{{"--plan", "--codec", "ffv1"}, "leader.mov", "QuickTime cannot carry"}));
+    Refusal{{"--plan", "--codec", "ffv1"}, "leader.mov", "QuickTime cannot carry"},
+    Refusal{{"--sections", "countdown:5,bars:1"}, "leader.mov", "only black may follow it; bars does"},
+    Refusal{{"--sections", "countdown:5,black:3"}, "leader.mov", "the countdown must hold its sync frame"},
+    Refusal{{"--sections", "bars:1,countdown:1"}, "leader.mov", "the countdown must hold its sync frame, 2 s (50 frames at 25 fps)"}));
 // clang-format on
 
 TEST_F(LeaderProgram, NeedsExactlyOneFile) {

@@ -116,6 +116,34 @@ TEST(LeaderPlan, StretchesOrShrinksTheLastBlackBetweenTheTwoAnchors) {
     EXPECT_EQ(full.TotalFrames(), 100);
 }
 
+// The sync frame is 2 nominal seconds before the programme start: 48 frames
+// at 23.976 and 24, 50 at 25, 60 at 29.97 and 30, 100 at 50, 120 at 59.94 and 60.
+TEST(LeaderPlan, PutsTheSyncFrameTwoNominalSecondsBeforeTheProgrammeStart) {
+    struct Case {
+        const char* rate;
+        int64_t before;
+    };
+    constexpr Case kCases[] = {{"23.976", 48}, {"24", 48},  {"25", 50},     {"29.97", 60},
+                               {"30", 60},     {"50", 100}, {"59.94", 120}, {"60", 120}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.rate);
+        const leader::LeaderPlan plan = Plan(Format(c.rate), std::nullopt, "01:00:00:00",
+                                             {Length("bars", 30), Length("countdown", 400)});
+        ASSERT_TRUE(plan.syncFrame);
+        EXPECT_EQ(*plan.syncFrame, 430 - c.before);
+        EXPECT_EQ(plan.SecondsToProgramme(*plan.syncFrame), 2);
+        EXPECT_EQ(plan.SecondsToProgramme(*plan.syncFrame - 1), 3);
+        EXPECT_EQ(plan.SecondsToProgramme(*plan.syncFrame + 1), 2);
+        EXPECT_EQ(plan.SecondsToProgramme(429), 1);
+    }
+    // Black after the countdown, shorter than 2 s: the sync frame stays 2 s before the programme.
+    const leader::LeaderPlan followed =
+        Plan(Format("25"), std::nullopt, "01:00:00:00",
+             {Length("countdown", 250), Length("black", 20), Length("black", 5)});
+    EXPECT_EQ(*followed.syncFrame, 225);
+    EXPECT_EQ((followed.start + *followed.syncFrame).Text(), "00:59:58:00");
+}
+
 struct Refused {
     const char* what;
     std::optional<std::string> start, programme;
@@ -145,6 +173,21 @@ TEST(LeaderPlan, RefusesLeadersThatCannotBeLaid) {
          "01:00:00:00",
          {Length("black", 1), Length("bars", 1)},
          "must be black; the last is bars"},
+        {"countdown not last",
+         std::nullopt,
+         "01:00:00:00",
+         {Length("countdown", 250), Length("bars", 25)},
+         "only black may follow it; bars does"},
+        {"countdown too short",
+         std::nullopt,
+         "01:00:00:00",
+         {Length("bars", 25), Length("countdown", 49)},
+         "must hold its sync frame, 2 s (50 frames at 25 fps)"},
+        {"black after it too long",
+         std::nullopt,
+         "01:00:00:00",
+         {Length("countdown", 250), Length("black", 50)},
+         "must hold its sync frame"},
     };
     for (const Refused& c : kCases) {
         SCOPED_TRACE(c.what);

@@ -560,26 +560,31 @@ TEST_F(LeaderProgram, TheTimecodeStartsTheLeaderAndTheProgrammeStartStretchesThe
         const char* first;
         const char* next;
         const char* frames;
+        const char* note;  // in the timeline
     };
     const Case kCases[] = {
         {{"--timecode", "10:00:00:00", "--sections", "bars:2,black:1"},
          "10:00:00:00",
          "10:00:03:00",
-         "75"},
+         "75",
+         "  black      10:00:02:00  10:00:02:24        25"},
         {{"--timecode", "00:59:50:00", "--programme-start", "01:00:00:00", "--sections",
           "bars:2,black:1"},
          "00:59:50:00",
          "01:00:00:00",
-         "250"},  // the black stretched to 200 frames
+         "250",
+         "200      384000  (stretched from 25 to meet the programme start)"},
         {{"--timecode", "09:59:59:00", "--programme-start", "10:00:00:00", "--sections",
           "bars:12f,black:30"},
          "09:59:59:00",
          "10:00:00:00",
-         "25"},  // the black shrunk to 13 frames
+         "25",
+         "13       24960  (shrunk from 750 to meet the programme start)"},
         {{"--rate", "29.97", "--programme-start", "10:00:00;00", "--sections", "bars:60f,black:2"},
          "09:59:56;00",
          "10:00:00;00",
-         "120"},  // 60 frames and 59.94 rounded
+         "120",
+         "60       96096  (rounded from 59.940 frames)"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.first);
@@ -590,6 +595,7 @@ TEST_F(LeaderProgram, TheTimecodeStartsTheLeaderAndTheProgrammeStartStretchesThe
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         EXPECT_NE(outcome.out.find(std::string("the next frame is ") + c.next), std::string::npos)
             << outcome.out;
+        EXPECT_NE(outcome.out.find(c.note), std::string::npos) << outcome.out;
         auto video = ProbeStream(file.string(), "v:0", "stream_tags=timecode:format_tags=timecode");
         EXPECT_EQ(hosttests::TimecodeTag(video), c.first);
         const std::string frames = hosttests::Trimmed(hosttests::ToolOutput(
@@ -625,6 +631,15 @@ TEST_F(LeaderProgram, ThePlanIsTheTimelineTheSummaryPrintsAndFfprobeReadsBack) {
     };
     // clang-format on
     for (const char* line : kLines) EXPECT_NE(plan.out.find(line), std::string::npos) << line;
+    // Each rounding is said once on stderr, and shown in the plan.
+    for (const char* said : {"--sections bars:2 is 59.940 frames at 29.97 fps; rounded to 60",
+                             "--sections bars:0.5 is 14.985 frames at 29.97 fps; rounded to 15",
+                             "--sections black:1 is 29.970 frames at 29.97 fps; rounded to 30"}) {
+        const std::size_t at = plan.err.find(said);
+        EXPECT_NE(at, std::string::npos) << said << plan.err;
+        EXPECT_EQ(plan.err.find(said, at + 1), std::string::npos) << said << plan.err;
+    }
+    EXPECT_EQ(plan.err.find("black:48f"), std::string::npos) << plan.err;
 
     fs::create_directories(file.parent_path());
     std::vector<std::string> writeOptions = options;

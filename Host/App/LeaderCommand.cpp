@@ -1,5 +1,6 @@
 #include "App/LeaderCommand.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -11,7 +12,10 @@
 #include "App/CreationDate.h"
 #include "App/ExitStatus.h"
 #include "App/FileErrors.h"
+#include "App/LeaderSections.h"
+#include "App/LeaderTimeline.h"
 #include "App/ProgressLine.h"
+#include "App/SlateFields.h"
 #include "Base/HostErrors.h"
 #include "Base/NumberText.h"
 #include "Base/Suggestions.h"
@@ -48,26 +52,44 @@ media::VideoCodec CodecFor(const LeaderOptions& options, const media::ContainerF
     return media::VideoCodecNamed(options.codec)->codec;
 }
 
-// A section's length in whole frames; says so when the seconds are not (a
-// decimal such as 0.12 s at 25 fps is whole up to the rounding of its digits).
-int64_t FramesOf(std::string_view option, double seconds, const VideoFrameRate& rate) {
-    const double exact = seconds * rate.Hz();
-    const int64_t frames = std::llround(exact);
-    if (std::abs(static_cast<double>(frames) - exact) > 1e-6) {
-        std::fprintf(stderr,
-                     "barsandtone: %s %s is %.3f frames at %s fps; rounded to %s (%.3f s)\n",
-                     std::string(option).c_str(), ShortestText(seconds).c_str(), exact,
-                     std::string(rate.name).c_str(), Counted(frames, "frame").c_str(),
-                     static_cast<double>(frames) / rate.Hz());
+bool HasSlate(const leader::LeaderPlan& plan) {
+    return std::any_of(
+        plan.sections.begin(), plan.sections.end(), [](const leader::PlannedSection& section) {
+            return section.kind == leader::SectionKindNamed("slate") && section.frames > 0;
+        });
+}
+
+leader::SlateText SlateFromOptions(const LeaderOptions& options, const TimecodeFormat& format,
+                                   const leader::LeaderPlan& plan) {
+    leader::SlateText slate;
+    if (!options.slateFile.empty()) slate.fields = ReadSlateFile(options.slateFile);
+    for (const std::string& text : options.slateFieldTexts) {
+        slate.fields.push_back(ParseSlateField(text));
     }
-    return frames;
+    slate.technical = !options.slateNoTechnical;
+    if (options.programmeDuration) {
+        slate.programmeDuration = Timecode::Parse(*options.programmeDuration, format);
+    }
+    const bool asked = !options.slateFile.empty() || !options.slateFieldTexts.empty() ||
+                       options.slateNoTechnical || options.programmeDuration;
+    if (asked && !HasSlate(plan)) {
+        throw UsageError(
+            "the slate's options need a slate among the sections (--sections "
+            "...,slate:10,...)");
+    }
+    return slate;
 }
 
 leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
     const media::ContainerFormat& container = ContainerFor(options.file);
     const VideoFrameRate& rate = options.rate;
-    const Timecode start =
-        Timecode::Parse(options.timecode, TimecodeFormatFor(rate, options.nonDrop));
+    const TimecodeFormat format = TimecodeFormatFor(rate, options.nonDrop);
+    leader::LeaderAnchor anchor;
+    if (options.timecode) anchor.start = Timecode::Parse(*options.timecode, format);
+    // Without --timecode the leader ends on the programme start, by default or not.
+    if (!options.timecode || options.programmeStartGiven) {
+        anchor.programmeStart = Timecode::Parse(options.programmeStart, format);
+    }
     const leader::RasterColour raster =
         leader::ColourOfRaster(options.frameWidth, options.frameHeight);
 
@@ -100,7 +122,6 @@ leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
     }
     streams.sampleRate = static_cast<int32_t>(options.sampleRate);
     streams.channelCount = options.channelCount;
-    streams.timecode = start.Text();
     const CreationDate date = FileCreationDate();
     streams.creationTime = date.secondsSinceEpoch;
     streams.reproducible = date.reproducible;
@@ -109,14 +130,12 @@ leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
     const std::string lack = media::FitToMemory(streams, media::AvailableMemory());
     if (!lack.empty()) throw HostError(lack);
 
-    std::vector<leader::SectionLength> lengths;
-    const std::span<const leader::SectionKind> kinds = leader::SectionKinds();
-    for (std::size_t s = 0; s < kinds.size(); ++s) {
-        lengths.push_back(
-            {&kinds[s], FramesOf(kinds[s].lengthOption, options.sectionSeconds[s], rate)});
-    }
-    return leader::PlanLeader(streams, start, options.pixelFormat.value_or(raster.pixelFormat),
-                              raster.matrix, lengths);
+    leader::LeaderPlan plan =
+        leader::PlanLeader(streams, anchor, options.pixelFormat.value_or(raster.pixelFormat),
+                           raster.matrix, SectionLengths(options, rate));
+    plan.streams.timecode = plan.start.Text();
+    plan.slate = SlateFromOptions(options, format, plan);
+    return plan;
 }
 
 // "1500 frames of bars, 750 of black".
@@ -128,6 +147,21 @@ std::string SectionsText(const leader::LeaderPlan& plan) {
         text += " of " + std::string(section.kind->name);
     }
     return text;
+}
+
+void PrintTimecodes(const leader::LeaderPlan& plan) {
+    std::printf("  timecode: %s to %s; the next frame is %s\n", plan.start.Text().c_str(),
+                (plan.start + (plan.TotalFrames() - 1)).Text().c_str(), plan.End().Text().c_str());
+    std::printf("%s", TimelineText(plan).c_str());
+}
+
+void PrintPlan(const leader::LeaderPlan& plan, const std::filesystem::path& file) {
+    const media::LeaderStreams& streams = plan.streams;
+    std::printf("The leader planned for %s (nothing written):\n", file.c_str());
+    std::printf("  video: %dx%d at %s fps; %s\n", static_cast<int>(streams.width),
+                static_cast<int>(streams.height), std::string(plan.rate.name).c_str(),
+                SectionsText(plan).c_str());
+    PrintTimecodes(plan);
 }
 
 void PrintSummary(const leader::LeaderPlan& plan, const clip::ClipSettings& settings,
@@ -150,8 +184,7 @@ void PrintSummary(const leader::LeaderPlan& plan, const clip::ClipSettings& sett
         "  audio: %s%s; %s at %d Hz, 24-bit PCM\n", clip::AudioKind(settings.record).c_str(),
         clip::AudioContent(settings.record).c_str(),
         Counted(streams.channelCount, "channel").c_str(), static_cast<int>(streams.sampleRate));
-    std::printf("  timecode: %s to %s; the next frame is %s\n", plan.start.Text().c_str(),
-                (plan.start + (plan.TotalFrames() - 1)).Text().c_str(), plan.End().Text().c_str());
+    PrintTimecodes(plan);
 }
 
 std::string ProgressDetail(int64_t done, int64_t total, double seconds, double rateHz) {
@@ -166,6 +199,10 @@ std::string ProgressDetail(int64_t done, int64_t total, double seconds, double r
 
 int RunLeader(const LeaderOptions& options) {
     const leader::LeaderPlan plan = PlanFromOptions(options);
+    if (options.planOnly) {
+        PrintPlan(plan, options.file);
+        return kExitSuccess;
+    }
     clip::ClipSession session(options, options.dialog);
     RequireAudibleTone(session.Settings().record);
 
@@ -177,12 +214,10 @@ int RunLeader(const LeaderOptions& options) {
     {
         ProgressLine progress("Writing the leader");
         AboutFile(file.finalPath, "write", [&] {
-            leader::WriteLeader(
-                plan, session.Source(), file.descriptor, [&](int64_t done, int64_t total) {
-                    progress.Update(
-                        static_cast<double>(done) / static_cast<double>(total),
-                        ProgressDetail(done, total, progress.Elapsed(), plan.rate.Hz()));
-                });
+            leader::WriteLeader(plan, session, file.descriptor, [&](int64_t done, int64_t total) {
+                progress.Update(static_cast<double>(done) / static_cast<double>(total),
+                                ProgressDetail(done, total, progress.Elapsed(), plan.rate.Hz()));
+            });
         });
     }
     outputs.Commit();

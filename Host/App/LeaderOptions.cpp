@@ -5,6 +5,7 @@
 #include <array>
 
 #include "App/HelpText.h"
+#include "App/LeaderSections.h"
 #include "App/OptionValues.h"
 #include "Base/HostErrors.h"
 #include "Base/NumberText.h"
@@ -14,8 +15,6 @@
 
 namespace barsandtone::app {
 namespace {
-
-constexpr double kLongestSection = 3600.0;  // seconds
 
 // The one of `names` that `text` is; the first is false, the second true.
 bool ParseEitherOf(std::string_view option, std::string_view text,
@@ -84,13 +83,28 @@ std::string RateHelp() {
 }
 
 std::string SectionHelp() {
-    std::string text;
+    std::vector<std::string> kinds;
+    std::string defaults;
     for (const leader::SectionKind& kind : leader::SectionKinds()) {
+        kinds.push_back(std::string(kind.name) + " (" + std::string(kind.what) + ")");
+        if (kind.lengthOption.empty()) continue;
+        defaults += (defaults.empty() ? "" : ",") + std::string(kind.name) + ":" +
+                    ShortestText(kind.defaultSeconds);
+    }
+    std::string text =
+        OptionHelp("--sections LIST",
+                   "the leader's sections in order, KIND:LENGTH separated by commas, "
+                   "each LENGTH 0 to 3600 seconds (60, 0.5) or frames (48f); the kinds: " +
+                       NameList(kinds, ", ") + " (default " + defaults + ")");
+    for (const leader::SectionKind& kind : leader::SectionKinds()) {
+        if (kind.lengthOption.empty()) continue;
         text += OptionHelp(std::string(kind.lengthOption) + " N",
                            std::string(kind.what) + ", 0 to 3600 seconds (default " +
                                ShortestText(kind.defaultSeconds) + ")");
     }
-    return text + OptionHelp("", "(lengths are rounded to whole frames, and said so)");
+    return text + OptionHelp("",
+                             "(the lengths of the default list; lengths are rounded to whole "
+                             "frames, and said so)");
 }
 
 }  // namespace
@@ -110,12 +124,33 @@ The extension of FILE picks the container, --codec its video:
 The leader:
 )TEXT" + RateHelp() +
            SectionHelp() +
-           R"TEXT(  --timecode HH:MM:SS:FF the first frame's timecode (default 00:58:30:00, so
-                         that the default leader at 25 fps ends at 01:00:00:00);
-                         at 29.97 and 59.94 it counts drop-frame, written with
-                         ';' (90 s of clock time are then 2697 or 5394 frames,
-                         a frame or two short of 90 s of drop-frame timecode)
+           R"TEXT(  --programme-start HH:MM:SS:FF
+                         the timecode of the programme's first frame, the frame
+                         after the leader's last (default 01:00:00:00); at
+                         29.97 and 59.94 it counts drop-frame, written with ';'
+  --timecode HH:MM:SS:FF the leader's first frame (default 00:58:30:00 at 25 fps
+                         with the default sections: the programme start less
+                         the leader's length); given alone, the leader starts
+                         there and the programme starts where it ends; with
+                         --programme-start, the last section (black) stretches
+                         or shrinks to meet it
   --non-drop             count 29.97 and 59.94 timecode without dropping frames
+  --plan                 print the timeline (each section's kind, first and last
+                         timecode, frames and samples) and write nothing
+
+The slate (a text card in the title-safe area, with a clock counting the
+seconds to the programme start; silent):
+  --slate-field KEY=VALUE
+                         a field of the slate; repeatable, shown in the order
+                         given (after those of --slate)
+  --slate FILE.json      the slate's fields from a JSON object of strings, in
+                         the file's order
+  --slate-no-technical   leave out the fields the leader knows, which otherwise
+                         follow: picture, codec, audio layout, line-up,
+                         programme start and duration
+  --programme-duration HH:MM:SS:FF
+                         the programme's duration, shown on the slate (default:
+                         not shown)
   --frame-size WxH       even sides, up to 8192x8192, for DNxHR HQX 8192x8176
                          (default 1920x1080); a frame whose encoding needs
                          more memory than is free is refused before writing
@@ -192,11 +227,21 @@ void LeaderOptions::Register(CLI::App& command) {
                    [this](std::string_view v) { rate = VideoFrameRateNamed(v); });
     for (std::size_t s = 0; s < sectionSeconds.size(); ++s) {
         const std::string option(leader::SectionKinds()[s].lengthOption);
+        if (option.empty()) continue;
         AddValueOption(command, option, [this, s, option](std::string_view v) {
             sectionSeconds[s] = ParseInRange(option, v, 0.0, kLongestSection, "seconds");
+            lengthShorthandGiven = true;
         });
     }
+    AddValueOption(command, "--sections", [this](std::string_view v) {
+        if (v.empty()) throw UsageError("--sections needs a list such as bars:60,black:30");
+        sections = v;
+    });
     AddValueOption(command, "--timecode", [this](std::string_view v) { timecode = v; });
+    AddValueOption(command, "--programme-start", [this](std::string_view v) {
+        programmeStart = v;
+        programmeStartGiven = true;
+    });
     command.add_flag("--non-drop", nonDrop);
     AddValueOption(command, "--scan",
                    [this](std::string_view v) { interlaced = ParseEitherOf("--scan", v, kScans); });
@@ -210,11 +255,25 @@ void LeaderOptions::Register(CLI::App& command) {
         }
         aspect = v;
     });
+    command.add_flag("--plan", planOnly);
+    AddValueOption(command, "--slate", [this](std::string_view v) { slateFile = v; });
+    // One value each time it is given, so that FILE after it stays the operand.
+    command.add_option("--slate-field", slateFieldTexts)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    command.add_flag("--slate-no-technical", slateNoTechnical);
+    AddValueOption(command, "--programme-duration",
+                   [this](std::string_view v) { programmeDuration = v; });
     AddValueOption(command, "FILE", [this](std::string_view v) { file = v; });
 }
 
 void LeaderOptions::Finish(std::span<const std::string> surplus) const {
     if (file.empty() || !surplus.empty()) throw UsageError("leader needs exactly one output file");
+    if (!sections.empty() && lengthShorthandGiven) {
+        throw UsageError(
+            "--bars-seconds and --black-seconds set the lengths of the default list; with "
+            "--sections, give the lengths in the list");
+    }
     CheckClipOptions(*this);
     if (topFieldFirst && !interlaced) {
         throw UsageError("--field-order is for interlaced video: add --scan interlaced");

@@ -29,13 +29,24 @@ struct LeaderOptions : ClipOptions {
     std::filesystem::path file;  // its extension picks the container
     std::string codec;           // empty: the container's default
     VideoFrameRate rate = VideoFrameRateNamed("25");
-    // Per section of the leader (leader::SectionKinds, in its order), its length.
+    // Per kind of section (leader::SectionKinds, in its order), its length in
+    // the default list.
     std::vector<double> sectionSeconds;
-    std::string timecode = "00:58:30:00";  // of the first frame
+    bool lengthShorthandGiven = false;           // --bars-seconds or --black-seconds
+    std::string sections;                        // --sections; empty: the default list
+    std::optional<std::string> timecode;         // of the first frame
+    std::string programmeStart = "01:00:00:00";  // ';' at drop-frame rates
+    bool programmeStartGiven = false;
     bool nonDrop = false;
     bool interlaced = false;
     std::optional<bool> topFieldFirst;  // none: by raster (bottom first for 720x486)
     std::string aspect;                 // empty: 4:3 for SD, square pixels for the rest
+    bool planOnly = false;              // --plan: print the timeline, write nothing
+    // The slate's fields: those of --slate FILE.json, then each --slate-field.
+    std::filesystem::path slateFile;
+    std::vector<std::string> slateFieldTexts;  // KEY=VALUE
+    bool slateNoTechnical = false;
+    std::optional<std::string> programmeDuration;  // HH:MM:SS:FF, on the slate
 
     void Register(CLI::App& command);
     // surplus: the operands after FILE. Raises UsageError.

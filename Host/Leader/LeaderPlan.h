@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "Base/Timecode.h"
 #include "Media/LeaderWriter.h"
+#include "Media/SlatePicture.h"
 #include "Media/YCbCrEncoding.h"
 
 namespace barsandtone::leader {
@@ -21,6 +23,17 @@ struct PlannedSection {
     Timecode last;        // of its last frame (its first when it has none)
     int64_t firstSample;  // the audio samples before it
     int64_t samples;      // its span of audio: the samples of its frames
+    // The frames asked for (seconds × rate, or frames): differs from `frames`
+    // when the length was rounded to whole frames or stretched.
+    double askedFrames;
+    bool stretched;  // to meet --programme-start from --timecode
+};
+
+// What a slate shows besides its clock.
+struct SlateText {
+    std::vector<media::SlateField> fields;  // the user's, in the order given
+    bool technical = true;                  // the fields the leader knows, below them
+    std::optional<Timecode> programmeDuration;
 };
 
 // Everything a leader is made of, settled before anything is written.
@@ -31,8 +44,16 @@ struct LeaderPlan {
     uint32_t pixelFormat;  // what the leader asks the module for
     media::YCbCrMatrix matrix;
     std::vector<PlannedSection> sections;  // in order
+    // The countdown's sync frame (the flash and the pop), counted from the
+    // leader's first frame: 2 nominal seconds before the programme start.
+    std::optional<int64_t> syncFrame;
+    SlateText slate;
 
     int64_t TotalFrames() const;
+    // Whole nominal seconds (timecode seconds: 30 frames at 29.97) from the
+    // start of `frame` to the programme start, rounded up: what a countdown
+    // or the slate's clock shows.
+    int64_t SecondsToProgramme(int64_t frame) const;
     // The timecode of the frame after the last: where the programme starts.
     Timecode End() const { return start + TotalFrames(); }
 };
@@ -41,6 +62,16 @@ struct LeaderPlan {
 struct SectionLength {
     const SectionKind* kind;
     int64_t frames;
+    double askedFrames;  // before rounding to whole frames
+};
+
+// Where the leader lies on the timecode line: given its first frame alone,
+// it runs from there; given the programme start alone, it ends there; given
+// both, its last section (black) stretches or shrinks so that it ends there.
+// At least one is given, both in one timecode format.
+struct LeaderAnchor {
+    std::optional<Timecode> start;           // of the leader's first frame
+    std::optional<Timecode> programmeStart;  // of the frame after its last
 };
 
 // The raster's colour: the two SD rasters (720x486, 720x576) keep the
@@ -53,10 +84,12 @@ struct RasterColour {
 };
 RasterColour ColourOfRaster(int32_t width, int32_t height);
 
-// Lays the sections one after the other from `start`, each frame's audio the
-// samples SamplesBeforeFrame gives it. Raises UsageError when the leader would
-// be shorter than one frame.
-LeaderPlan PlanLeader(const media::LeaderStreams& streams, const Timecode& start,
+// Lays the sections one after the other, anchored as `anchor` says, each
+// frame's audio the samples SamplesBeforeFrame gives it. Raises UsageError
+// when the leader would be shorter than one frame or longer than a day of
+// timecode, when the sections cannot fit between the two anchors, and when a
+// countdown is followed by anything but black or does not hold its sync frame.
+LeaderPlan PlanLeader(const media::LeaderStreams& streams, const LeaderAnchor& anchor,
                       uint32_t pixelFormat, media::YCbCrMatrix matrix,
                       std::span<const SectionLength> lengths);
 

@@ -6,12 +6,14 @@
 
 namespace barsandtone::leader {
 
-void WriteLeader(const LeaderPlan& plan, clip::ClipSource& source, int descriptor,
+void WriteLeader(const LeaderPlan& plan, clip::ClipSession& session, int descriptor,
                  const ProgressReport& progress) {
     media::LeaderWriter writer(descriptor, plan.streams);
     const int64_t total = plan.TotalFrames();
     for (const PlannedSection& section : plan.sections) {
-        const std::unique_ptr<ISection> content = section.kind->make({plan, source});
+        if (section.frames == 0) continue;
+        const std::unique_ptr<ISection> content = section.kind->make(
+            {plan, section, session.Source(), session.Importer(), session.Settings()});
         for (int64_t frame = section.firstFrame; frame < section.firstFrame + section.frames;
              ++frame) {
             StopIfInterrupted();

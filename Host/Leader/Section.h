@@ -5,12 +5,15 @@
 #include <span>
 #include <string_view>
 
+#include "Clip/ClipSettings.h"
 #include "Clip/ClipSource.h"
+#include "HostKit/Importer.h"
 #include "Media/Picture422.h"
 
 namespace barsandtone::leader {
 
 struct LeaderPlan;
+struct PlannedSection;
 
 // What the frames of one section show and sound, frame after frame. [one thread]
 class ISection {
@@ -29,20 +32,35 @@ class ISection {
 // What a section is made from.
 struct SectionInputs {
     const LeaderPlan& plan;
+    const PlannedSection& section;
     clip::ClipSource& source;
+    // The module and the clip's settings, for a section that asks the module
+    // for a clip of its own (the countdown's pop).
+    const hostkit::Importer& importer;
+    const clip::ClipSettings& settings;
 };
 
 // A kind of section, one row of the section table: a new kind is its class
 // and its row.
 struct SectionKind {
-    std::string_view name;          // in the summary: "1500 frames of bars"
-    std::string_view lengthOption;  // the command line's: "--bars-seconds"
-    std::string_view what;          // in the help: "bars and tone"
-    double defaultSeconds;
+    std::string_view name;  // in the summary: "1500 frames of bars"; in --sections
+    // The shorthand for its length in the default list ("--bars-seconds");
+    // empty: the kind is not in the default list.
+    std::string_view lengthOption;
+    std::string_view what;  // in the help: "bars and tone"
+    double defaultSeconds;  // in the default list
+    // Black and silence only: it may follow the countdown, and the last
+    // section stretches to meet --programme-start when it is black.
+    bool black;
+    // Counts down to the programme start, with the sync frame 2 s before it.
+    bool countsDown;
     std::unique_ptr<ISection> (*make)(const SectionInputs& inputs);
 };
 
-// The sections of a leader, in the order they are laid.
+// The kinds of section, those of the default list first, in its order.
 std::span<const SectionKind> SectionKinds();
+
+// The kind of this name, or null.
+const SectionKind* SectionKindNamed(std::string_view name);
 
 }  // namespace barsandtone::leader

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Base/ChannelLayout.h"
+#include "Leader/DeliverySections.h"
 #include "Leader/LeaderPlan.h"
 #include "Leader/Section.h"
 #include "Media/FrameToPicture422.h"
@@ -104,9 +105,11 @@ std::unique_ptr<ISection> Make(const SectionInputs& inputs) {
 
 // clang-format off
 constexpr SectionKind kSectionKinds[] = {
-    //  name    length option      in the help          default  class
-    {"bars",  "--bars-seconds",  "bars and tone",       60.0,  Make<BarsAndTone>},
-    {"black", "--black-seconds", "black and silence",   30.0,  Make<BlackAndSilence>},
+    //  name    length option      in the help          default black  counts down  class
+    {"bars",  "--bars-seconds",  "bars and tone",       60.0,  false, false, Make<BarsAndTone>},
+    {"black", "--black-seconds", "black and silence",   30.0,  true,  false, Make<BlackAndSilence>},
+    {"slate", "",                "an ident card, silent", 0.0,  false, false, MakeSlate},
+    {"countdown", "",            "numerals to 3, then the flash and pop at 2 s", 0.0, false, true, MakeCountdown},
 };
 // clang-format on
 
@@ -114,6 +117,13 @@ constexpr SectionKind kSectionKinds[] = {
 
 std::span<const SectionKind> SectionKinds() {
     return kSectionKinds;
+}
+
+const SectionKind* SectionKindNamed(std::string_view name) {
+    for (const SectionKind& kind : kSectionKinds) {
+        if (kind.name == name) return &kind;
+    }
+    return nullptr;
 }
 
 }  // namespace barsandtone::leader

@@ -49,6 +49,10 @@ uint16_t ChromaCode(double c) {
 
 }  // namespace
 
+YCbCr Bt601FromRgb(double r, double g, double b) {
+    return Encode({r, g, b}, kBt601Weights);
+}
+
 Codes10 Encode10(const YCbCr& bt601, YCbCrMatrix matrix) {
     const YCbCr pixel = Recoded(bt601, matrix);
     return {LumaCode(pixel.y), ChromaCode(pixel.cb), ChromaCode(pixel.cr)};

@@ -23,6 +23,10 @@ struct Codes10 {
     uint16_t y, cb, cr;
 };
 
+// An R′G′B′ pixel (each 0.0 to 1.0) as BT.601-coded Y′CbCr, the coding every
+// picture of the leader passes through on its way to Encode10 and EncodeLine422.
+YCbCr Bt601FromRgb(double r, double g, double b);
+
 // A BT.601-coded pixel as 10-bit video-range codes coded with `matrix`: for
 // BT.709 it is decoded to R′G′B′ with the BT.601 matrix (unclipped, in double
 // precision) and encoded again with the BT.709 one. Codes are rounded to

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -617,30 +619,46 @@ TEST_F(LeaderProgram, VerifyFindsBlitsInItsPlaceInEveryContainer) {
 // ---------------------------------------------------------------------------
 // The defaults, the timecode of the whole leader, refusals and interruptions.
 
-// At 25 fps the default leader ends at the programme start. At 29.97 and
-// 59.94 its 90 s of clock time are 2697 and 5394 frames, while drop-frame
-// timecode counts 2698 and 5396 from 00:58:30;00 to 01:00:00;00.
-TEST_F(LeaderProgram, TheDefaultLeaderRunsNinetySecondsFromItsTimecode) {
+// The default leader (60 s of bars, 30 s of black, each rounded to whole
+// frames) ends on the programme start at every rate, drop-frame or not: the
+// frame after its last is 01:00:00:00. The first frame's timecode follows from
+// the frame count: at 29.97 drop-frame 00:58:30;00 to 01:00:00;00 is 2698
+// frames (minute 59 skips two frame numbers), so 2697 frames start a frame later.
+TEST_F(LeaderProgram, TheDefaultLeaderEndsExactlyOnTheProgrammeStartAtEveryRate) {
     struct Case {
         const char* rate;
+        bool nonDrop;
         const char* first;
         const char* last;
         const char* next;
-        const char* frames;
+        const char* frames;  // 60 s and 30 s, each rounded
     };
+    // clang-format off
     constexpr Case kCases[] = {
-        {"25", "00:58:30:00", "00:59:59:24", "01:00:00:00", "2250"},
-        {"29.97", "00:58:30;00", "00:59:59;28", "00:59:59;29", "2697"},
-        {"59.94", "00:58:30;00", "00:59:59;57", "00:59:59;58", "5394"},
+        {"23.976", false, "00:58:30:02", "00:59:59:23", "01:00:00:00", "2158"},  // 1439 + 719
+        {"24",     false, "00:58:30:00", "00:59:59:23", "01:00:00:00", "2160"},
+        {"25",     false, "00:58:30:00", "00:59:59:24", "01:00:00:00", "2250"},
+        {"29.97",  false, "00:58:30;01", "00:59:59;29", "01:00:00;00", "2697"},  // 1798 + 899
+        {"29.97",  true,  "00:58:30:03", "00:59:59:29", "01:00:00:00", "2697"},
+        {"30",     false, "00:58:30:00", "00:59:59:29", "01:00:00:00", "2700"},
+        {"50",     false, "00:58:30:00", "00:59:59:49", "01:00:00:00", "4500"},
+        {"59.94",  false, "00:58:30;02", "00:59:59;59", "01:00:00;00", "5394"},  // 3596 + 1798
+        {"59.94",  true,  "00:58:30:06", "00:59:59:59", "01:00:00:00", "5394"},
+        {"60",     false, "00:58:30:00", "00:59:59:59", "01:00:00:00", "5400"},
     };
+    // clang-format on
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.rate);
-        const Outcome outcome =
-            Run({"--frame-size", "8x8", "--rate", c.rate, (mRoot / "l.mov").string()});
+        SCOPED_TRACE(std::string(c.rate) + (c.nonDrop ? " non-drop" : ""));
+        std::vector<std::string> options = {"--frame-size", "8x8", "--rate", c.rate};
+        if (c.nonDrop) options.push_back("--non-drop");
+        options.push_back((mRoot / "l.mov").string());
+        const Outcome outcome = Run(options);
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         const std::string line =
             std::string("timecode: ") + c.first + " to " + c.last + "; the next frame is " + c.next;
         EXPECT_NE(outcome.out.find(line), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.out.find(std::string("  programme  ") + c.next), std::string::npos)
+            << outcome.out;
         auto video =
             ProbeStream((mRoot / "l.mov").string(), "v:0", "stream=nb_frames:stream_tags=timecode");
         EXPECT_EQ(video["TAG:timecode"], c.first);
@@ -649,20 +667,412 @@ TEST_F(LeaderProgram, TheDefaultLeaderRunsNinetySecondsFromItsTimecode) {
 }
 
 // At 29.97 with --non-drop the timecode counts every frame: 90 s of clock
-// time are 2697 frames (90 x 30000/1001 = 2697.3), the last 2696 frames
-// (1:29 and 26 frames at 30 a second) after 00:58:30:00, written with ':'.
+// time are 2697 frames (90 x 30000/1001 = 2697.3), laid back from the
+// programme start 01:00:00:00 (frame 108000 at 30 a second): the first is
+// frame 105303, 00:58:30:03, the last 00:59:59:29, written with ':'.
 TEST_F(LeaderProgram, ANonDropLeaderCountsEveryFrame) {
     const fs::path file = mRoot / "nd.mov";
     const Outcome outcome =
         Run({"--frame-size", "8x8", "--rate", "29.97", "--non-drop", file.string()});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
     EXPECT_NE(
-        outcome.out.find("timecode: 00:58:30:00 to 00:59:59:26; the next frame is 00:59:59:27"),
+        outcome.out.find("timecode: 00:58:30:03 to 00:59:59:29; the next frame is 01:00:00:00"),
         std::string::npos)
         << outcome.out;
     auto video = ProbeStream(file.string(), "v:0", "stream=nb_frames:stream_tags=timecode");
-    EXPECT_EQ(video["TAG:timecode"], "00:58:30:00");
+    EXPECT_EQ(video["TAG:timecode"], "00:58:30:03");
     EXPECT_EQ(video["nb_frames"], "2697");
+}
+
+// --timecode alone still starts the leader there (and the programme starts
+// where it ends); with --programme-start too, the last black stretches or
+// shrinks to meet it.
+TEST_F(LeaderProgram, TheTimecodeStartsTheLeaderAndTheProgrammeStartStretchesTheBlack) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* first;
+        const char* next;
+        const char* frames;
+        const char* note;  // in the timeline
+    };
+    const Case kCases[] = {
+        {{"--timecode", "10:00:00:00", "--sections", "bars:2,black:1"},
+         "10:00:00:00",
+         "10:00:03:00",
+         "75",
+         "  black      10:00:02:00  10:00:02:24        25"},
+        {{"--timecode", "00:59:50:00", "--programme-start", "01:00:00:00", "--sections",
+          "bars:2,black:1"},
+         "00:59:50:00",
+         "01:00:00:00",
+         "250",
+         "200      384000  (stretched from 25 to meet the programme start)"},
+        {{"--timecode", "09:59:59:00", "--programme-start", "10:00:00:00", "--sections",
+          "bars:12f,black:30"},
+         "09:59:59:00",
+         "10:00:00:00",
+         "25",
+         "13       24960  (shrunk from 750 to meet the programme start)"},
+        {{"--rate", "29.97", "--programme-start", "10:00:00;00", "--sections", "bars:60f,black:2"},
+         "09:59:56;00",
+         "10:00:00;00",
+         "120",
+         "60       96096  (rounded from 59.940 frames)"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.first);
+        std::vector<std::string> options = c.options;
+        const fs::path file = mRoot / "t.mkv";
+        options.insert(options.end(), {"--frame-size", "8x8", file.string()});
+        const Outcome outcome = Run(options);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        EXPECT_NE(outcome.out.find(std::string("the next frame is ") + c.next), std::string::npos)
+            << outcome.out;
+        EXPECT_NE(outcome.out.find(c.note), std::string::npos) << outcome.out;
+        auto video = ProbeStream(file.string(), "v:0", "stream_tags=timecode:format_tags=timecode");
+        EXPECT_EQ(hosttests::TimecodeTag(video), c.first);
+        const std::string frames = hosttests::Trimmed(hosttests::ToolOutput(
+            "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+            "stream=nb_read_frames -of csv=p=0 " +
+            hosttests::ShellQuoted(file.string())));
+        EXPECT_EQ(frames, c.frames);
+    }
+}
+
+// --plan prints the timeline and writes nothing; the summary after writing
+// prints the same, and ffprobe reads back its first timecode and its frames.
+TEST_F(LeaderProgram, ThePlanIsTheTimelineTheSummaryPrintsAndFfprobeReadsBack) {
+    const std::vector<std::string> options = {"--rate",       "29.97",
+                                              "--frame-size", "8x8",
+                                              "--sections",   "bars:2,black:48f,bars:0.5,black:1"};
+    const fs::path file = mRoot / "new" / "plan.mkv";
+    std::vector<std::string> planOptions = options;
+    planOptions.insert(planOptions.end(), {"--plan", file.string()});
+    const Outcome plan = Run(planOptions);
+    ASSERT_EQ(plan.exitCode, 0) << plan.err;
+    EXPECT_FALSE(fs::exists(mRoot / "new"));
+    // 2 s and 0.5 s at 29.97 are 59.94 and 14.985 frames, rounded to 60 and
+    // 15; 1 s is 29.97, rounded to 30. 48 frames of 48000 / 29.97 samples are 76876.8, rounded
+    // at each end; from 01:00:00;00 back 153 frames is 00:59:54;27.
+    // clang-format off
+    constexpr const char* kLines[] = {
+        "  bars       00:59:54;27  00:59:56;26        60       96096  (rounded from 59.940 frames)\n",
+        "  black      00:59:56;27  00:59:58;14        48       76877\n",
+        "  bars       00:59:58;15  00:59:58;29        15       24024  (rounded from 14.985 frames)\n",
+        "  black      00:59:59;00  00:59:59;29        30       48048  (rounded from 29.970 frames)\n",
+        "  programme  01:00:00;00\n",
+    };
+    // clang-format on
+    for (const char* line : kLines) EXPECT_NE(plan.out.find(line), std::string::npos) << line;
+    // Each rounding is said once on stderr, and shown in the plan.
+    for (const char* said : {"--sections bars:2 is 59.940 frames at 29.97 fps; rounded to 60",
+                             "--sections bars:0.5 is 14.985 frames at 29.97 fps; rounded to 15",
+                             "--sections black:1 is 29.970 frames at 29.97 fps; rounded to 30"}) {
+        const std::size_t at = plan.err.find(said);
+        EXPECT_NE(at, std::string::npos) << said << plan.err;
+        EXPECT_EQ(plan.err.find(said, at + 1), std::string::npos) << said << plan.err;
+    }
+    EXPECT_EQ(plan.err.find("black:48f"), std::string::npos) << plan.err;
+
+    fs::create_directories(file.parent_path());
+    std::vector<std::string> writeOptions = options;
+    writeOptions.push_back(file.string());
+    const Outcome written = Run(writeOptions);
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    const std::string table = plan.out.substr(plan.out.find("  timecode: "));
+    EXPECT_NE(written.out.find(table), std::string::npos) << written.out << table;
+    auto video = ProbeStream(file.string(), "v:0", "stream_tags=timecode:format_tags=timecode");
+    EXPECT_EQ(hosttests::TimecodeTag(video), "00:59:54;27");
+    EXPECT_EQ(hosttests::Trimmed(hosttests::ToolOutput(
+                  "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                  "stream=nb_read_frames -of csv=p=0 " +
+                  hosttests::ShellQuoted(file.string()))),
+              "153");
+    EXPECT_EQ(Samples(hosttests::DecodedAudio(file.string())).size(),
+              (96096u + 76877 + 24024 + 48048) * 2);
+}
+
+// ---------------------------------------------------------------------------
+// The slate, read by OCR.
+
+std::string WithoutSpaces(const std::string& text) {
+    std::string kept;
+    for (const char c : text) {
+        if (std::isspace(static_cast<unsigned char>(c)) == 0) kept.push_back(c);
+    }
+    return kept;
+}
+
+// The luma of frame `frame` of the file as a grey picture, read by tesseract,
+// without its spaces and line breaks (which OCR finds or loses between
+// letters: "L R" may come back "LR").
+std::string OcrText(const fs::path& file, int frame, const fs::path& scratch,
+                    const std::string& crop = "", const std::string& tesseractOptions = "") {
+    const fs::path picture = scratch / "frame.pgm";
+    hosttests::ToolOutput("ffmpeg -v error -y -i " + hosttests::ShellQuoted(file.string()) +
+                          " -vf 'select=eq(n\\," + std::to_string(frame) + ")" + crop +
+                          "' -frames:v 1 -pix_fmt gray " +
+                          hosttests::ShellQuoted(picture.string()));
+    const std::string raw =
+        hosttests::ToolOutput("tesseract " + hosttests::ShellQuoted(picture.string()) + " - " +
+                              tesseractOptions + " 2>/dev/null");
+    return WithoutSpaces(raw);
+}
+
+TEST_F(LeaderProgram, TheSlateIsLegibleAtEveryRasterWithEveryFieldGiven) {
+    const fs::path slateFile = mRoot / "slate.json";
+    std::ofstream(slateFile) << R"({"Title": "Northern Lights", "Episode": "Four"})";
+    struct Case {
+        const char* size;
+        const char* file;
+    };
+    for (const Case& c :
+         {Case{"1920x1080", "hd.mkv"}, Case{"1280x720", "720.mkv"}, Case{"720x576", "pal.mkv"}}) {
+        SCOPED_TRACE(c.size);
+        const fs::path file = Leader(
+            c.file, {"--frame-size", c.size, "--sections", "slate:1,black:1", "--slate",
+                     slateFile.string(), "--slate-field", "Clock number=NLT 4471", "--slate-field",
+                     "Notes=Delivered with stereo and surround mixes on separate reels "
+                     "for the overseas distributors",
+                     "--programme-duration", "00:52:10:00", "--channels", "5.1"});
+        const std::string text = OcrText(file, 0, mRoot);
+        // clang-format off
+        const std::vector<std::string> parts = {
+                 "Title", "Northern Lights", "Episode", "Four", "Clock number", "NLT 4471",
+                 "Notes", "Delivered with stereo and surround mixes", "separate reels",
+                 "overseas distributors",
+                 "Picture", std::string(c.size) + " at 25 fps",
+                 "Codec", "FFV1 version 3, lossless", "Audio", "5.1: L R C LFE Ls Rs",
+                 "Line-up", "steady tone, 1000 Hz", "Programme start", "01:00:00:00",
+                 "Duration", "00:52:10:00", "Programme in 2 s"};
+        // clang-format on
+        for (const std::string& part : parts) {
+            EXPECT_NE(text.find(WithoutSpaces(part)), std::string::npos) << part << " in " << text;
+        }
+        // Legal video levels only: luma 64 to 940, chroma 64 to 960.
+        const std::vector<uint16_t> picture = Words(hosttests::DecodedVideo(file.string()));
+        const auto lumaWords = static_cast<std::ptrdiff_t>(
+            std::stoi(c.size) *
+            std::stoi(std::string(c.size).substr(std::string(c.size).find('x') + 1)));
+        const auto [lowY, highY] =
+            std::minmax_element(picture.begin(), picture.begin() + lumaWords);
+        const auto [lowC, highC] =
+            std::minmax_element(picture.begin() + lumaWords, picture.begin() + 2 * lumaWords);
+        EXPECT_GE(*lowY, 64);
+        EXPECT_LE(*highY, 940);
+        EXPECT_GE(*lowC, 64);
+        EXPECT_LE(*highC, 960);
+        EXPECT_GT(*highY, 900);  // white text on the card
+    }
+}
+
+// The file's fields in its order, then each --slate-field in the order given;
+// --slate-no-technical leaves out what the leader knows.
+TEST_F(LeaderProgram, TheSlateShowsTheFieldsInTheOrderGiven) {
+    const fs::path slateFile = mRoot / "slate.json";
+    std::ofstream(slateFile) << R"({"Zulu": "first", "Alpha": "second"})";
+    const fs::path file =
+        Leader("order.mkv", {"--frame-size", "640x360", "--sections", "slate:1", "--slate",
+                             slateFile.string(), "--slate-field", "Mike=third", "--slate-field",
+                             "Bravo=fourth", "--slate-no-technical"});
+    const std::string text = OcrText(file, 0, mRoot);
+    const std::size_t zulu = text.find("Zulufirst"), alpha = text.find("Alphasecond"),
+                      mike = text.find("Mikethird"), bravo = text.find("Bravofourth");
+    ASSERT_NE(bravo, std::string::npos) << text;
+    EXPECT_LT(zulu, alpha) << text;
+    EXPECT_LT(alpha, mike) << text;
+    EXPECT_LT(mike, bravo) << text;
+    EXPECT_EQ(text.find("Codec"), std::string::npos) << text;
+}
+
+// ---------------------------------------------------------------------------
+// The delivery leader: bars, black, slate and a countdown whose sync frame
+// carries the flash and the pop.
+
+// One decoded 10-bit 4:2:2 frame of a picture `width` × `height`.
+struct DecodedFrame {
+    const uint16_t* words;
+    int32_t width, height;
+
+    uint16_t Luma(int32_t x, int32_t line) const { return words[line * width + x]; }
+    bool AllLuma(uint16_t code) const {
+        return std::all_of(words, words + width * height, [code](uint16_t y) { return y == code; });
+    }
+    bool NeutralChroma() const {
+        return std::all_of(words + width * height, words + 2 * width * height,
+                           [](uint16_t c) { return c == 512; });
+    }
+};
+
+DecodedFrame FrameOf(const std::vector<uint16_t>& pictures, int64_t frame, int32_t width,
+                     int32_t height) {
+    return {pictures.data() + frame * 2 * width * height, width, height};
+}
+
+// What a frame shows, told by outside evidence: black is Y' 64 all over, the
+// flash Y' 940 all over; the slate's background is R'G'B' 20/255 grey (Y' 64 +
+// 876 × 20 / 255 = 132.7) and the countdown's 51/255 (Y' 239.2); the bars' top
+// left corner is the 40 % grey patch (BT.601 Y 104: 4 × 104, the same in BT.709).
+const char* Shows(const DecodedFrame& frame) {
+    if (frame.AllLuma(64)) return "black";
+    if (frame.AllLuma(940)) return "flash";
+    switch (frame.Luma(2, 2)) {
+        case 133: return "slate";
+        case 239: return "countdown";
+        case 416: return "bars";
+        default: return "something else";
+    }
+}
+
+TEST_F(LeaderProgram, TheDeliveryLeaderHasEachSectionFromItsFirstFrame) {
+    constexpr int32_t kWidth = 640, kHeight = 360;
+    const Outcome outcome =
+        Run({"--frame-size", "640x360", "--sections", "bars:2,black:1,slate:2,countdown:5,black:0",
+             "--slate-field", "Title=Northern Lights", (mRoot / "delivery.mkv").string()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    // 50 + 25 + 50 + 125 frames back from 01:00:00:00; the sync frame 2 s before it.
+    for (const char* line :
+         {"  bars       00:59:50:00  00:59:51:24        50       96000\n",
+          "  black      00:59:52:00  00:59:52:24        25       48000\n",
+          "  slate      00:59:53:00  00:59:54:24        50       96000\n",
+          "  countdown  00:59:55:00  00:59:59:24       125      240000\n", "  black      (none)\n",
+          "  sync frame 00:59:58:00 (frame 200): the flash, and the pop in "
+          "samples 384000 to 385919\n",
+          "  programme  01:00:00:00\n"}) {
+        EXPECT_NE(outcome.out.find(line), std::string::npos) << line << outcome.out;
+    }
+    const fs::path file = mRoot / "delivery.mkv";
+    const std::vector<uint16_t> pictures = Words(hosttests::DecodedVideo(file.string()));
+    ASSERT_EQ(pictures.size(), 250u * 2 * kWidth * kHeight);
+    struct Boundary {
+        int64_t frame;
+        const char* before;
+        const char* from;
+    };
+    constexpr Boundary kBoundaries[] = {{0, nullptr, "bars"},        {50, "bars", "black"},
+                                        {75, "black", "slate"},      {125, "slate", "countdown"},
+                                        {200, "countdown", "flash"}, {201, "flash", "black"}};
+    for (const Boundary& b : kBoundaries) {
+        SCOPED_TRACE(b.frame);
+        if (b.before != nullptr) {
+            EXPECT_STREQ(Shows(FrameOf(pictures, b.frame - 1, kWidth, kHeight)), b.before);
+        }
+        EXPECT_STREQ(Shows(FrameOf(pictures, b.frame, kWidth, kHeight)), b.from);
+    }
+    EXPECT_STREQ(Shows(FrameOf(pictures, 249, kWidth, kHeight)), "black");
+    EXPECT_TRUE(FrameOf(pictures, 200, kWidth, kHeight).NeutralChroma());
+    // The first bars frame: every flat patch of the HD bars.
+    for (const Patch& patch : kHdPatches) {
+        const auto x = static_cast<int32_t>(kWidth * (patch.left + patch.right) / 2);
+        const auto line = static_cast<int32_t>(kHeight * (patch.top + patch.bottom) / 2);
+        EXPECT_NEAR(pictures[line * kWidth + x], ExpectedCodes(patch, true).y, 1);
+    }
+    EXPECT_NE(OcrText(file, 75, mRoot).find("NorthernLights"), std::string::npos);
+    // The countdown starts at its length in seconds and is 3 on its last second before the sync.
+    // The numeral alone: the middle of the ring, without its circles.
+    EXPECT_EQ(OcrText(file, 125, mRoot, ",crop=ih*0.4:ih*0.4", "--psm 8"), "5");
+    EXPECT_EQ(OcrText(file, 199, mRoot, ",crop=ih*0.4:ih*0.4", "--psm 8"), "3");
+}
+
+// The pop: on every channel, one frame's span of 1 kHz at the line-up level
+// starting at the sync frame's first sample (a sine from zero phase), and
+// digital silence in the rest of the countdown; the flash is that frame alone.
+TEST_F(LeaderProgram, ThePopIsTheSyncFramesSpanOfToneAndTheFlashThatFrameAlone) {
+    struct Case {
+        const char* rate;
+        int32_t numerator, denominator, base;
+        int64_t frames;  // countdown:4 at the rate, rounded
+    };
+    constexpr Case kCases[] = {{"23.976", 24000, 1001, 24, 96},
+                               {"25", 25, 1, 25, 100},
+                               {"29.97", 30000, 1001, 30, 120},
+                               {"50", 50, 1, 50, 200},
+                               {"59.94", 60000, 1001, 60, 240}};
+    constexpr int kChannels = 6;
+    const double amplitude = std::pow(10.0, -18.0 / 20.0);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.rate);
+        const fs::path file =
+            Leader("pop.mkv", {"--frame-size", "64x36", "--rate", c.rate, "--sections",
+                               "countdown:4", "--channels", "5.1", "--level", "-18"});
+        const Rate rate = {c.rate, c.numerator, c.denominator, ""};
+        const int64_t sync = c.frames - 2 * c.base;
+        const int64_t first = SamplesBefore(sync, rate), end = SamplesBefore(sync + 1, rate);
+        const std::vector<int32_t> sound = Samples(hosttests::DecodedAudio(file.string()));
+        ASSERT_EQ(sound.size(), SamplesBefore(c.frames, rate) * kChannels);
+        int64_t worst = 0, strayed = 0;
+        for (int64_t sample = 0; sample < static_cast<int64_t>(sound.size() / kChannels);
+             ++sample) {
+            const bool inPop = sample >= first && sample < end;
+            const double expected =
+                inPop ? std::round(amplitude *
+                                   std::sin(2.0 * M_PI * 1000.0 *
+                                            static_cast<double>(sample - first) / 48000.0) *
+                                   8388608.0)
+                      : 0.0;
+            for (int channel = 0; channel < kChannels; ++channel) {
+                const int32_t code = sound[sample * kChannels + channel] / 256;
+                if (!inPop && code != 0) ++strayed;
+                worst = std::max(worst, static_cast<int64_t>(std::abs(code - expected)));
+            }
+        }
+        EXPECT_EQ(strayed, 0);
+        // The module's sine drifts by up to 1.75e-7 radians a cycle within a
+        // request: about 10 codes of 2^23 after 40 cycles. A pop a sample
+        // early or late, or 0.1 dB off, is 10^4 codes or more away.
+        EXPECT_LE(worst, 100);
+        const std::vector<uint16_t> pictures = Words(hosttests::DecodedVideo(file.string()));
+        for (int64_t frame = 0; frame < c.frames; ++frame) {
+            const DecodedFrame decoded = FrameOf(pictures, frame, 64, 36);
+            EXPECT_EQ(decoded.AllLuma(940), frame == sync) << "frame " << frame;
+            EXPECT_EQ(decoded.AllLuma(64), frame > sync) << "frame " << frame;
+        }
+    }
+}
+
+// A slate file that is not an object of strings, and the slate's options
+// without a slate, are refused before anything is written.
+TEST_F(LeaderProgram, RefusesSlateFilesThatAreNotAnObjectOfStrings) {
+    struct Case {
+        const char* json;  // null: no such file
+        std::vector<std::string> options;
+        const char* messagePart;
+    };
+    const Case kCases[] = {
+        {R"(["Title", "Northern Lights"])", {}, "must hold a JSON object of strings"},
+        {R"({"Title": "Northern Lights", "Episode": 4})",
+         {},
+         "the value of \"Episode\" is not a string"},
+        {R"({"Title": {"Main": "Northern Lights"}})", {}, "the value of \"Title\" is not a string"},
+        {R"({"Title": "Northern)", {}, "is not JSON"},
+        {nullptr, {}, "cannot read the file"},
+        {R"({"Title": "Northern Lights"})",
+         {"--sections", "bars:1,black:1"},
+         "the slate's options need a slate"},
+        {nullptr,
+         {"--sections", "slate:1", "--slate-field", "=Northern Lights"},
+         "--slate-field needs KEY=VALUE"},
+        {nullptr,
+         {"--sections", "slate:1", "--slate-field", "Title"},
+         "--slate-field needs KEY=VALUE"},
+        {nullptr, {"--programme-duration", "00:52:10:00"}, "the slate's options need a slate"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.messagePart);
+        std::vector<std::string> options = c.options;
+        if (c.options.empty() || c.json != nullptr) {
+            const fs::path json = mRoot / "slate.json";
+            fs::remove(json);
+            if (c.json != nullptr) std::ofstream(json) << c.json;
+            options.insert(options.end(), {"--slate", json.string()});
+            if (c.options.empty()) options.insert(options.end(), {"--sections", "slate:1"});
+        }
+        options.push_back((mRoot / "new" / "slate.mkv").string());
+        const Outcome outcome = Run(options);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_NE(outcome.err.find(c.messagePart), std::string::npos) << outcome.err;
+        EXPECT_FALSE(fs::exists(mRoot / "new"));
+    }
 }
 
 struct Refusal {
@@ -702,7 +1112,20 @@ INSTANTIATE_TEST_SUITE_P(BadInput, LeaderRefusal, testing::Values(
     Refusal{{"--bars-seconds", "-1"}, "leader.mov", "outside 0 to 3600 seconds"},
     Refusal{{"--identify", "BLITS (5.1)"}, "leader.mov", "BLITS"},
     Refusal{{"--sample-rate", "1000"}, "leader.mov", "a steady tone of 1000 Hz cannot sound in a clip at 1000 Hz"},
-    Refusal{{"--frequency", "24000"}, "leader.mkv", "a steady tone of 24000 Hz cannot sound in a clip at 48000 Hz"}));
+    Refusal{{"--frequency", "24000"}, "leader.mkv", "a steady tone of 24000 Hz cannot sound in a clip at 48000 Hz"},
+    Refusal{{"--sections", "bars:1,blak:2"}, "leader.mov", "unknown section kind \"blak\" in --sections; the kinds are bars, black"},
+    Refusal{{"--sections", "bars:1,,black:2"}, "leader.mov", "has an empty item"},
+    Refusal{{"--sections", "bars"}, "leader.mov", "\"bars\" is not KIND:LENGTH"},
+    Refusal{{"--sections", "bars:4000"}, "leader.mov", "outside 0 to 3600 seconds"},
+    Refusal{{"--sections", "bars:12x"}, "leader.mov", "needs a number"},
+    Refusal{{"--sections", "bars:1", "--bars-seconds", "2"}, "leader.mov", "with --sections, give the lengths in the list"},
+    Refusal{{"--timecode", "00:59:50:00", "--programme-start", "01:00:00:00"}, "leader.mov", "the leader cannot fit from --timecode 00:59:50:00 to --programme-start 01:00:00:00 (250 frames)"},
+    Refusal{{"--timecode", "00:59:50:00", "--programme-start", "01:00:00:00", "--sections", "black:1,bars:1"}, "leader.mov", "so it must be black; the last is bars"},
+    Refusal{{"--programme-start", "01:00:00:25"}, "leader.mov", "the frames run from 00 to 24"},
+    Refusal{{"--plan", "--codec", "ffv1"}, "leader.mov", "QuickTime cannot carry"},
+    Refusal{{"--sections", "countdown:5,bars:1"}, "leader.mov", "only black may follow it; bars does"},
+    Refusal{{"--sections", "countdown:5,black:3"}, "leader.mov", "the countdown must hold its sync frame"},
+    Refusal{{"--sections", "bars:1,countdown:1"}, "leader.mov", "the countdown must hold its sync frame, 2 s (50 frames at 25 fps)"}));
 // clang-format on
 
 // Only a regular file is replaced: a pipe (and, as root, a device) under the

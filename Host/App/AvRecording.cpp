@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -99,6 +100,8 @@ class AvRecording : public RecordingFile {
         mTaken = 0;
         mFlushed = false;
         mEnded = false;
+        mDecoded = 0;
+        mLastPacketEnd = 0;
         return true;
     }
 
@@ -160,12 +163,12 @@ class AvRecording : public RecordingFile {
                 continue;
             }
             if (got == AVERROR_EOF) {
-                mEnded = true;
+                End();
                 break;
             }
-            if (got != AVERROR(EAGAIN)) throw HostError("cannot decode its audio: " + AvText(got));
+            if (got != AVERROR(EAGAIN)) throw DecodeFailure(got);
             if (mFlushed) {
-                mEnded = true;
+                End();
                 break;
             }
             const int read = av_read_frame(mFormat.get(), mPacket.get());
@@ -176,9 +179,14 @@ class AvRecording : public RecordingFile {
             }
             if (read < 0) throw HostError("reading stopped: " + AvText(read));
             if (mPacket->stream_index == mStream) {
+                if (mPacket->pos >= 0) mLastPacketEnd = mPacket->pos + mPacket->size;
                 const int sent = avcodec_send_packet(mCodec.get(), mPacket.get());
                 if (sent < 0 && sent != AVERROR(EAGAIN)) {
                     av_packet_unref(mPacket.get());
+                    // A packet the file's end cut through.
+                    if (avio_feof(mFormat->pb))
+                        throw HostError(
+                            "the file is cut short: its last packet of audio is incomplete");
                     throw HostError("cannot decode its audio: " + AvText(sent));
                 }
             }
@@ -187,11 +195,42 @@ class AvRecording : public RecordingFile {
         return false;
     }
 
+    // A packet that the file's end cut through is a file cut short.
+    HostError DecodeFailure(int error) const {
+        const int64_t size = avio_size(mFormat->pb);
+        if (avio_feof(mFormat->pb) || (size > 0 && mLastPacketEnd > size))
+            return HostError("the file is cut short: its last packet of audio is incomplete");
+        return HostError("cannot decode its audio: " + AvText(error));
+    }
+
+    // The audio ends: it must hold what the container promises (its stream's
+    // duration, else the file's), to within a tenth of a second, as the codecs' padding allows.
+    void End() {
+        mEnded = true;
+        const AVStream& stream = *mFormat->streams[mStream];
+        double promised = 0.0;
+        if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0) {
+            promised = static_cast<double>(stream.duration) * av_q2d(stream.time_base);
+        } else if (mFormat->duration != AV_NOPTS_VALUE && mFormat->duration > 0) {
+            promised = static_cast<double>(mFormat->duration) / AV_TIME_BASE;
+        }
+        const double held = static_cast<double>(mDecoded) / mRate;
+        if (promised - held > std::max(0.1, 0.001 * promised)) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "the file is cut short: its audio ends after %.3f s of the %.3f s it "
+                          "promises",
+                          held, promised);
+            throw HostError(text);
+        }
+    }
+
     void Convert(const AVFrame& frame) {
         if (frame.ch_layout.nb_channels != mChannels || frame.sample_rate != mRate) {
             throw HostError("its audio changes its channels or rate part way");
         }
         mTaken = 0;
+        mDecoded += frame.nb_samples;
         const auto format = static_cast<AVSampleFormat>(frame.format);
         const bool planar = av_sample_fmt_is_planar(format) != 0;
         switch (av_get_packed_sample_fmt(format)) {
@@ -219,6 +258,8 @@ class AvRecording : public RecordingFile {
     std::size_t mTaken = 0;       // its frames already handed out
     bool mFlushed = false;
     bool mEnded = false;
+    int64_t mDecoded = 0;        // frames decoded since the start
+    int64_t mLastPacketEnd = 0;  // where the container says the last packet ends
 };
 
 }  // namespace

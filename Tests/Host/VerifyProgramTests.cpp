@@ -463,6 +463,12 @@ struct Unreadable {
 // clang-format off
 const Unreadable kUnreadable[] = {
     {"Truncated",     "head -c 100000 clip.wav > bad.wav", "cut short"},
+    {"Rf64CutShort",  "ffmpeg -v error -i clip.wav -rf64 always -c:a pcm_s24le r.wav && head -c 100000 r.wav > bad.wav", "cut short"},
+    {"Rf64PromisingTooMuch", "ffmpeg -v error -i clip.wav -rf64 always -c:a pcm_s24le bad.wav && python3 -c \"import struct; d = bytearray(open('bad.wav', 'rb').read()); i = d.find(b'ds64'); d[i + 16:i + 24] = struct.pack('<Q', 1 << 62); open('bad.wav', 'wb').write(d)\"", "cut short"},
+    {"AiffCutShort",  "sox clip.wav -b 16 a.aiff && head -c 100000 a.aiff > bad.wav", "cut short"},
+    {"AiffPromisingTooMany", "sox clip.wav -b 16 bad.aiff && python3 -c \"import struct; d = bytearray(open('bad.aiff', 'rb').read()); i = d.find(b'COMM'); d[i + 10:i + 14] = struct.pack('>I', 0xFFFFFFFF); open('bad.wav', 'wb').write(d)\"", "cut short"},
+    {"MatroskaCutShort", "ffmpeg -v error -i clip.wav -c:a pcm_s24le m.mkv && head -c $(( $(stat -c %s m.mkv) / 2 )) m.mkv > bad.wav", "cut short"},
+    {"MovCutShort",   "ffmpeg -v error -i clip.wav -c:a pcm_s24le -movflags +faststart m.mov && head -c $(( $(stat -c %s m.mov) / 2 )) m.mov > bad.wav", "cut short"},
     {"Empty",         ": > bad.wav", "empty"},
     {"NotAudio",      "printf 'P6 4 4 255 ' > bad.wav && head -c 48 /dev/zero >> bad.wav", "cannot read"},
     {"NoSuchFile",    "true", "No such file"},

@@ -35,7 +35,8 @@ std::vector<std::string> ExpectedLayout(const VerifyOptions& options,
 
 int RunVerify(const VerifyOptions& options) {
     const std::string name = options.file.string();
-    const std::unique_ptr<RecordingFile> recording = RecordingFile::Open(options.file);
+    const std::unique_ptr<RecordingFile> recording =
+        RecordingFile::Open(options.file, options.tracks);
     lineup::AnalysisOptions analysis;
     analysis.expectedNames = ExpectedLayout(options, *recording);
     analysis.expectedSequence = options.expect;
@@ -51,8 +52,8 @@ int RunVerify(const VerifyOptions& options) {
     }
     if (report.frameCount == 0)
         throw HostError("cannot read " + name + ": it holds no audio samples");
-    const std::string text =
-        options.json ? VerifyReportJson(report, name) : VerifyReportText(report, name);
+    const std::string text = options.json ? VerifyReportJson(report, name, recording->Streams())
+                                          : VerifyReportText(report, name, recording->Streams());
     std::fputs(text.c_str(), stdout);
     // A reader that went away before the report reached it (SIGPIPE) is an
     // interruption too.

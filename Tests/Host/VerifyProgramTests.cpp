@@ -174,6 +174,13 @@ const char* const kMakeBlits825 =
     "sox s1.wav burst.wav s2.wav high.wav s3.wav lfe.wav && "
     "sox -M {in} lfe.wav {out} remix 1 2 3 7 5 6";
 
+// A 5.1 render as six mono tracks of an MXF file with a picture, as broadcast MXF carries it.
+const char* const kMakeSixTrackMxf =
+    "ffmpeg -v error -f lavfi -i color=black:s=64x36:d=14 -i {in} -filter_complex "
+    "'[1:a]channelsplit=channel_layout=5.1[a][b][c][d][e][f]' -map 0:v -map '[a]' -map '[b]' -map "
+    "'[c]' "
+    "-map '[d]' -map '[e]' -map '[f]' -c:v mpeg2video -c:a pcm_s24le {out}";
+
 // White noise peaking at -70 dBFS under the whole render (-40 dB under its
 // quietest tone, BLITS's 2 kHz, as THD+N), then 6 dB less of both.
 const char* const kMakeNoisyAndQuieter =
@@ -232,6 +239,11 @@ const VerifyCase kCases[] = {
     {"UnknownNoise", "", "sox -n -r 48000 -c 2 {out} synth 3 whitenoise vol 0.5", "clip.wav", {}, "unknown",
      {"null", "null"}, {"null", "null"}, {"sequence"}, "null"},
     {"Flac", "ebu-stereo-400", "sox {in} -b 24 {out}", "clip.flac", {}, "ebu-stereo-400", kStereo, kUpright2, {}, "0", true},
+    // Broadcast MXF: one mono track a channel, beside the picture.
+    {"SixMonoTracksOfAnMxf", "blits", kMakeSixTrackMxf, "clip.mxf", {}, "blits", k51, kUpright6, {}, "0", true,
+     {{"streams.0", 1, 0}, {"streams.5", 6, 0}}, k51},
+    {"TracksPickedInAnotherOrder", "blits", kMakeSixTrackMxf, "clip.mxf", {"--track", "1,2,3,4,6,5"}, "blits",
+     {"L", "R", "C", "LFE", "Rs", "Ls"}, kUpright6, {"routing", "routing"}, "0", false, {{"streams.4", 6, 0}}, k51},
     {"VideoFileAudio", "blits", "ffmpeg -v error -i {in} -c:a pcm_s24le {out}", "clip.mov", {}, "blits",
      k51, kUpright6, {}, "0", true, {}, k51},
 
@@ -586,6 +598,7 @@ TEST_F(VerifyProgram, ABadCommandLineIsExitStatusTwo) {
         {"--layout L,R,C ebu-stereo-1000.wav",        "names 3 channels and the file has 2"},
         {"--level-tolerance -1 ebu-stereo-1000.wav",  "outside 0 to 60 dB"},
         {"--nominal-level 3 ebu-stereo-1000.wav",     "outside -60 to 0 dBFS"},
+        {"--track 1,x ebu-stereo-1000.wav",           "--track"},
         {"--jsn ebu-stereo-1000.wav",                 "--json"},
     };
     // clang-format on
@@ -697,6 +710,15 @@ TEST_F(VerifyProgram, ModuleRendersOfAnyLengthPass) {
             EXPECT_EQ(run.exitCode, 0) << sequence << " " << seconds << "\n" << run.out;
         }
     }
+}
+
+TEST_F(VerifyProgram, AStreamThatIsNotAudioIsRefused) {
+    const Outcome verify =
+        Shell("ffmpeg -v error -y -i ebu-stereo-1000.wav -c:a pcm_s16le one.mov && " + kProgram +
+                  " verify --track 3 one.mov",
+              sFolder);
+    EXPECT_EQ(verify.exitCode, 1);
+    EXPECT_NE(verify.err.find("it has no audio stream 3"), std::string::npos) << verify.err;
 }
 
 TEST_F(VerifyProgram, AnExpectedSequenceThatIsNotThereFails) {

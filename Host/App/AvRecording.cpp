@@ -203,6 +203,28 @@ class AvRecording : public RecordingFile {
         return streams;
     }
 
+    // The "timecode" tag of the file or of a stream, at the rate of its picture.
+    std::optional<Timecode> StartTimecode() const override {
+        const AVDictionaryEntry* tag = av_dict_get(mFormat->metadata, "timecode", nullptr, 0);
+        std::string rate = "25";
+        for (unsigned s = 0; s < mFormat->nb_streams; ++s) {
+            const AVStream& stream = *mFormat->streams[s];
+            if (tag == nullptr) tag = av_dict_get(stream.metadata, "timecode", nullptr, 0);
+            if (stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && stream.avg_frame_rate.num > 0)
+                rate = std::to_string(stream.avg_frame_rate.num) + "/" +
+                       std::to_string(stream.avg_frame_rate.den);
+        }
+        if (tag == nullptr) return std::nullopt;
+        try {
+            const std::string text = tag->value;
+            const VideoFrameRate& frameRate = VideoFrameRateNamed(rate);
+            return Timecode::Parse(
+                text, TimecodeFormatFor(frameRate, text.find(';') == std::string::npos));
+        } catch (const UsageError&) {
+            return std::nullopt;  // a rate or a timecode this program does not count
+        }
+    }
+
   private:
     void OpenTrack(int s) {
         if (s < 0 || s >= static_cast<int>(mFormat->nb_streams) ||

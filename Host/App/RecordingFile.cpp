@@ -59,6 +59,7 @@ class InterruptibleRecording final : public RecordingFile {
     std::vector<std::string> PositionNames() const override { return mReader->PositionNames(); }
     std::string Description() const override { return mReader->Description(); }
     std::vector<int> Streams() const override { return mReader->Streams(); }
+    std::optional<Timecode> StartTimecode() const override { return mReader->StartTimecode(); }
 
   private:
     std::unique_ptr<OpenFile> mFile;

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "SampleSource.h"
+#include "Timecode.h"
 
 namespace barsandtone {
 
@@ -32,6 +34,10 @@ class RecordingFile : public lineup::ISampleSource {
     virtual std::string Description() const = 0;
     // The file's audio streams it reads, in order; empty for a file of one.
     virtual std::vector<int> Streams() const { return {}; }
+    // The timecode of the file's first sample, when it carries one: a
+    // broadcast WAV's time reference (counted at 25 fps, as it names no rate),
+    // the timecode of a MOV, MXF or MKV at its picture's rate.
+    virtual std::optional<Timecode> StartTimecode() const { return std::nullopt; }
 };
 
 // Each reader reads the open regular file `descriptor`, which must outlive

@@ -60,6 +60,16 @@ class SndfileRecording : public RecordingFile {
         return SpeakerNamesOfBits(bits);
     }
 
+    std::optional<Timecode> StartTimecode() const override {
+        SF_BROADCAST_INFO info{};
+        if (sf_command(mFile, SFC_GET_BROADCAST_INFO, &info, sizeof info) != SF_TRUE)
+            return std::nullopt;
+        const int64_t samples = (static_cast<int64_t>(info.time_reference_high) << 32) |
+                                static_cast<int64_t>(info.time_reference_low);
+        const TimecodeFormat format = TimecodeFormatFor(VideoFrameRateNamed("25"), true);
+        return Timecode::AtFrame(samples * 25 / mInfo.samplerate, format);
+    }
+
     std::string Description() const override {
         SF_FORMAT_INFO major{mInfo.format & SF_FORMAT_TYPEMASK, nullptr, nullptr};
         SF_FORMAT_INFO minor{mInfo.format & SF_FORMAT_SUBMASK, nullptr, nullptr};

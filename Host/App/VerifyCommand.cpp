@@ -1,6 +1,7 @@
 #include "VerifyCommand.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "HostErrors.h"
@@ -31,6 +32,25 @@ std::vector<std::string> ExpectedLayout(const VerifyOptions& options,
     return named ? names : UsualChannelNames(channels);
 }
 
+// The section's and the problems' times on the file's timecode: the frame
+// their sample lies in.
+void AddTimecodes(lineup::LineupReport& report, const std::optional<Timecode>& start) {
+    if (!start) return;
+    const double fps = start->Format().rate.Hz();
+    auto at = [&](int64_t sample) {
+        const auto frames = static_cast<int64_t>(
+            std::floor(static_cast<double>(sample) * fps / report.sampleRate + 1e-9));
+        return (*start + frames).Text();
+    };
+    if (report.section) {
+        report.section->startTimecode = at(report.section->startSample);
+        report.section->endTimecode = at(report.section->endSample);
+    }
+    for (lineup::Problem& problem : report.problems) {
+        if (problem.atSample) problem.atTimecode = at(*problem.atSample);
+    }
+}
+
 }  // namespace
 
 int RunVerify(const VerifyOptions& options) {
@@ -52,6 +72,7 @@ int RunVerify(const VerifyOptions& options) {
     }
     if (report.frameCount == 0)
         throw HostError("cannot read " + name + ": it holds no audio samples");
+    AddTimecodes(report, recording->StartTimecode());
     const std::string text = options.json ? VerifyReportJson(report, name, recording->Streams())
                                           : VerifyReportText(report, name, recording->Streams());
     std::fputs(text.c_str(), stdout);

@@ -230,10 +230,10 @@ std::string VerifyReportText(const LineupReport& report, const std::string& file
     if (report.loudnessLufs) text += ", " + Fixed(*report.loudnessLufs, 1) + " LUFS";
     text += "\n";
     if (!streams.empty()) {
-        text += "  audio streams";
+        text += streams.size() > 1 ? "  audio streams" : "  audio stream";
         for (std::size_t i = 0; i < streams.size(); ++i)
             text.append(i ? ", " : " ").append(std::to_string(streams[i]));
-        text += " of the file, side by side\n";
+        text += streams.size() > 1 ? " of the file, side by side\n" : " of the file\n";
     }
     if (report.section) {
         const lineup::Section& s = *report.section;

@@ -712,6 +712,33 @@ TEST_F(VerifyProgram, ModuleRendersOfAnyLengthPass) {
     }
 }
 
+// The section and a problem's time on the file's timecode: a broadcast WAV's
+// time reference, a MOV's timecode track.
+TEST_F(VerifyProgram, TimesAreGivenOnTheFilesTimecode) {
+    const Outcome bwf =
+        Shell(kProgram +
+                  " render --frame-size 64x36 --waveform-size 64x16 --identify "
+                  "'EBU Stereo (1000 Hz)' --duration 9 --timecode 10:00:00:00 tc >/dev/null && " +
+                  kProgram + " verify --json tc/audio.wav",
+              sFolder);
+    EXPECT_EQ(bwf.exitCode, 0) << bwf.err;
+    std::map<std::string, std::string> report = JsonLeaves(bwf.out, sFolder);
+    EXPECT_EQ(report["section.startTimecode"], "10:00:00:00");
+    EXPECT_EQ(report["section.endTimecode"], "10:00:09:00");
+    // R silent from 5 s on, in a MOV at 25 fps whose timecode starts at 01:00:00:00.
+    const Outcome mov = Shell(
+        "sox tc/audio.wav a.wav trim 0 5 && sox tc/audio.wav b.wav trim 5 remix 1 0 && "
+        "sox a.wav b.wav muted.wav && ffmpeg -v error -y -f lavfi -i color=black:s=64x36:d=9:r=25 "
+        "-i muted.wav -timecode 01:00:00:00 -c:v mpeg2video -c:a pcm_s24le tc.mov && " +
+            kProgram + " verify --json tc.mov; status=$?; rm -r tc; (exit $status)",
+        sFolder);
+    EXPECT_EQ(mov.exitCode, 3) << mov.err;
+    report = JsonLeaves(mov.out, sFolder);
+    EXPECT_EQ(report["section.startTimecode"], "01:00:00:00");
+    EXPECT_EQ(report["problems.0.kind"], "dropout");
+    EXPECT_EQ(report["problems.0.atTimecode"], "01:00:05:00");
+}
+
 TEST_F(VerifyProgram, AStreamThatIsNotAudioIsRefused) {
     const Outcome verify =
         Shell("ffmpeg -v error -y -i ebu-stereo-1000.wav -c:a pcm_s16le one.mov && " + kProgram +

@@ -1,6 +1,7 @@
 #include "App/VerifyCommand.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "App/ExitStatus.h"
@@ -63,26 +64,46 @@ class ProgressSource final : public lineup::ISampleSource {
     ProgressLine mProgress{"Checking the recording"};
 };
 
+// The section's and the problems' times on the file's timecode: the frame
+// their sample lies in.
+void AddTimecodes(lineup::LineupReport& report, const std::optional<Timecode>& start) {
+    if (!start) return;
+    const double fps = start->Format().rate.Hz();
+    auto at = [&](int64_t sample) {
+        const auto frames = static_cast<int64_t>(
+            std::floor(static_cast<double>(sample) * fps / report.sampleRate + 1e-9));
+        return (*start + frames).Text();
+    };
+    if (report.section) {
+        report.section->startTimecode = at(report.section->startSample);
+        report.section->endTimecode = at(report.section->endSample);
+    }
+    for (lineup::Problem& problem : report.problems) {
+        if (problem.atSample) problem.atTimecode = at(*problem.atSample);
+    }
+}
+
 }  // namespace
 
 int RunVerify(const VerifyOptions& options) {
     const std::string name = options.file.string();
     const std::unique_ptr<media::RecordingFile> recording =
-        media::RecordingFile::Open(options.file);
+        media::RecordingFile::Open(options.file, options.tracks);
     lineup::AnalysisOptions analysis;
     analysis.expectedNames = ExpectedLayout(options, *recording);
     analysis.expectedSequence = options.expect;
     analysis.levelToleranceDb = options.levelToleranceDb;
     analysis.nominalLevelDbfs = options.nominalLevelDbfs;
     // The reader's failures and the analysis's refusals alike.
-    const lineup::LineupReport report = AboutFile<std::runtime_error>(options.file, "read", [&] {
+    lineup::LineupReport report = AboutFile<std::runtime_error>(options.file, "read", [&] {
         ProgressSource source(*recording);
         return lineup::AnalyseLineup(source, analysis);
     });
     if (report.frameCount == 0)
         throw HostError("cannot read " + name + ": it holds no audio samples");
-    const std::string text =
-        options.json ? VerifyReportJson(report, name) : VerifyReportText(report, name);
+    AddTimecodes(report, recording->StartTimecode());
+    const std::string text = options.json ? VerifyReportJson(report, name, recording->Streams())
+                                          : VerifyReportText(report, name, recording->Streams());
     std::fputs(text.c_str(), stdout);
     // A reader that went away before the report reached it (SIGPIPE) is an
     // interruption too.

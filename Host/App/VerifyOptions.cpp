@@ -92,6 +92,10 @@ module's four also by their display names ("BLITS (5.1)").
                          BLITS and GLITS publish it; -20 for chains aligned to
                          SMPTE RP 155); quieter parts and a steady tone are
                          held against it
+  --track N[,N...]       the audio streams of a video file to read, by their
+                         number in the file (as ffprobe counts them), their
+                         channels side by side in that order (default: every
+                         audio stream, in stream order)
   -h, --help             show this text
 
 Exit status: 0 pass, 3 fail (the problems are listed), 1 the file cannot be
@@ -115,6 +119,17 @@ void VerifyOptions::Register(CLI::App& command) {
     });
     AddValueOption(command, "--nominal-level", [this](std::string_view v) {
         nominalLevelDbfs = ParseInRange("--nominal-level", v, -60.0, 0.0, "dBFS");
+    });
+    AddValueOption(command, "--track", [this](std::string_view v) {
+        tracks.clear();
+        std::string_view rest = v;
+        while (true) {
+            const std::size_t comma = rest.find(',');
+            const std::string_view item = rest.substr(0, comma);
+            tracks.push_back(static_cast<int>(ParseWhole("--track", item, 0, 65535)));
+            if (comma == std::string_view::npos) break;
+            rest = rest.substr(comma + 1);
+        }
     });
     AddValueOption(command, "FILE", [this](std::string_view v) { file = v; });
 }

@@ -189,7 +189,8 @@ std::string Optional(const std::optional<double>& value, int decimals, bool sign
 
 }  // namespace
 
-std::string VerifyReportJson(const LineupReport& report, const std::string& file) {
+std::string VerifyReportJson(const LineupReport& report, const std::string& file,
+                             const std::vector<int>& streams) {
     std::vector<std::string> channels, problems;
     for (const ChannelReport& c : report.channels) channels.push_back(ChannelJson(c));
     for (const lineup::Problem& p : report.problems) problems.push_back(ProblemJson(p));
@@ -199,6 +200,10 @@ std::string VerifyReportJson(const LineupReport& report, const std::string& file
     object.Member("file", JsonString(file));
     // A name that is not UTF-8 is shown with replacement characters: its bytes, to find it by.
     if (ValidUtf8(file) != file) object.Member("fileBytesHex", JsonString(Hex(file)));
+    std::string numbers = "[";
+    for (std::size_t i = 0; i < streams.size(); ++i)
+        numbers += (i ? ", " : "") + std::to_string(streams[i]);
+    object.Member("streams", numbers + "]");
     return object.Member("sequence", JsonString(lineup::SequenceName(report.sequence)))
                .Member("confidence", Fixed(report.confidence, 3))
                .Member("sampleRate", Fixed(report.sampleRate, 0))
@@ -215,7 +220,8 @@ std::string VerifyReportJson(const LineupReport& report, const std::string& file
            "\n";
 }
 
-std::string VerifyReportText(const LineupReport& report, const std::string& file) {
+std::string VerifyReportText(const LineupReport& report, const std::string& file,
+                             const std::vector<int>& streams) {
     std::string text = ValidUtf8(file) + ": " + lineup::SequenceName(report.sequence) +
                        ", confidence " + Fixed(report.confidence, 2) + "\n";
     text += "  " + Fixed(report.sampleRate, 0) + " Hz, " + std::to_string(report.channelCount) +
@@ -223,6 +229,12 @@ std::string VerifyReportText(const LineupReport& report, const std::string& file
             Fixed(report.durationSeconds, 3) + " s";
     if (report.loudnessLufs) text += ", " + Fixed(*report.loudnessLufs, 1) + " LUFS";
     text += "\n";
+    if (!streams.empty()) {
+        text += streams.size() > 1 ? "  audio streams" : "  audio stream";
+        for (std::size_t i = 0; i < streams.size(); ++i)
+            text.append(i ? ", " : " ").append(std::to_string(streams[i]));
+        text += streams.size() > 1 ? " of the file, side by side\n" : " of the file\n";
+    }
     if (report.section) {
         const lineup::Section& s = *report.section;
         text += "  line-up from " + Fixed(s.startSeconds, 3) + " s to " + Fixed(s.endSeconds, 3) +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Lineup/LineupReport.h"
 
@@ -8,7 +9,9 @@ namespace barsandtone::app {
 
 // The report of verify for a person: a summary, a table of the channels, the
 // problems and the verdict.
-std::string VerifyReportText(const lineup::LineupReport& report, const std::string& file);
+// `streams`: the file's audio streams that were read, when it has several.
+std::string VerifyReportText(const lineup::LineupReport& report, const std::string& file,
+                             const std::vector<int>& streams = {});
 
 // The same as one JSON object whose member names stay as they are: sequence,
 // confidence, sampleRate, channelCount, durationSeconds, cycleSeconds,
@@ -16,6 +19,7 @@ std::string VerifyReportText(const lineup::LineupReport& report, const std::stri
 // levelErrorDb, frequencyHz, delaySamples), loudnessLufs, problems (kind,
 // channels, detail) and verdict; the others are additions. A value that
 // cannot be measured is null.
-std::string VerifyReportJson(const lineup::LineupReport& report, const std::string& file);
+std::string VerifyReportJson(const lineup::LineupReport& report, const std::string& file,
+                             const std::vector<int>& streams = {});
 
 }  // namespace barsandtone::app

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "Base/HostErrors.h"
@@ -48,6 +49,14 @@ ToneSettings DescribedDefaults(const hostkit::Importer& importer, float sampleRa
     return defaults;
 }
 
+// The UI library holds one dialog driver for the whole process, so clips
+// made on several threads at once (a media framework's elements) take the
+// module's dialog in turn.
+std::mutex& DialogTurn() {
+    static std::mutex turn;
+    return turn;
+}
+
 }  // namespace
 
 ClipSettings CreateClipSettings(const hostkit::Importer& importer, float sampleRate,
@@ -63,10 +72,13 @@ ClipSettings CreateClipSettings(const hostkit::Importer& importer, float sampleR
                           offersSettings};
     settings.record.channelCount = channelCount;
     settings.record.channelType = ChannelTypeForCount(channelCount);
-    if (choices.inWindow) {
-        EditInWindow(importer, settings.record, choices.showQtMessages);
-    } else if (choices.Any()) {
-        EditInDialog(importer, settings.record, choices);
+    if (choices.Any()) {
+        const std::scoped_lock turn(DialogTurn());
+        if (choices.inWindow) {
+            EditInWindow(importer, settings.record, choices.showQtMessages);
+        } else {
+            EditInDialog(importer, settings.record, choices);
+        }
     }
     return settings;
 }

@@ -216,6 +216,7 @@ class Measurement::Impl {
         mFrameLength = std::max<int64_t>(1, std::llround(kFrameSeconds * format.sampleRate));
         mFrameSums.assign(static_cast<std::size_t>(format.channelCount), 0.0);
         mFrameLinear.assign(static_cast<std::size_t>(format.channelCount), 0.0);
+        mFrameFirstLoudOf.assign(static_cast<std::size_t>(format.channelCount), -1);
         mSpans.resize(static_cast<std::size_t>(format.channelCount));
     }
 
@@ -748,6 +749,7 @@ class Measurement::Impl {
                 }
                 mFrameSums[c] += sum;
                 mFrameLinear[c] += linear;
+                if (first >= 0 && mFrameFirstLoudOf[c] < 0) mFrameFirstLoudOf[c] = first;
                 if (first >= 0) {
                     if (mFrameFirstLoud < 0 || first < mFrameFirstLoud) mFrameFirstLoud = first;
                     mLastLoud = std::max(mLastLoud, last);
@@ -781,7 +783,9 @@ class Measurement::Impl {
             if (expect == Expect::Sound && quiet) {
                 Bad(c, Finding::What::Silent, start, end);
             } else if (expect == Expect::Silence && meanSquare > 0.5 * loud * loud) {
-                Bad(c, Finding::What::Sounds, start, end);
+                // From its first sound, to the sample.
+                const int64_t first = mFrameFirstLoudOf[static_cast<std::size_t>(c)];
+                Bad(c, Finding::What::Sounds, first >= 0 ? first : start, end);
             } else if (expect == Expect::Sound) {
                 CloseSpan(c);
             }
@@ -795,6 +799,7 @@ class Measurement::Impl {
                 mFrameFirstLoud >= 0 ? std::max<int64_t>(0, mFrameFirstLoud - 1) : start;
         }
         mFrameFirstLoud = -1;
+        std::fill(mFrameFirstLoudOf.begin(), mFrameFirstLoudOf.end(), -1);
     }
 
     struct Span {
@@ -930,6 +935,12 @@ class Measurement::Impl {
             std::llround((kRunGuardSeconds + kFrameSeconds * 5) * mFormat.sampleRate) +
             2 * longestBlock;
         end = std::min(end, mEvidenceEnd + reach);
+        // Where, after the last tone, a channel sounds that the line-up holds
+        // silent, something else has begun.
+        for (const Finding& f : mFindings) {
+            if (f.what == Finding::What::Sounds && f.from >= mEvidenceEnd - longestBlock)
+                end = std::min(end, f.from);
+        }
         // Likewise sound that leads into its first tone without a break (a slate).
         result.sectionStart = std::max(*mSectionStart, mEvidenceStart - reach);
         result.sectionEnd = std::clamp(end, *result.sectionStart, mSeen);
@@ -1050,6 +1061,7 @@ class Measurement::Impl {
     std::vector<std::vector<ChannelEdge>> mModelEdges;  // per model channel
     int64_t mFrameLength = 1;
     std::vector<double> mFrameSums, mFrameLinear;
+    std::vector<int64_t> mFrameFirstLoudOf;  // per channel, its first loud sample in the frame
     int64_t mFrameFirstLoud = -1;
     int64_t mLastLoud = -1;
     std::vector<Span> mSpans;

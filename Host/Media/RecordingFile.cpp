@@ -59,6 +59,8 @@ class InterruptibleRecording final : public RecordingFile {
     std::vector<std::string> PositionNames() const override { return mReader->PositionNames(); }
     int64_t ExpectedFrames() const override { return mReader->ExpectedFrames(); }
     std::string Description() const override { return mReader->Description(); }
+    std::vector<int> Streams() const override { return mReader->Streams(); }
+    std::optional<Timecode> StartTimecode() const override { return mReader->StartTimecode(); }
 
   private:
     std::unique_ptr<OpenFile> mFile;
@@ -67,11 +69,13 @@ class InterruptibleRecording final : public RecordingFile {
 
 }  // namespace
 
-std::unique_ptr<RecordingFile> RecordingFile::Open(const std::filesystem::path& file) {
+std::unique_ptr<RecordingFile> RecordingFile::Open(const std::filesystem::path& file,
+                                                   const std::vector<int>& streams) {
     try {
         std::unique_ptr<OpenFile> opened = OpenRegularFile(file);
-        std::unique_ptr<RecordingFile> recording = OpenWithSndfile(opened->Descriptor());
-        if (!recording) recording = OpenWithAvformat(opened->Descriptor(), file);
+        std::unique_ptr<RecordingFile> recording;
+        if (streams.empty()) recording = OpenWithSndfile(opened->Descriptor());
+        if (!recording) recording = OpenWithAvformat(opened->Descriptor(), file, streams);
         if (!recording) throw MediaError("neither libsndfile nor libavformat knows its format");
         const lineup::StreamFormat format = recording->Format();
         if (format.channelCount < 1) throw MediaError("its audio has no channels");

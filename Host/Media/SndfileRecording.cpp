@@ -98,6 +98,16 @@ class SndfileRecording : public RecordingFile {
         return SpeakerNamesOfBits(bits);
     }
 
+    std::optional<Timecode> StartTimecode() const override {
+        SF_BROADCAST_INFO info{};
+        if (sf_command(mFile, SFC_GET_BROADCAST_INFO, &info, sizeof info) != SF_TRUE)
+            return std::nullopt;
+        const int64_t samples = (static_cast<int64_t>(info.time_reference_high) << 32) |
+                                static_cast<int64_t>(info.time_reference_low);
+        const TimecodeFormat format = TimecodeFormatFor(VideoFrameRateNamed("25"), true);
+        return Timecode::AtFrame(samples * 25 / mInfo.samplerate, format);
+    }
+
     std::string Description() const override {
         SF_FORMAT_INFO major{mInfo.format & SF_FORMAT_TYPEMASK, nullptr, nullptr};
         SF_FORMAT_INFO minor{mInfo.format & SF_FORMAT_SUBMASK, nullptr, nullptr};
@@ -113,22 +123,62 @@ class SndfileRecording : public RecordingFile {
     sf_count_t mPosition = 0;
 };
 
-// libsndfile reads a file whose data chunk is cut short up to its end, and
-// notes in its log "data : N (should be M)". N of 0 or 0xFFFFFFFF is a
-// writer that did not know the length: not cut short.
-std::optional<std::string> CutShort(SNDFILE* file) {
+// Bytes a frame of uncompressed samples takes; 0 for a compressed format.
+long long FrameBytes(const SF_INFO& info) {
+    static const std::pair<int, int> kSizes[] = {
+        {SF_FORMAT_PCM_S8, 1}, {SF_FORMAT_PCM_U8, 1}, {SF_FORMAT_PCM_16, 2},
+        {SF_FORMAT_PCM_24, 3}, {SF_FORMAT_PCM_32, 4}, {SF_FORMAT_FLOAT, 4},
+        {SF_FORMAT_DOUBLE, 8}, {SF_FORMAT_ULAW, 1},   {SF_FORMAT_ALAW, 1},
+    };
+    for (const auto& [format, bytes] : kSizes) {
+        if ((info.format & SF_FORMAT_SUBMASK) == format)
+            return static_cast<long long>(bytes) * info.channels;
+    }
+    return 0;
+}
+
+// Each line of the log that starts with `key`, read with `format`.
+template <class... Values>
+bool Logged(const std::string& log, const char* key, const char* format, Values*... values) {
+    for (std::size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+        const std::size_t line = log.rfind('\n', at);
+        const std::size_t indent = line == std::string::npos ? 0 : line + 1;
+        if (log.find_first_not_of(' ', indent) != at) continue;
+        if (std::sscanf(log.c_str() + at, format, values...) == sizeof...(Values)) return true;
+    }
+    return false;
+}
+
+// libsndfile reads a file that is cut short up to its end and notes what the
+// header promised in its log: "data : N (should be M)" (WAV), a COMM frame
+// count above what the SSND chunk holds (AIFF), a ds64 data size above what
+// the file holds (RF64). A size of 0 or all ones is a writer that did not know
+// the length: not cut short.
+std::optional<std::string> CutShort(SNDFILE* file, const SF_INFO& info) {
     std::string log(16384, '\0');
     sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
-    for (std::size_t at = log.find("data : "); at != std::string::npos;
-         at = log.find("data : ", at + 1)) {
-        if (at > 0 && log[at - 1] != '\n') continue;
-        unsigned long long declared = 0, present = 0;
-        if (std::sscanf(log.c_str() + at, "data : %llu (should be %llu)", &declared, &present) != 2)
-            continue;
-        if (declared > present && declared != 0xFFFFFFFFull)
-            return "its data chunk declares " + std::to_string(declared) + " bytes and holds " +
-                   std::to_string(present);
-    }
+    auto unknown = [](unsigned long long n) { return n == 0 || n == 0xFFFFFFFFull || n == ~0ull; };
+    unsigned long long declared = 0, present = 0;
+    if (Logged(log, "data : ", "data : %llu (should be %llu)", &declared, &present) &&
+        declared > present && !unknown(declared))
+        return "its data chunk declares " + std::to_string(declared) + " bytes and holds " +
+               std::to_string(present);
+    // A frame count has no "unknown" value: all ones promises that many frames.
+    if (Logged(log, "*** Frame count read from 'COMM' chunk",
+               "*** Frame count read from 'COMM' chunk (%llu) not equal to frame count\n*** "
+               "calculated from length of 'SSND' chunk (%llu)",
+               &declared, &present) &&
+        declared > present)
+        return "its COMM chunk promises " + std::to_string(declared) + " frames and it holds " +
+               std::to_string(present);
+    const long long frameBytes = FrameBytes(info);
+    if (frameBytes > 0 && Logged(log, "Data size : ", "Data size : %llu", &declared) &&
+        !unknown(declared) &&
+        declared / static_cast<unsigned long long>(frameBytes) >
+            static_cast<unsigned long long>(info.frames))
+        return "its ds64 chunk declares " + std::to_string(declared) +
+               " bytes of data and it holds " +
+               std::to_string(static_cast<long long>(info.frames) * frameBytes);
     return std::nullopt;
 }
 
@@ -143,7 +193,7 @@ std::unique_ptr<RecordingFile> OpenWithSndfile(int descriptor) {
     SNDFILE* handle = sf_open(name.c_str(), SFM_READ, &info);
     if (handle == nullptr) return nullptr;
     auto recording = std::make_unique<SndfileRecording>(handle, info);
-    if (const std::optional<std::string> reason = CutShort(handle)) {
+    if (const std::optional<std::string> reason = CutShort(handle, info)) {
         throw MediaError("the file is cut short: " + *reason);
     }
     // Float files may hold samples beyond full scale: keep them, to be counted as clipped.

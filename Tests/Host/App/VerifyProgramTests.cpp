@@ -174,6 +174,13 @@ const char* const kMakeBlits825 =
     "sox s1.wav burst.wav s2.wav high.wav s3.wav lfe.wav && "
     "sox -M {in} lfe.wav {out} remix 1 2 3 7 5 6";
 
+// A 5.1 render as six mono tracks of an MXF file with a picture, as broadcast MXF carries it.
+const char* const kMakeSixTrackMxf =
+    "ffmpeg -v error -f lavfi -i color=black:s=64x36:d=14 -i {in} -filter_complex "
+    "'[1:a]channelsplit=channel_layout=5.1[a][b][c][d][e][f]' -map 0:v -map '[a]' -map '[b]' -map "
+    "'[c]' "
+    "-map '[d]' -map '[e]' -map '[f]' -c:v mpeg2video -c:a pcm_s24le {out}";
+
 // White noise peaking at -70 dBFS under the whole render (-40 dB under its
 // quietest tone, BLITS's 2 kHz, as THD+N), then 6 dB less of both.
 const char* const kMakeNoisyAndQuieter =
@@ -232,6 +239,11 @@ const VerifyCase kCases[] = {
     {"UnknownNoise", "", "sox -n -r 48000 -c 2 {out} synth 3 whitenoise vol 0.5", "clip.wav", {}, "unknown",
      {"null", "null"}, {"null", "null"}, {"sequence"}, "null"},
     {"Flac", "ebu-stereo-400", "sox {in} -b 24 {out}", "clip.flac", {}, "ebu-stereo-400", kStereo, kUpright2, {}, "0", true},
+    // Broadcast MXF: one mono track a channel, beside the picture.
+    {"SixMonoTracksOfAnMxf", "blits", kMakeSixTrackMxf, "clip.mxf", {}, "blits", k51, kUpright6, {}, "0", true,
+     {{"streams.0", 1, 0}, {"streams.5", 6, 0}}, k51},
+    {"TracksPickedInAnotherOrder", "blits", kMakeSixTrackMxf, "clip.mxf", {"--track", "1,2,3,4,6,5"}, "blits",
+     {"L", "R", "C", "LFE", "Rs", "Ls"}, kUpright6, {"routing", "routing"}, "0", false, {{"streams.4", 6, 0}}, k51},
     {"VideoFileAudio", "blits", "ffmpeg -v error -i {in} -c:a pcm_s24le {out}", "clip.mov", {}, "blits",
      k51, kUpright6, {}, "0", true, {}, k51},
 
@@ -463,6 +475,12 @@ struct Unreadable {
 // clang-format off
 const Unreadable kUnreadable[] = {
     {"Truncated",     "head -c 100000 clip.wav > bad.wav", "cut short"},
+    {"Rf64CutShort",  "ffmpeg -v error -i clip.wav -rf64 always -c:a pcm_s24le r.wav && head -c 100000 r.wav > bad.wav", "cut short"},
+    {"Rf64PromisingTooMuch", "ffmpeg -v error -i clip.wav -rf64 always -c:a pcm_s24le bad.wav && python3 -c \"import struct; d = bytearray(open('bad.wav', 'rb').read()); i = d.find(b'ds64'); d[i + 16:i + 24] = struct.pack('<Q', 1 << 62); open('bad.wav', 'wb').write(d)\"", "cut short"},
+    {"AiffCutShort",  "sox clip.wav -b 16 a.aiff && head -c 100000 a.aiff > bad.wav", "cut short"},
+    {"AiffPromisingTooMany", "sox clip.wav -b 16 bad.aiff && python3 -c \"import struct; d = bytearray(open('bad.aiff', 'rb').read()); i = d.find(b'COMM'); d[i + 10:i + 14] = struct.pack('>I', 0xFFFFFFFF); open('bad.wav', 'wb').write(d)\"", "cut short"},
+    {"MatroskaCutShort", "ffmpeg -v error -i clip.wav -c:a pcm_s24le m.mkv && head -c $(( $(stat -c %s m.mkv) / 2 )) m.mkv > bad.wav", "cut short"},
+    {"MovCutShort",   "ffmpeg -v error -i clip.wav -c:a pcm_s24le -movflags +faststart m.mov && head -c $(( $(stat -c %s m.mov) / 2 )) m.mov > bad.wav", "cut short"},
     {"Empty",         ": > bad.wav", "empty"},
     {"NotAudio",      "printf 'P6 4 4 255 ' > bad.wav && head -c 48 /dev/zero >> bad.wav", "cannot read"},
     {"NoSuchFile",    "true", "No such file"},
@@ -580,6 +598,7 @@ TEST_F(VerifyProgram, ABadCommandLineIsExitStatusTwo) {
         {"--layout L,R,C ebu-stereo-1000.wav",        "names 3 channels and the file has 2"},
         {"--level-tolerance -1 ebu-stereo-1000.wav",  "outside 0 to 60 dB"},
         {"--nominal-level 3 ebu-stereo-1000.wav",     "outside -60 to 0 dBFS"},
+        {"--track 1,x ebu-stereo-1000.wav",           "--track"},
         {"--jsn ebu-stereo-1000.wav",                 "--json"},
     };
     // clang-format on
@@ -691,6 +710,42 @@ TEST_F(VerifyProgram, ModuleRendersOfAnyLengthPass) {
             EXPECT_EQ(run.exitCode, 0) << sequence << " " << seconds << "\n" << run.out;
         }
     }
+}
+
+// The section and a problem's time on the file's timecode: a broadcast WAV's
+// time reference, a MOV's timecode track.
+TEST_F(VerifyProgram, TimesAreGivenOnTheFilesTimecode) {
+    const Outcome bwf =
+        Shell(kProgram +
+                  " render --frame-size 64x36 --waveform-size 64x16 --identify "
+                  "'EBU Stereo (1000 Hz)' --duration 9 --timecode 10:00:00:00 tc >/dev/null && " +
+                  kProgram + " verify --json tc/audio.wav",
+              sFolder);
+    EXPECT_EQ(bwf.exitCode, 0) << bwf.err;
+    std::map<std::string, std::string> report = JsonLeaves(bwf.out, sFolder);
+    EXPECT_EQ(report["section.startTimecode"], "10:00:00:00");
+    EXPECT_EQ(report["section.endTimecode"], "10:00:09:00");
+    // R silent from 5 s on, in a MOV at 25 fps whose timecode starts at 01:00:00:00.
+    const Outcome mov = Shell(
+        "sox tc/audio.wav a.wav trim 0 5 && sox tc/audio.wav b.wav trim 5 remix 1 0 && "
+        "sox a.wav b.wav muted.wav && ffmpeg -v error -y -f lavfi -i color=black:s=64x36:d=9:r=25 "
+        "-i muted.wav -timecode 01:00:00:00 -c:v mpeg2video -c:a pcm_s24le tc.mov && " +
+            kProgram + " verify --json tc.mov; status=$?; rm -r tc; (exit $status)",
+        sFolder);
+    EXPECT_EQ(mov.exitCode, 3) << mov.err;
+    report = JsonLeaves(mov.out, sFolder);
+    EXPECT_EQ(report["section.startTimecode"], "01:00:00:00");
+    EXPECT_EQ(report["problems.0.kind"], "dropout");
+    EXPECT_EQ(report["problems.0.atTimecode"], "01:00:05:00");
+}
+
+TEST_F(VerifyProgram, AStreamThatIsNotAudioIsRefused) {
+    const Outcome verify =
+        Shell("ffmpeg -v error -y -i ebu-stereo-1000.wav -c:a pcm_s16le one.mov && " + kProgram +
+                  " verify --track 3 one.mov",
+              sFolder);
+    EXPECT_EQ(verify.exitCode, 1);
+    EXPECT_NE(verify.err.find("it has no audio stream 3"), std::string::npos) << verify.err;
 }
 
 TEST_F(VerifyProgram, AnExpectedSequenceThatIsNotThereFails) {

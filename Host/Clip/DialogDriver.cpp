@@ -1,5 +1,6 @@
 #include "Clip/DialogDriver.h"
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +104,11 @@ void ActOnSettingsDialog(ui::UI_Dialog& dialog, const DialogChoices& choices) {
 
 void EditInDialog(const hostkit::Importer& importer, ToneSettings& storage,
                   const DialogChoices& choices) {
+    // The UI library holds one driver for the whole process: clips made on
+    // two threads at once (a media framework's streaming threads) would each
+    // drive the other's dialog.
+    static std::mutex oneDialogAtATime;
+    const std::lock_guard lock(oneDialogAtATime);
     bool shown = false;
     const user::ScopedDialogDriver driver([&](ui::UI_Dialog& dialog) {
         shown = true;

@@ -28,9 +28,11 @@ endfunction()
 function(barsandtone_framework_plugin target folder)
   target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden
-    # Loaded through a link, $ORIGIN would name the link's folder.
+    # Loaded through a link, $ORIGIN names the link's folder: the installed
+    # links sit beside the install folder (lib/mlt-7, lib/gstreamer-1.0), and
+    # a link anywhere else finds it where the configured prefix puts it.
     BUILD_RPATH ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}
-    INSTALL_RPATH ${CMAKE_INSTALL_FULL_LIBDIR}/barsandtone)
+    INSTALL_RPATH "$ORIGIN;$ORIGIN/../barsandtone;${CMAKE_INSTALL_FULL_LIBDIR}/barsandtone")
   add_dependencies(${target} BarsAndTone)
   set(file_name ${CMAKE_SHARED_MODULE_PREFIX}${target}${CMAKE_SHARED_MODULE_SUFFIX})
   get_filename_component(framework_folder ${folder} NAME)

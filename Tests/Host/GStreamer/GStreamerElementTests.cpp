@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameworkSupport/FrameworkTools.h"
 #include "FrameworkSupport/ModuleOutput.h"
 #include "OutsideTools.h"
 #include "ScratchFolder.h"
@@ -54,7 +55,7 @@ class GStreamerElements : public testing::Test {
     Outcome Launch(const std::vector<std::string>& pipeline) const {
         std::vector<std::string> arguments = {"-q"};
         arguments.insert(arguments.end(), pipeline.begin(), pipeline.end());
-        return hosttests::RunProgram("gst-launch-1.0", arguments, mRoot);
+        return frameworktests::RunFrameworkTool("gst-launch-1.0", arguments, mRoot);
     }
 
     // The module's steady tone sounds at its default -12.04 dBFS, not at the
@@ -73,20 +74,21 @@ class GStreamerElements : public testing::Test {
 // gst-inspect-1.0 sees the plug-in, its three elements and their properties.
 
 TEST_F(GStreamerElements, InspectListsTheElementsAndTheirProperties) {
-    const std::string plugin = hosttests::ToolOutput("gst-inspect-1.0 barsandtone");
+    const auto inspect = [this](const char* name) {
+        return frameworktests::FrameworkToolOutput("gst-inspect-1.0", {name}, mRoot);
+    };
+    const std::string plugin = inspect("barsandtone");
     for (const char* element : {"barsandtonevideosrc", "barsandtoneaudiosrc", "barsandtonesrc"}) {
         EXPECT_NE(plugin.find(element), std::string::npos) << element;
-        const std::string details =
-            hosttests::ToolOutput(std::string("gst-inspect-1.0 ") + element);
+        const std::string details = inspect(element);
         for (const char* property :
              {"module", "frequency", "level", "identify", "channels", "length", "is-live"}) {
             EXPECT_NE(details.find(std::string("  ") + property + " "), std::string::npos)
                 << element << " lacks " << property;
         }
     }
-    EXPECT_NE(hosttests::ToolOutput("gst-inspect-1.0 barsandtoneaudiosrc").find("num-buffers"),
-              std::string::npos);
-    const std::string bin = hosttests::ToolOutput("gst-inspect-1.0 barsandtonesrc");
+    EXPECT_NE(inspect("barsandtoneaudiosrc").find("num-buffers"), std::string::npos);
+    const std::string bin = inspect("barsandtonesrc");
     EXPECT_NE(bin.find("SRC template: 'video'"), std::string::npos) << bin;
     EXPECT_NE(bin.find("SRC template: 'audio'"), std::string::npos) << bin;
 }
@@ -226,7 +228,7 @@ TEST_F(GStreamerElements, PicturesDecodeToTheHostsPictureOfTheModulesFrame) {
         SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.width));
         const fs::path file = mRoot / "pictures.raw";
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
-        const Outcome launched = hosttests::RunProgram(
+        const Outcome launched = frameworktests::RunFrameworkTool(
             "gst-launch-1.0",
             {"-v", "barsandtonevideosrc", "num-buffers=" + std::to_string(kFrames), "!",
              std::string("video/x-raw,format=") + c.format + ",width=" + std::to_string(c.width) +
@@ -364,6 +366,37 @@ TEST_F(GStreamerElements, AudioSeekGivesTheModulesSamplesOfThatTime) {
     }
 }
 
+// GStreamer's channel-mask of each layout: the speakers of the file layout
+// (mono none; 7.1 with side surrounds, which GStreamer counts at bits 10 and 11).
+TEST_F(GStreamerElements, AudioCapsCarryTheChannelMaskOfTheLayout) {
+    struct MaskCase {
+        int channels;
+        bool hasMask;
+        guint64 mask;
+    };
+    const MaskCase kCases[] = {
+        {1, false, 0}, {2, true, 0x3}, {6, true, 0x3f}, {8, true, 0xc3f}, {3, true, 0},
+    };
+    for (const MaskCase& c : kCases) {
+        SCOPED_TRACE(c.channels);
+        Pipeline pipeline("barsandtoneaudiosrc num-buffers=1 channels=" +
+                          std::to_string(c.channels) + " ! appsink name=sink sync=false");
+        pipeline.PlayFrom(0);
+        GstSample* sample = pipeline.Pull();
+        ASSERT_NE(sample, nullptr);
+        const GstStructure* caps = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
+        int channels = 0;
+        EXPECT_TRUE(gst_structure_get_int(caps, "channels", &channels));
+        EXPECT_EQ(channels, c.channels);
+        guint64 mask = 0;
+        EXPECT_EQ(
+            gst_structure_get(caps, "channel-mask", GST_TYPE_BITMASK, &mask, nullptr) != FALSE,
+            c.hasMask);
+        EXPECT_EQ(mask, c.mask);
+        gst_sample_unref(sample);
+    }
+}
+
 TEST_F(GStreamerElements, VideoTimestampsComeFromTheFrameCounterAndSeeksLandOnAFrame) {
     struct RateCase {
         uint64_t num, den;
@@ -447,34 +480,34 @@ TEST_F(GStreamerElements, LiveSourcesRunAtTheClocksPace) {
 
 TEST_F(GStreamerElements, TheBinWritesAFileThatFfprobeReadsAndVerifyPasses) {
     const fs::path file = mRoot / "leader.mkv";
-    const Outcome launched =
-        hosttests::RunProgram("gst-launch-1.0",
-                              {"-q",
-                               "-e",
-                               "barsandtonesrc",
-                               "name=s",
-                               "identify=blits",
-                               "channels=6",
-                               "length=12",
-                               "s.video",
-                               "!",
-                               "video/x-raw,format=UYVY,width=1280,height=720,framerate=30000/1001",
-                               "!",
-                               "queue",
-                               "!",
-                               "matroskamux",
-                               "name=m",
-                               "!",
-                               "filesink",
-                               "location=" + file.string(),
-                               "s.audio",
-                               "!",
-                               "audio/x-raw,format=S24LE",
-                               "!",
-                               "queue",
-                               "!",
-                               "m."},
-                              mRoot);
+    const Outcome launched = frameworktests::RunFrameworkTool(
+        "gst-launch-1.0",
+        {"-q",
+         "-e",
+         "barsandtonesrc",
+         "name=s",
+         "identify=blits",
+         "channels=6",
+         "length=12",
+         "s.video",
+         "!",
+         "video/x-raw,format=UYVY,width=1280,height=720,framerate=30000/1001",
+         "!",
+         "queue",
+         "!",
+         "matroskamux",
+         "name=m",
+         "!",
+         "filesink",
+         "location=" + file.string(),
+         "s.audio",
+         "!",
+         "audio/x-raw,format=S24LE",
+         "!",
+         "queue",
+         "!",
+         "m."},
+        mRoot);
     ASSERT_EQ(launched.exitCode, 0) << launched.err;
     const auto video =
         hosttests::ProbeStream(file, "v:0", "stream=codec_name,width,height,pix_fmt");

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameworkSupport/FrameworkTools.h"
 #include "FrameworkSupport/ModuleOutput.h"
 #include "OutsideTools.h"
 #include "ScratchFolder.h"
@@ -60,7 +61,7 @@ class MltProducer : public testing::Test {
     }
 
     Outcome Melt(const std::vector<std::string>& arguments) const {
-        return hosttests::RunProgram("melt", arguments, mRoot);
+        return frameworktests::RunFrameworkTool("melt", arguments, mRoot);
     }
 
     static inline mlt_repository sRepository = nullptr;

@@ -75,8 +75,9 @@ MXF, MKV, ...): any sample rate from 1000 to 768000 Hz, 1 to 32 channels.
 It must be a regular file: a pipe or a device is refused.
 
 Sequences: ebu-stereo-1000, ebu-stereo-400, ebu-multichannel, blits,
-blits-82.5 (BLITS with its LFE burst at 82.5 Hz), glits, steady-tone; the
-module's four also by their display names ("BLITS (5.1)").
+blits-82.5 (BLITS with its LFE burst at 82.5 Hz), glits, blits-downmix and
+ebu-multichannel-downmix (their Lo/Ro fold-downs, ITU-R BS.775), steady-tone;
+the module's four also by their display names ("BLITS (5.1)").
 
   --json                 one JSON object instead of text
   --expect SEQUENCE      fail unless the recording carries SEQUENCE

@@ -363,7 +363,7 @@ class ReportBuilder {
         for (const ChannelReport& channel : mReport.channels) {
             if (!channel.carries) continue;
             carriers[*channel.carries].push_back(channel.index);
-            if (!channel.expected.empty() && channel.expected != *channel.carries) {
+            if (!channel.expected.empty() && channel.expected != PositionOf(*channel.carries)) {
                 Add(ProblemKind::Routing, {channel.index},
                     Label(channel.index) + " carries " + *channel.carries);
             }
@@ -382,7 +382,8 @@ class ReportBuilder {
             }
             std::vector<int> expectedThere;
             for (const ChannelReport& channel : mReport.channels) {
-                if (channel.expected == identity.name) expectedThere.push_back(channel.index);
+                if (channel.expected == PositionOf(identity.name))
+                    expectedThere.push_back(channel.index);
             }
             Add(ProblemKind::Missing, expectedThere,
                 std::string(identity.name) + " is in no channel");

@@ -15,6 +15,8 @@ enum class SequenceId {
     Blits,
     Blits825,  // BLITS with its LFE burst at 82.5 Hz, as other generators sound it
     Glits,
+    BlitsDownmix,            // BLITS folded down to stereo (Lo/Ro, ITU-R BS.775)
+    EbuMultichannelDownmix,  // EBU multichannel folded down likewise
     SteadyTone,
     Unknown,
 };

@@ -99,6 +99,45 @@ const ToneRun kGlitsRuns[] = {
 };
 const SequenceChannel kGlitsChannels[] = {{"L", 1000.0, kGlitsLevel}, {"R", 1000.0, kGlitsLevel}};
 
+// Stereo fold-downs of the 5.1 sequences by ITU-R BS.775: Lo = L + 0.707 C +
+// 0.707 Ls, Ro = R + 0.707 C + 0.707 Rs, the LFE left out. Tones that several
+// channels sound in phase add up.
+constexpr double kFolded = 0.70710678118654752;
+constexpr uint32_t kLo = 1, kRo = 2;
+constexpr double kBlitsAllSixFolded = kBlitsHighLevel * (1.0 + 2.0 * kFolded);
+constexpr ToneRun kBlitsDownmixRuns[] = {
+    { 0.0,  0.6,  880.0,           kModuleLevel,       kLo, true},
+    { 0.8,  1.4,  880.0,           kModuleLevel,       kRo, true},
+    { 1.6,  2.2, 1320.0, kModuleLevel * kFolded, kLo | kRo, true},
+    { 3.2,  3.8,  660.0, kModuleLevel * kFolded,       kLo, true},
+    { 4.0,  4.6,  660.0, kModuleLevel * kFolded,       kRo, true},
+    { 4.8,  5.8, 1000.0,           kModuleLevel, kLo | kRo, true},
+    { 5.8,  6.1, 1000.0,           kModuleLevel,       kRo, true},
+    { 6.1,  6.4, 1000.0,           kModuleLevel, kLo | kRo, true},
+    { 6.4,  6.7, 1000.0,           kModuleLevel,       kRo, true},
+    { 6.7,  7.0, 1000.0,           kModuleLevel, kLo | kRo, true},
+    { 7.0,  7.3, 1000.0,           kModuleLevel,       kRo, true},
+    { 7.3,  7.6, 1000.0,           kModuleLevel, kLo | kRo, true},
+    { 7.6,  7.9, 1000.0,           kModuleLevel,       kRo, true},
+    { 7.9,  9.9, 1000.0,           kModuleLevel, kLo | kRo, true},
+    {10.2, 13.2, 2000.0,     kBlitsAllSixFolded, kLo | kRo, true},
+};
+constexpr SequenceChannel kBlitsDownmixChannels[] = {{"Lo", 880.0, kModuleLevel}, {"Ro", 880.0, kModuleLevel}};
+
+constexpr double kEbuFiveFolded = kModuleLevel * (1.0 + 2.0 * kFolded);
+constexpr ToneRun kEbuMultichannelDownmixRuns[] = {
+    {0.0,  3.0, 1000.0,         kEbuFiveFolded, kLo | kRo, true},
+    {3.5,  4.0, 1000.0,           kModuleLevel,       kLo, true},
+    {4.5,  5.0, 1000.0, kModuleLevel * kFolded, kLo | kRo, true},
+    {5.5,  6.0, 1000.0,           kModuleLevel,       kRo, true},
+    {6.5,  7.0, 1000.0, kModuleLevel * kFolded,       kRo, true},
+    {7.5,  8.0, 1000.0, kModuleLevel * kFolded,       kLo, true},
+    {9.0, 12.0, 1000.0,         kEbuFiveFolded, kLo | kRo, true},
+};
+// Each side's own tone: its channel alone (L, R).
+constexpr SequenceChannel kEbuMultichannelDownmixChannels[] = {{"Lo", 1000.0, kModuleLevel},
+                                                               {"Ro", 1000.0, kModuleLevel}};
+
 // clang-format on
 
 const SequenceModel kSequences[] = {
@@ -108,6 +147,9 @@ const SequenceModel kSequences[] = {
     {SequenceId::Blits, 13.4, kBlitsChannels, kBlitsRuns},
     {SequenceId::Blits825, 13.4, kBlits825Channels, kBlits825Runs},
     {SequenceId::Glits, 4.0, kGlitsChannels, kGlitsRuns},
+    {SequenceId::BlitsDownmix, 13.4, kBlitsDownmixChannels, kBlitsDownmixRuns},
+    {SequenceId::EbuMultichannelDownmix, 12.0, kEbuMultichannelDownmixChannels,
+     kEbuMultichannelDownmixRuns},
     {SequenceId::SteadyTone, 0.0, {}, {}},
 };
 
@@ -123,6 +165,8 @@ constexpr Name kSequenceNames[] = {
     {"blits", static_cast<int>(SequenceId::Blits)},
     {"blits-82.5", static_cast<int>(SequenceId::Blits825)},
     {"glits", static_cast<int>(SequenceId::Glits)},
+    {"blits-downmix", static_cast<int>(SequenceId::BlitsDownmix)},
+    {"ebu-multichannel-downmix", static_cast<int>(SequenceId::EbuMultichannelDownmix)},
     {"steady-tone", static_cast<int>(SequenceId::SteadyTone)},
     {"unknown", static_cast<int>(SequenceId::Unknown)},
 };
@@ -188,6 +232,12 @@ std::vector<ChannelEdge> EdgesOfChannel(const SequenceModel& model, int channel)
     std::sort(edges.begin(), edges.end(),
               [](const ChannelEdge& a, const ChannelEdge& b) { return a.at < b.at; });
     return edges;
+}
+
+std::string PositionOf(const std::string& channel) {
+    if (channel == "Lo") return "L";
+    if (channel == "Ro") return "R";
+    return channel;
 }
 
 bool Passed(const SequenceModel& model, int channel, const ToneRun& run) {

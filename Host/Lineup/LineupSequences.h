@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "Lineup/LineupReport.h"
@@ -49,6 +50,9 @@ struct ChannelEdge {
     bool onset;   // silence to tone; else tone to silence
     int toneRun;  // the run of the tone on the sounding side
 };
+
+// The speaker a sequence's channel is meant for: a fold-down's Lo goes to L.
+std::string PositionOf(const std::string& channel);
 
 // The runs a channel sounds in, in time order, and its edges.
 std::vector<int> RunsOfChannel(const SequenceModel& model, int channel);

@@ -244,6 +244,13 @@ const VerifyCase kCases[] = {
      {{"streams.0", 1, 0}, {"streams.5", 6, 0}}, k51},
     {"TracksPickedInAnotherOrder", "blits", kMakeSixTrackMxf, "clip.mxf", {"--track", "1,2,3,4,6,5"}, "blits",
      {"L", "R", "C", "LFE", "Rs", "Ls"}, kUpright6, {"routing", "routing"}, "0", false, {{"streams.4", 6, 0}}, k51},
+    // Stereo fold-downs by ITU-R BS.775: Lo = L + 0.7071 C + 0.7071 Ls, Ro likewise.
+    {"BlitsFoldedDown", "blits", "sox {in} {out} remix 1v1,3v0.7071,5v0.7071 2v1,3v0.7071,6v0.7071", "clip.wav", {},
+     "blits-downmix", {"Lo", "Ro"}, kBothUpright, {}, "0", true},
+    {"BlitsFoldedDownSidesSwapped", "blits", "sox {in} {out} remix 2v1,3v0.7071,6v0.7071 1v1,3v0.7071,5v0.7071",
+     "clip.wav", {}, "blits-downmix", {"Ro", "Lo"}, kBothUpright, {"routing", "routing"}, "0"},
+    {"EbuMultichannelFoldedDown", "ebu-multichannel", "sox {in} {out} remix 1v1,3v0.7071,5v0.7071 2v1,3v0.7071,6v0.7071",
+     "clip.wav", {}, "ebu-multichannel-downmix", {"Lo", "Ro"}, kBothUpright, {}, "0", true},
     {"VideoFileAudio", "blits", "ffmpeg -v error -i {in} -c:a pcm_s24le {out}", "clip.mov", {}, "blits",
      k51, kUpright6, {}, "0", true, {}, k51},
 

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "App/HelpText.h"
+#include "App/LeaderFormatTable.h"
 #include "App/OptionValues.h"
 #include "Base/HostErrors.h"
 #include "Base/NumberText.h"
@@ -55,16 +56,9 @@ std::string ContainerLines() {
     return text;
 }
 
-// One line a codec after the option's.
 std::string CodecHelp() {
-    std::string text = OptionHelp("--codec NAME", "all 10-bit 4:2:2 (default: the container's):");
-    for (const media::VideoCodecFormat& codec : media::VideoCodecFormats()) {
-        std::string line(25, ' ');
-        line += codec.name;
-        line.resize(std::max(line.size() + 1, std::size_t{37}), ' ');
-        text += line + std::string(codec.description) + "\n";
-    }
-    return text;
+    return OptionHelp("--codec NAME", "4:2:2 video (default: the container's), one of:") +
+           LeaderFormatHelp();
 }
 
 std::string RateHelp() {
@@ -78,7 +72,7 @@ std::string RateHelp() {
         }
     }
     return OptionHelp("--rate FPS", NameList(names, " or ") +
-                                        " progressive frames a second; the NTSC rates are "
+                                        " frames a second; the NTSC rates are "
                                         "exactly " +
                                         NameList(fractions, " and ") + " (default 25)");
 }
@@ -126,8 +120,6 @@ The leader:
                           ": the display aspect; for 720x486 and 720x576 it sets the pixel aspect "
                           "(4:3, the default: 10:11 and 12:11; 16:9 anamorphic: 40:33 and 16:11), "
                           "other rasters have square pixels") +
-           R"TEXT(
-)TEXT" +
            OptionHelp("--pixel-format NAME",
                       PixelFormatChoices() +
                           ": the module's format to ask for (default: ycbcr8, the SD bars, for "

@@ -8,22 +8,50 @@
 namespace barsandtone::media {
 namespace {
 
+// AVC-Intra 100 as libx264's AVC-Intra class 100 takes it (it refuses 1080 at
+// 24 and 30 and interlaced 23.976).
 // clang-format off
-constexpr std::array<VideoCodecFormat, 4> kVideoCodecs = {{
-    //  codec               name        description                         encoder     smallest  reuses  interlaced
-    {VideoCodec::kProResHq, "prores-hq", "ProRes 422 HQ",                    "prores_ks",   2,   2, true,  Interlacing::kCoded},
-    {VideoCodec::kDnxhrHqx, "dnxhr-hqx", "DNxHR HQX",                        "dnxhd",     256, 120, true,  Interlacing::kRefused},
-    {VideoCodec::kV210,     "v210",      "uncompressed 10-bit 4:2:2 (v210)", "v210",        2,   2, true,  Interlacing::kFlagged},
-    {VideoCodec::kFfv1,     "ffv1",      "FFV1 version 3, lossless",         "ffv1",        4,   2, true,  Interlacing::kFlagged},
+constexpr DefinedRaster kAvcIntra100Rasters[] = {
+    {"1080i25",     1920, 1080, true,     25,    1},
+    {"1080i29.97",  1920, 1080, true,  30000, 1001},
+    {"1080p23.976", 1920, 1080, false, 24000, 1001},
+    {"1080p25",     1920, 1080, false,    25,    1},
+    {"1080p29.97",  1920, 1080, false, 30000, 1001},
+    {"720p50",      1280,  720, false,    50,    1},
+    {"720p59.94",   1280,  720, false, 60000, 1001},
+};
+// XDCAM HD422's 50 Mbit/s rasters.
+constexpr DefinedRaster kXdcamHd422Rasters[] = {
+    {"1080i25",     1920, 1080, true,     25,    1},
+    {"1080i29.97",  1920, 1080, true,  30000, 1001},
+    {"1080p23.976", 1920, 1080, false, 24000, 1001},
+    {"1080p25",     1920, 1080, false,    25,    1},
+    {"1080p29.97",  1920, 1080, false, 30000, 1001},
+    {"720p50",      1280,  720, false,    50,    1},
+    {"720p59.94",   1280,  720, false, 60000, 1001},
+};
+
+// AVC-Intra's slice headers count frames and MPEG-2's long GOP predicts from
+// other frames: neither reuses packets.
+constexpr std::array<VideoCodecFormat, 6> kVideoCodecs = {{
+    //  codec                  name             description                                   encoder      smallest  reuses  interlaced            bits  rasters
+    {VideoCodec::kProResHq,    "prores-hq",     "ProRes 422 HQ",                               "prores_ks",   2,   2, true,  Interlacing::kCoded,   10, {}},
+    {VideoCodec::kDnxhrHqx,    "dnxhr-hqx",     "DNxHR HQX",                                   "dnxhd",     256, 120, true,  Interlacing::kRefused, 10, {}},
+    {VideoCodec::kV210,        "v210",          "uncompressed 10-bit 4:2:2 (v210)",            "v210",        2,   2, true,  Interlacing::kFlagged, 10, {}},
+    {VideoCodec::kFfv1,        "ffv1",          "FFV1 version 3, lossless",                    "ffv1",        4,   2, true,  Interlacing::kFlagged, 10, {}},
+    {VideoCodec::kAvcIntra100, "avc-intra-100", "AVC-Intra 100 (H.264 High 4:2:2 Intra)",      "libx264",     2,   2, false, Interlacing::kCoded,   10, kAvcIntra100Rasters},
+    {VideoCodec::kXdcamHd422,  "xdcam-hd422",   "XDCAM HD422 (MPEG-2 4:2:2P@HL, 50 Mbit/s)",   "mpeg2video",  2,   2, false, Interlacing::kCoded,    8, kXdcamHd422Rasters},
 }};
 // clang-format on
 
 constexpr std::array kQuickTimeCodecs = {VideoCodec::kProResHq, VideoCodec::kDnxhrHqx,
-                                         VideoCodec::kV210};
-constexpr std::array kMxfCodecs = {VideoCodec::kDnxhrHqx, VideoCodec::kProResHq};
+                                         VideoCodec::kV210, VideoCodec::kAvcIntra100};
+constexpr std::array kMxfCodecs = {VideoCodec::kDnxhrHqx, VideoCodec::kProResHq,
+                                   VideoCodec::kAvcIntra100, VideoCodec::kXdcamHd422};
 constexpr std::array kMatroskaCodecs = {VideoCodec::kFfv1, VideoCodec::kProResHq};
+// FFmpeg's QuickTime muxer writes no field order for H.264.
 constexpr std::array kQuickTimeInterlaced = {VideoCodec::kProResHq, VideoCodec::kV210};
-constexpr std::span<const VideoCodec> kMxfInterlaced = {};
+constexpr std::array kMxfInterlaced = {VideoCodec::kAvcIntra100, VideoCodec::kXdcamHd422};
 constexpr std::array kMatroskaInterlaced = {VideoCodec::kFfv1, VideoCodec::kProResHq};
 
 // FFmpeg's MXF muxer writes 48 kHz sound only.
@@ -78,6 +106,19 @@ const ContainerFormat& FormatOf(Container container) {
 const VideoCodecFormat* VideoCodecNamed(std::string_view name) {
     for (const VideoCodecFormat& format : kVideoCodecs) {
         if (format.name == name) return &format;
+    }
+    return nullptr;
+}
+
+const DefinedRaster* DefinedRasterOf(const VideoCodecFormat& codec, int32_t width, int32_t height,
+                                     bool interlaced, int32_t rateNumerator,
+                                     int32_t rateDenominator) {
+    for (const DefinedRaster& raster : codec.rasters) {
+        if (raster.width == width && raster.height == height && raster.interlaced == interlaced &&
+            int64_t{raster.rateNumerator} * rateDenominator ==
+                int64_t{rateNumerator} * raster.rateDenominator) {
+            return &raster;
+        }
     }
     return nullptr;
 }

@@ -51,6 +51,32 @@ void TagColour(const ColourTags& tags, AVFrame& frame) {
     frame.color_range = AVCOL_RANGE_MPEG;
 }
 
+// MPEG-2 4:2:2 Profile @ High Level at a constant 50 Mbit/s, long GOP of 12
+// frames (15 at the NTSC rates) with two B-frames between anchors, closed, as
+// XDCAM HD422 has it; the encoder's 4:2:2 profile picks High Level for HD.
+void ChooseXdcamHd422(AVCodecContext& context) {
+    constexpr int64_t kBitRate = 50'000'000;
+    constexpr int kBuffer = 17'825'792;  // bits of video buffer
+    context.profile = FF_PROFILE_MPEG2_422;
+    context.bit_rate = context.rc_min_rate = context.rc_max_rate = kBitRate;
+    context.rc_buffer_size = kBuffer;
+    context.rc_initial_buffer_occupancy = kBuffer;
+    context.rc_max_available_vbv_use = 1.0f;
+    context.rc_min_vbv_overflow_use = 1.0f;
+    const bool ntsc = context.framerate.den == 1001;
+    context.gop_size = ntsc ? 15 : 12;
+    context.max_b_frames = 2;
+    context.flags |= AV_CODEC_FLAG_CLOSED_GOP;
+    context.intra_dc_precision = 2;  // 10-bit DC coefficients
+    context.qmin = 1;
+    context.qmax = 12;
+    Checked(av_opt_set(context.priv_data, "intra_vlc", "1", 0), "MPEG-2 intra VLC");
+    Checked(av_opt_set(context.priv_data, "non_linear_quant", "1", 0), "MPEG-2 quantiser");
+    // A GOP of exactly its length, never cut short at a change of picture.
+    Checked(av_opt_set(context.priv_data, "mpv_flags", "+strict_gop", 0), "MPEG-2 GOP");
+    Checked(av_opt_set_int(context.priv_data, "sc_threshold", 1'000'000'000, 0), "MPEG-2 GOP");
+}
+
 void ChooseProfile(VideoCodec codec, AVCodecContext& context) {
     switch (codec) {
         case VideoCodec::kProResHq:
@@ -70,6 +96,10 @@ void ChooseProfile(VideoCodec codec, AVCodecContext& context) {
             Checked(av_opt_set(context.priv_data, "coder", "range_def", 0), "FFV1 coder");
             break;
         case VideoCodec::kV210: break;
+        case VideoCodec::kAvcIntra100:
+            Checked(av_opt_set(context.priv_data, "avcintra-class", "100", 0), "AVC-Intra class");
+            break;
+        case VideoCodec::kXdcamHd422: ChooseXdcamHd422(context); break;
     }
 }
 
@@ -111,6 +141,20 @@ std::string CreationTimeText(int64_t seconds) {
     return text.data();
 }
 
+// 10-bit codes rounded to the nearest 8-bit code, kept off 0 and 255 (the
+// timing references, as 0..3 and 1020..1023 are in 10 bits).
+void CopyPlaneTo8Bits(const std::vector<uint16_t>& plane, int32_t samplesPerLine, int32_t lines,
+                      AVFrame& frame, int index) {
+    for (int32_t line = 0; line < lines; ++line) {
+        uint8_t* out =
+            frame.data[index] + static_cast<std::ptrdiff_t>(line) * frame.linesize[index];
+        const uint16_t* in = plane.data() + static_cast<std::size_t>(line) * samplesPerLine;
+        for (int32_t x = 0; x < samplesPerLine; ++x) {
+            out[x] = static_cast<uint8_t>(std::clamp((in[x] + 2) >> 2, 1, 254));
+        }
+    }
+}
+
 void CopyPlane(const std::vector<uint16_t>& plane, int32_t samplesPerLine, int32_t lines,
                AVFrame& frame, int index) {
     const std::size_t lineBytes = static_cast<std::size_t>(samplesPerLine) * sizeof(uint16_t);
@@ -144,6 +188,23 @@ std::string WhyNotWritable(const LeaderStreams& streams) {
     if (streams.width < codec.minWidth || streams.height < codec.minHeight) {
         return std::string(codec.description) + " needs a frame of at least " +
                std::to_string(codec.minWidth) + "x" + std::to_string(codec.minHeight);
+    }
+    if (!codec.rasters.empty() &&
+        DefinedRasterOf(codec, streams.width, streams.height, streams.interlaced,
+                        streams.rateNumerator, streams.rateDenominator) == nullptr) {
+        std::string defined;
+        for (const DefinedRaster& raster : codec.rasters) {
+            defined += (defined.empty() ? "" : ", ") + std::string(raster.name);
+        }
+        return std::string(codec.description) + " is defined at " + defined + " only, not " +
+               std::to_string(streams.width) + "x" + std::to_string(streams.height) +
+               (streams.interlaced ? " interlaced" : " progressive") + " at " +
+               std::to_string(streams.rateNumerator) +
+               (streams.rateDenominator == 1 ? "" : "/" + std::to_string(streams.rateDenominator)) +
+               " fps";
+    }
+    if (!codec.rasters.empty() && streams.interlaced && !streams.topFieldFirst) {
+        return std::string(codec.description) + " is interlaced top field first only";
     }
     if (streams.interlaced) {
         const auto& able = container.interlacedCodecs;
@@ -220,7 +281,7 @@ struct LeaderWriter::Streams {
         AVCodecContext& context = *video;
         context.width = layout.width;
         context.height = layout.height;
-        context.pix_fmt = AV_PIX_FMT_YUV422P10LE;
+        context.pix_fmt = PixelFormat();
         context.time_base = {layout.rateDenominator, layout.rateNumerator};
         context.framerate = {layout.rateNumerator, layout.rateDenominator};
         context.field_order = !layout.interlaced     ? AV_FIELD_PROGRESSIVE
@@ -319,15 +380,20 @@ struct LeaderWriter::Streams {
         WritePacket(*video, *videoStream);
     }
 
+    AVPixelFormat PixelFormat() const {
+        return FormatOf(layout.codec).bitDepth == 8 ? AV_PIX_FMT_YUV422P : AV_PIX_FMT_YUV422P10LE;
+    }
+
     void KeepPicture(const Picture422& next) {
         FramePtr frame = NewFrame();
-        frame->format = AV_PIX_FMT_YUV422P10LE;
+        frame->format = PixelFormat();
         frame->width = next.width;
         frame->height = next.height;
         Checked(av_frame_get_buffer(frame.get(), 0), "out of memory for a picture");
-        CopyPlane(next.y, next.width, next.height, *frame, 0);
-        CopyPlane(next.cb, next.width / 2, next.height, *frame, 1);
-        CopyPlane(next.cr, next.width / 2, next.height, *frame, 2);
+        const auto copy = frame->format == AV_PIX_FMT_YUV422P ? CopyPlaneTo8Bits : CopyPlane;
+        copy(next.y, next.width, next.height, *frame, 0);
+        copy(next.cb, next.width / 2, next.height, *frame, 1);
+        copy(next.cr, next.width / 2, next.height, *frame, 2);
         TagColour(TagsOf(layout.colour), *frame);
         frame->interlaced_frame = layout.interlaced ? 1 : 0;
         frame->top_field_first = layout.topFieldFirst ? 1 : 0;

@@ -106,6 +106,7 @@ leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
     }
     streams.sampleRate = static_cast<int32_t>(options.sampleRate);
     streams.channelCount = options.channelCount;
+    streams.monoTracks = options.monoTracks;
     streams.timecode = start.Text();
     const CreationDate date = FileCreationDate();
     streams.creationTime = date.secondsSinceEpoch;
@@ -154,10 +155,11 @@ void PrintSummary(const leader::LeaderPlan& plan, const clip::ClipSettings& sett
                 static_cast<int>(streams.sampleAspectDenominator),
                 static_cast<int>(media::FormatOf(streams.codec).bitDepth), colour,
                 SectionsText(plan).c_str());
-    std::printf("  audio: %s%s; %d channels at %d Hz, 24-bit PCM\n",
+    std::printf("  audio: %s%s; %d channels at %d Hz, 24-bit PCM%s\n",
                 clip::AudioKind(settings.record).c_str(),
                 clip::AudioContent(settings.record).c_str(), static_cast<int>(streams.channelCount),
-                static_cast<int>(streams.sampleRate));
+                static_cast<int>(streams.sampleRate),
+                streams.monoTracks ? ", one mono track each" : "");
     std::printf("  timecode: %s to %s; the next frame is %s\n", plan.start.Text().c_str(),
                 (plan.start + (plan.TotalFrames() - 1)).Text().c_str(), plan.End().Text().c_str());
 }

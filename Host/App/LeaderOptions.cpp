@@ -28,6 +28,7 @@ bool ParseEitherOf(std::string_view option, std::string_view text,
 }
 constexpr std::array<std::string_view, 2> kScans = {"progressive", "interlaced"};
 constexpr std::array<std::string_view, 2> kFieldOrders = {"bff", "tff"};
+constexpr std::array<std::string_view, 2> kAudioTracks = {"one", "mono"};
 
 std::string AspectNames() {
     std::vector<std::string> names;
@@ -137,6 +138,9 @@ and saturated, no dither; each frame carries its share of samples (1602/1601
 at 29.97 and 48 kHz), so sound and picture end together. 5.1 is stored as
 L R C LFE Ls Rs; QuickTime labels it 5.1 (MXF and Matroska files as FFmpeg
 writes them carry no channel labels).
+  --audio-tracks TRACKS  one (default): one stream of every channel; mono: one
+                         mono stream a channel, in that order, as broadcast MXF
+                         carries sound (QuickTime labels each with its channel)
 
 What the dialog offers (as for render):
   --dialog               show the dialog in a window and let the user choose
@@ -177,6 +181,9 @@ void LeaderOptions::Register(CLI::App& command) {
                    [this](std::string_view v) { interlaced = ParseEitherOf("--scan", v, kScans); });
     AddValueOption(command, "--field-order", [this](std::string_view v) {
         topFieldFirst = ParseEitherOf("--field-order", v, kFieldOrders);
+    });
+    AddValueOption(command, "--audio-tracks", [this](std::string_view v) {
+        monoTracks = ParseEitherOf("--audio-tracks", v, kAudioTracks);
     });
     AddValueOption(command, "--aspect", [this](std::string_view v) {
         const auto aspects = media::DisplayAspects();

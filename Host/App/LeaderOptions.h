@@ -36,6 +36,7 @@ struct LeaderOptions : ClipOptions {
     bool interlaced = false;
     std::optional<bool> topFieldFirst;  // none: by raster (bottom first for 720x486)
     std::string aspect;                 // empty: 4:3 for SD, square pixels for the rest
+    bool monoTracks = false;            // one sound stream a channel
 
     void Register(CLI::App& command);
     // surplus: the operands after FILE. Raises UsageError.

@@ -7,7 +7,9 @@
 #include <ctime>
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "Base/ChannelLayout.h"
 #include "Media/FFmpegHandles.h"
 #include "Media/MediaError.h"
 
@@ -234,9 +236,18 @@ struct LeaderWriter::Streams {
     IoContextPtr io;  // outlives the muxer that writes through it
     OutputContextPtr output;
     CodecContextPtr video;
-    CodecContextPtr audio;
+    // One sound stream of every channel, or one a channel.
+    struct AudioTrack {
+        CodecContextPtr encoder;
+        AVStream* stream = nullptr;
+        int firstChannel = 0;  // of the leader's interleaved channels
+        // One frame for every frame's sound, grown when a longer one comes:
+        // the PCM encoder copies the samples out and lets go of it.
+        FramePtr frame;
+        int capacity = 0;  // the sample frames `frame` has room for
+    };
+    std::vector<AudioTrack> audioTracks;
     AVStream* videoStream = nullptr;
-    AVStream* audioStream = nullptr;
     PacketPtr packet = NewPacket();
     // The frame that holds the last picture for the encoder.
     FramePtr pictureFrame;
@@ -247,8 +258,6 @@ struct LeaderWriter::Streams {
     // next new picture reopens the encoder.
     PacketPtr picturePacket = NewPacket();
     bool drained = false;
-    FramePtr audioFrame;
-    int audioCapacity = 0;  // the sample frames audioFrame has room for
     int64_t frames = 0;
     int64_t encodedFrames = 0;
     int64_t samples = 0;
@@ -308,17 +317,44 @@ struct LeaderWriter::Streams {
     }
 
     void OpenAudio() {
+        const AVChannelLayout channels = LayoutOf(layout.channelCount);
+        if (!layout.monoTracks) {
+            OpenAudioTrack(channels, 0);
+            return;
+        }
+        const std::vector<std::string> names = ChannelNames(LayoutForCount(layout.channelCount));
+        for (int channel = 0; channel < layout.channelCount; ++channel) {
+            // Each track labelled with its channel where the layout names it.
+            const AVChannel named = av_channel_layout_channel_from_index(&channels, channel);
+            AVChannelLayout mono{};
+            if (named >= 0 && named < 64) {
+                Checked(av_channel_layout_from_mask(&mono, uint64_t{1} << named), "channel label");
+            } else {
+                mono.order = AV_CHANNEL_ORDER_UNSPEC;
+                mono.nb_channels = 1;
+            }
+            OpenAudioTrack(mono, channel);
+            // Its name as a track title where the muxer writes one (Matroska).
+            Checked(av_dict_set(&audioTracks.back().stream->metadata, "title",
+                                names[static_cast<std::size_t>(channel)].c_str(), 0),
+                    "track title");
+        }
+    }
+
+    void OpenAudioTrack(const AVChannelLayout& channels, int firstChannel) {
         const AVCodec& codec = EncoderNamed("pcm_s24le");
-        audio = NewEncoder(codec);
-        AVCodecContext& context = *audio;
+        AudioTrack track;
+        track.encoder = NewEncoder(codec);
+        track.firstChannel = firstChannel;
+        AVCodecContext& context = *track.encoder;
         // The encoder keeps the upper 24 bits of each 32-bit sample.
         context.sample_fmt = AV_SAMPLE_FMT_S32;
         context.sample_rate = layout.sampleRate;
         context.time_base = {1, layout.sampleRate};
-        const AVChannelLayout channels = LayoutOf(layout.channelCount);
         Checked(av_channel_layout_copy(&context.ch_layout, &channels), "channel layout");
         OpenEncoder(codec, context);
-        audioStream = &NewStream(context);
+        track.stream = &NewStream(context);
+        audioTracks.push_back(std::move(track));
     }
 
     void Open(int descriptor) {
@@ -432,33 +468,42 @@ struct LeaderWriter::Streams {
             throw MediaError("an audio block that is not a whole number of sample frames");
         }
         if (codes.empty()) return;
-        AVFrame& frame = AudioFrame(static_cast<int>(codes.size() / channels));
-        auto* samples32 = reinterpret_cast<int32_t*>(frame.data[0]);
-        std::transform(codes.begin(), codes.end(), samples32,
-                       [](int32_t code) { return std::clamp(code, -8388608, 8388607) * 256; });
-        frame.pts = samples;
-        samples += frame.nb_samples;
-        Checked(avcodec_send_frame(audio.get(), &frame), "encoding failed");
-        Drain(*audio, *audioStream);
+        const auto sampleFrames = codes.size() / channels;
+        for (AudioTrack& track : audioTracks) {
+            AVFrame& frame = AudioFrame(track, static_cast<int>(sampleFrames));
+            const auto trackChannels = static_cast<std::size_t>(frame.ch_layout.nb_channels);
+            auto* out = reinterpret_cast<int32_t*>(frame.data[0]);
+            const int32_t* in = codes.data() + track.firstChannel;
+            for (std::size_t sample = 0; sample < sampleFrames; ++sample) {
+                for (std::size_t c = 0; c < trackChannels; ++c) {
+                    out[c] = std::clamp(in[c], -8388608, 8388607) * 256;
+                }
+                out += trackChannels;
+                in += channels;
+            }
+            frame.pts = samples;
+            Checked(avcodec_send_frame(track.encoder.get(), &frame), "encoding failed");
+            Drain(*track.encoder, *track.stream);
+        }
+        samples += static_cast<int64_t>(sampleFrames);
     }
 
-    // One frame for every frame's sound, grown when a longer one comes: the
-    // PCM encoder copies the samples out and lets go of it.
-    AVFrame& AudioFrame(int sampleFrames) {
-        if (!audioFrame || audioCapacity < sampleFrames) {
+    AVFrame& AudioFrame(AudioTrack& track, int sampleFrames) {
+        if (!track.frame || track.capacity < sampleFrames) {
             FramePtr frame = NewFrame();
             frame->format = AV_SAMPLE_FMT_S32;
             frame->sample_rate = layout.sampleRate;
             frame->nb_samples = sampleFrames;
-            Checked(av_channel_layout_copy(&frame->ch_layout, &audio->ch_layout), "channel layout");
+            Checked(av_channel_layout_copy(&frame->ch_layout, &track.encoder->ch_layout),
+                    "channel layout");
             Checked(av_frame_get_buffer(frame.get(), 0), "out of memory for audio");
-            audioFrame = std::move(frame);
-            audioCapacity = sampleFrames;
+            track.frame = std::move(frame);
+            track.capacity = sampleFrames;
         }
-        audioFrame->nb_samples = audioCapacity;
-        Checked(av_frame_make_writable(audioFrame.get()), "out of memory for audio");
-        audioFrame->nb_samples = sampleFrames;
-        return *audioFrame;
+        track.frame->nb_samples = track.capacity;
+        Checked(av_frame_make_writable(track.frame.get()), "out of memory for audio");
+        track.frame->nb_samples = sampleFrames;
+        return *track.frame;
     }
 
     void Finish() {
@@ -466,8 +511,10 @@ struct LeaderWriter::Streams {
             Checked(avcodec_send_frame(video.get(), nullptr), "encoding failed");
             Drain(*video, *videoStream);
         }
-        Checked(avcodec_send_frame(audio.get(), nullptr), "encoding failed");
-        Drain(*audio, *audioStream);
+        for (AudioTrack& track : audioTracks) {
+            Checked(avcodec_send_frame(track.encoder.get(), nullptr), "encoding failed");
+            Drain(*track.encoder, *track.stream);
+        }
         Checked(av_write_trailer(output.get()), "writing failed");
         avio_flush(io.get());
         Checked(io->error, "writing failed");

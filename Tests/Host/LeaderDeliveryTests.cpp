@@ -305,6 +305,45 @@ TEST_F(LeaderDelivery, BroadcastFormatsRefuseWhatTheyDoNotDefineBeforeWriting) {
 }
 
 // ---------------------------------------------------------------------------
+// One mono track a channel: a 5.1 BLITS leader in MXF, its six tracks merged
+// back into one file by ffmpeg in their order, verifies with every channel in
+// its place.
+
+TEST_F(LeaderDelivery, MonoTracksOfA51LeaderVerifyWithEveryChannelInPlace) {
+    const fs::path file = mRoot / "mono.mxf";
+    const Outcome written =
+        Run({}, {"--audio-tracks", "mono", "--channels", "5.1", "--identify", "BLITS (5.1)",
+                 "--frame-size", "16x16", "--codec", "prores-hq", "--bars-seconds", "15",
+                 "--black-seconds", "0", file.string()});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_NE(written.out.find("one mono track each"), std::string::npos) << written.out;
+    for (int track = 0; track < 6; ++track) {
+        auto audio =
+            hosttests::ProbeStream(file.string(), "a:" + std::to_string(track), "stream=channels");
+        EXPECT_EQ(audio["channels"], "1") << "track " << track;
+    }
+    const fs::path merged = mRoot / "merged.wav";
+    ToolOutput("ffmpeg -v error -i " + ShellQuoted(file.string()) +
+               " -filter_complex '[0:a:0][0:a:1][0:a:2][0:a:3][0:a:4][0:a:5]amerge=inputs=6' "
+               "-c:a pcm_s24le " +
+               ShellQuoted(merged.string()));
+    const Outcome verified =
+        hosttests::RunProgram(BARSANDTONE_PROGRAM, {"verify", merged.string()}, mRoot);
+    EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
+    EXPECT_NE(verified.out.find("blits, confidence"), std::string::npos) << verified.out;
+}
+
+TEST_F(LeaderDelivery, AudioTracksTakesOneOrMono) {
+    const fs::path file = mRoot / "x.mov";
+    const Outcome outcome = Run({}, {"--audio-tracks", "stereo", file.string()});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.err.find("--audio-tracks must be one or mono, not \"stereo\""),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_FALSE(fs::exists(file));
+}
+
+// ---------------------------------------------------------------------------
 // The README's table of what the leader writes is the one the format tables
 // make (the help shows the same rows).
 

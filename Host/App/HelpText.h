@@ -11,4 +11,8 @@ namespace barsandtone::app {
 // of its own.
 std::string OptionHelp(std::string_view option, std::string_view text);
 
+// `head`, then `text` wrapped to 80 columns, each line of it from `column`
+// (head gets a line of its own when it reaches that far).
+std::string HangingText(std::string_view head, std::string_view text, std::size_t column);
+
 }  // namespace barsandtone::app

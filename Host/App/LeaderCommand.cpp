@@ -122,6 +122,7 @@ leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
     }
     streams.sampleRate = static_cast<int32_t>(options.sampleRate);
     streams.channelCount = options.channelCount;
+    streams.monoTracks = options.monoTracks;
     const CreationDate date = FileCreationDate();
     streams.creationTime = date.secondsSinceEpoch;
     streams.reproducible = date.reproducible;
@@ -174,16 +175,18 @@ void PrintSummary(const leader::LeaderPlan& plan, const clip::ClipSettings& sett
     const std::string scan = !streams.interlaced     ? ""
                              : streams.topFieldFirst ? " interlaced (top field first)"
                                                      : " interlaced (bottom field first)";
-    std::printf("  video: %dx%d at %s fps%s, pixel aspect %d:%d, 10-bit 4:2:2 %s; %s\n",
+    std::printf("  video: %dx%d at %s fps%s, pixel aspect %d:%d, %d-bit 4:2:2 %s; %s\n",
                 static_cast<int>(streams.width), static_cast<int>(streams.height),
                 std::string(plan.rate.name).c_str(), scan.c_str(),
                 static_cast<int>(streams.sampleAspectNumerator),
-                static_cast<int>(streams.sampleAspectDenominator), colour,
+                static_cast<int>(streams.sampleAspectDenominator),
+                static_cast<int>(media::FormatOf(streams.codec).bitDepth), colour,
                 SectionsText(plan).c_str());
     std::printf(
-        "  audio: %s%s; %s at %d Hz, 24-bit PCM\n", clip::AudioKind(settings.record).c_str(),
+        "  audio: %s%s; %s at %d Hz, 24-bit PCM%s\n", clip::AudioKind(settings.record).c_str(),
         clip::AudioContent(settings.record).c_str(),
-        Counted(streams.channelCount, "channel").c_str(), static_cast<int>(streams.sampleRate));
+        Counted(streams.channelCount, "channel").c_str(), static_cast<int>(streams.sampleRate),
+        streams.monoTracks ? ", one mono track each" : "");
     PrintTimecodes(plan);
 }
 

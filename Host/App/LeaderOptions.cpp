@@ -5,6 +5,7 @@
 #include <array>
 
 #include "App/HelpText.h"
+#include "App/LeaderFormatTable.h"
 #include "App/LeaderSections.h"
 #include "App/OptionValues.h"
 #include "Base/HostErrors.h"
@@ -26,6 +27,7 @@ bool ParseEitherOf(std::string_view option, std::string_view text,
 }
 constexpr std::array<std::string_view, 2> kScans = {"progressive", "interlaced"};
 constexpr std::array<std::string_view, 2> kFieldOrders = {"bff", "tff"};
+constexpr std::array<std::string_view, 2> kAudioTracks = {"one", "mono"};
 
 std::string AspectNames() {
     std::vector<std::string> names;
@@ -37,33 +39,26 @@ std::string AspectNames() {
 std::string ContainerLines() {
     std::string text;
     for (const media::ContainerFormat& container : media::ContainerFormats()) {
-        std::string line = "  " + std::string(container.extension);
-        line.resize(8, ' ');
-        line += std::string(container.description) + ":";
-        line.resize(20, ' ');
+        std::string head = "  " + std::string(container.extension);
+        head.resize(8, ' ');
+        head += std::string(container.description) + ":";
+        std::string codecs;
         for (const media::VideoCodec codec : container.codecs) {
-            if (codec != container.codecs.front()) line += ", ";
-            line += std::string(media::FormatOf(codec).name);
-            if (codec == container.codecs.front()) line += " (default)";
+            if (codec != container.codecs.front()) codecs += ", ";
+            codecs += std::string(media::FormatOf(codec).name);
+            if (codec == container.codecs.front()) codecs += " (default)";
         }
         if (container.onlySampleRate != 0) {
-            line += "; " + std::to_string(container.onlySampleRate / 1000) + " kHz sound only";
+            codecs += "; " + std::to_string(container.onlySampleRate / 1000) + " kHz sound only";
         }
-        text += line + "\n";
+        text += HangingText(head, codecs, 20);
     }
     return text;
 }
 
-// One line a codec after the option's.
 std::string CodecHelp() {
-    std::string text = OptionHelp("--codec NAME", "all 10-bit 4:2:2 (default: the container's):");
-    for (const media::VideoCodecFormat& codec : media::VideoCodecFormats()) {
-        std::string line(25, ' ');
-        line += codec.name;
-        line.resize(std::max(line.size() + 1, std::size_t{37}), ' ');
-        text += line + std::string(codec.description) + "\n";
-    }
-    return text;
+    return OptionHelp("--codec NAME", "4:2:2 video (default: the container's), one of:") +
+           LeaderFormatHelp();
 }
 
 std::string RateHelp() {
@@ -77,7 +72,7 @@ std::string RateHelp() {
         }
     }
     return OptionHelp("--rate FPS", NameList(names, " or ") +
-                                        " progressive frames a second; the NTSC rates are "
+                                        " frames a second; the NTSC rates are "
                                         "exactly " +
                                         NameList(fractions, " and ") + " (default 25)");
 }
@@ -164,8 +159,6 @@ seconds to the programme start; silent):
                           ": the display aspect; for 720x486 and 720x576 it sets the pixel aspect "
                           "(4:3, the default: 10:11 and 12:11; 16:9 anamorphic: 40:33 and 16:11), "
                           "other rasters have square pixels") +
-           R"TEXT(
-)TEXT" +
            OptionHelp("--pixel-format NAME",
                       PixelFormatChoices() +
                           ": the module's format to ask for (default: ycbcr8, the SD bars, for "
@@ -183,6 +176,9 @@ and saturated, no dither; each frame carries its share of samples (1602/1601
 at 29.97 and 48 kHz), so sound and picture end together. 5.1 is stored as
 L R C LFE Ls Rs; QuickTime labels it 5.1 (MXF and Matroska files as FFmpeg
 writes them carry no channel labels).
+  --audio-tracks TRACKS  one (default): one stream of every channel; mono: one
+                         mono stream a channel, in that order, as broadcast MXF
+                         carries sound (QuickTime labels each with its channel)
 
 What the dialog offers (as for render):
   --dialog               show the dialog in a window and let the user choose
@@ -247,6 +243,9 @@ void LeaderOptions::Register(CLI::App& command) {
                    [this](std::string_view v) { interlaced = ParseEitherOf("--scan", v, kScans); });
     AddValueOption(command, "--field-order", [this](std::string_view v) {
         topFieldFirst = ParseEitherOf("--field-order", v, kFieldOrders);
+    });
+    AddValueOption(command, "--audio-tracks", [this](std::string_view v) {
+        monoTracks = ParseEitherOf("--audio-tracks", v, kAudioTracks);
     });
     AddValueOption(command, "--aspect", [this](std::string_view v) {
         const auto aspects = media::DisplayAspects();

@@ -6,10 +6,20 @@
 #include <span>
 #include <string_view>
 
+struct AVCodecContext;
+
 namespace barsandtone::media {
 
-// The video codecs a leader is written with, each 10-bit 4:2:2.
-enum class VideoCodec { kProResHq, kDnxhrHqx, kV210, kFfv1 };
+// The video codecs a leader is written with, each 4:2:2.
+enum class VideoCodec { kProResHq, kDnxhrHqx, kV210, kFfv1, kAvcIntra100, kXdcamHd422 };
+
+// A raster and rate that a broadcast format defines.
+struct DefinedRaster {
+    std::string_view name;  // "1080i25"
+    int32_t width, height;
+    bool interlaced;
+    int32_t rateNumerator, rateDenominator;
+};
 
 // What a codec does with interlaced video.
 enum class Interlacing {
@@ -44,12 +54,18 @@ struct VideoCodecFormat {
     std::string_view optionValue;
     // A key frame every this many frames; 0: the encoder's own choice.
     int keyFrameInterval;
+    // What else the encoder needs (rates, buffer, GOP of a long-GOP codec);
+    // nullptr: nothing.
+    void (*extraSetUp)(AVCodecContext& context);
     // Each frame is coded on its own, with nothing carried from the frame
     // before (no counter, no prediction): the packet of a picture equal to
     // the last one is the last packet, byte for byte, so the writer may write
     // it again instead of encoding the picture. Set only where a test proves it.
     bool reusesPackets;
     Interlacing interlacing;
+    int32_t bitDepth;  // 10, or 8: the picture's codes rounded to 8 bits
+    // The only rasters and rates it is written at; empty: any.
+    std::span<const DefinedRaster> rasters;
 };
 
 // The file formats a leader is written in.
@@ -64,7 +80,7 @@ struct ContainerFormat {
     std::span<const VideoCodec> codecs;
     // Those of them whose interlaced video it carries flagged as interlaced,
     // with the field order, as FFmpeg's muxer writes them (its MXF muxer
-    // flags no interlaced ProRes).
+    // flags no interlaced ProRes, its QuickTime muxer no interlaced H.264).
     std::span<const VideoCodec> interlacedCodecs;
     // 0: any sample rate; else the one rate the format's muxer writes.
     int32_t onlySampleRate;
@@ -79,6 +95,11 @@ const ContainerFormat& FormatOf(Container container);
 // The codec of this name or the container of the file's extension (in any
 // letter case); nullptr when there is none.
 const VideoCodecFormat* VideoCodecNamed(std::string_view name);
+// The codec's defined raster of these sides, scan and rate; nullptr when
+// there is none.
+const DefinedRaster* DefinedRasterOf(const VideoCodecFormat& codec, int32_t width, int32_t height,
+                                     bool interlaced, int32_t rateNumerator,
+                                     int32_t rateDenominator);
 const ContainerFormat* ContainerForFile(const std::filesystem::path& file);
 
 bool Carries(const ContainerFormat& container, VideoCodec codec);

@@ -7,7 +7,9 @@
 #include <ctime>
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "Base/ChannelLayout.h"
 #include "Media/FFmpegHandles.h"
 #include "Media/MediaError.h"
 
@@ -60,6 +62,7 @@ void ChooseProfile(const VideoCodecFormat& codec, AVCodecContext& context) {
     if (codec.profile != FF_PROFILE_UNKNOWN) context.profile = codec.profile;
     if (codec.level != FF_LEVEL_UNKNOWN) context.level = codec.level;
     if (codec.keyFrameInterval != 0) context.gop_size = codec.keyFrameInterval;
+    if (codec.extraSetUp != nullptr) codec.extraSetUp(context);
 }
 
 AVChannelLayout LayoutOf(int32_t channelCount) {
@@ -98,6 +101,20 @@ std::string CreationTimeText(int64_t seconds) {
     std::array<char, 40> text{};
     std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%S.000000Z", &parts);
     return text.data();
+}
+
+// 10-bit codes rounded to the nearest 8-bit code, kept off 0 and 255 (the
+// timing references, as 0..3 and 1020..1023 are in 10 bits).
+void CopyPlaneTo8Bits(const std::vector<uint16_t>& plane, int32_t samplesPerLine, int32_t lines,
+                      AVFrame& frame, int index) {
+    for (int32_t line = 0; line < lines; ++line) {
+        uint8_t* out =
+            frame.data[index] + static_cast<std::ptrdiff_t>(line) * frame.linesize[index];
+        const uint16_t* in = plane.data() + static_cast<std::size_t>(line) * samplesPerLine;
+        for (int32_t x = 0; x < samplesPerLine; ++x) {
+            out[x] = static_cast<uint8_t>(std::clamp((in[x] + 2) >> 2, 1, 254));
+        }
+    }
 }
 
 void CopyPlane(const std::vector<uint16_t>& plane, int32_t samplesPerLine, int32_t lines,
@@ -142,6 +159,23 @@ std::string WhyNotWritable(const LeaderStreams& streams) {
                std::to_string(streams.width) + "x" + std::to_string(streams.height) + " has " +
                std::to_string(blocks);
     }
+    if (!codec.rasters.empty() &&
+        DefinedRasterOf(codec, streams.width, streams.height, streams.interlaced,
+                        streams.rateNumerator, streams.rateDenominator) == nullptr) {
+        std::string defined;
+        for (const DefinedRaster& raster : codec.rasters) {
+            defined += (defined.empty() ? "" : ", ") + std::string(raster.name);
+        }
+        return std::string(codec.description) + " is defined at " + defined + " only, not " +
+               std::to_string(streams.width) + "x" + std::to_string(streams.height) +
+               (streams.interlaced ? " interlaced" : " progressive") + " at " +
+               std::to_string(streams.rateNumerator) +
+               (streams.rateDenominator == 1 ? "" : "/" + std::to_string(streams.rateDenominator)) +
+               " fps";
+    }
+    if (!codec.rasters.empty() && streams.interlaced && !streams.topFieldFirst) {
+        return std::string(codec.description) + " is interlaced top field first only";
+    }
     if (streams.interlaced) {
         const auto& able = container.interlacedCodecs;
         if (std::find(able.begin(), able.end(), streams.codec) == able.end()) {
@@ -170,9 +204,18 @@ struct LeaderWriter::Streams {
     IoContextPtr io;  // outlives the muxer that writes through it
     OutputContextPtr output;
     CodecContextPtr video;
-    CodecContextPtr audio;
+    // One sound stream of every channel, or one a channel.
+    struct AudioTrack {
+        CodecContextPtr encoder;
+        AVStream* stream = nullptr;
+        int firstChannel = 0;  // of the leader's interleaved channels
+        // One frame for every frame's sound, grown when a longer one comes:
+        // the PCM encoder copies the samples out and lets go of it.
+        FramePtr frame;
+        int capacity = 0;  // the sample frames `frame` has room for
+    };
+    std::vector<AudioTrack> audioTracks;
     AVStream* videoStream = nullptr;
-    AVStream* audioStream = nullptr;
     PacketPtr packet = NewPacket();
     // The frame that holds the last picture for the encoder.
     FramePtr pictureFrame;
@@ -183,8 +226,6 @@ struct LeaderWriter::Streams {
     // next new picture reopens the encoder.
     PacketPtr picturePacket = NewPacket();
     bool drained = false;
-    FramePtr audioFrame;
-    int audioCapacity = 0;  // the sample frames audioFrame has room for
     int64_t frames = 0;
     int64_t encodedFrames = 0;
     int64_t samples = 0;
@@ -217,7 +258,7 @@ struct LeaderWriter::Streams {
         AVCodecContext& context = *video;
         context.width = layout.width;
         context.height = layout.height;
-        context.pix_fmt = AV_PIX_FMT_YUV422P10LE;
+        context.pix_fmt = PixelFormat();
         context.time_base = {layout.rateDenominator, layout.rateNumerator};
         context.framerate = {layout.rateNumerator, layout.rateDenominator};
         context.field_order = !layout.interlaced     ? AV_FIELD_PROGRESSIVE
@@ -244,17 +285,44 @@ struct LeaderWriter::Streams {
     }
 
     void OpenAudio() {
+        const AVChannelLayout channels = LayoutOf(layout.channelCount);
+        if (!layout.monoTracks) {
+            OpenAudioTrack(channels, 0);
+            return;
+        }
+        const std::vector<std::string> names = ChannelNames(LayoutForCount(layout.channelCount));
+        for (int channel = 0; channel < layout.channelCount; ++channel) {
+            // Each track labelled with its channel where the layout names it.
+            const AVChannel named = av_channel_layout_channel_from_index(&channels, channel);
+            AVChannelLayout mono{};
+            if (named >= 0 && named < 64) {
+                Checked(av_channel_layout_from_mask(&mono, uint64_t{1} << named), "channel label");
+            } else {
+                mono.order = AV_CHANNEL_ORDER_UNSPEC;
+                mono.nb_channels = 1;
+            }
+            OpenAudioTrack(mono, channel);
+            // Its name as a track title where the muxer writes one (Matroska).
+            Checked(av_dict_set(&audioTracks.back().stream->metadata, "title",
+                                names[static_cast<std::size_t>(channel)].c_str(), 0),
+                    "track title");
+        }
+    }
+
+    void OpenAudioTrack(const AVChannelLayout& channels, int firstChannel) {
         const AVCodec& codec = EncoderNamed("pcm_s24le");
-        audio = NewEncoder(codec);
-        AVCodecContext& context = *audio;
+        AudioTrack track;
+        track.encoder = NewEncoder(codec);
+        track.firstChannel = firstChannel;
+        AVCodecContext& context = *track.encoder;
         // The encoder keeps the upper 24 bits of each 32-bit sample.
         context.sample_fmt = AV_SAMPLE_FMT_S32;
         context.sample_rate = layout.sampleRate;
         context.time_base = {1, layout.sampleRate};
-        const AVChannelLayout channels = LayoutOf(layout.channelCount);
         Checked(av_channel_layout_copy(&context.ch_layout, &channels), "channel layout");
         OpenEncoder(codec, context);
-        audioStream = &NewStream(context);
+        track.stream = &NewStream(context);
+        audioTracks.push_back(std::move(track));
     }
 
     void Open(int descriptor) {
@@ -316,15 +384,20 @@ struct LeaderWriter::Streams {
         WritePacket(*video, *videoStream);
     }
 
+    AVPixelFormat PixelFormat() const {
+        return FormatOf(layout.codec).bitDepth == 8 ? AV_PIX_FMT_YUV422P : AV_PIX_FMT_YUV422P10LE;
+    }
+
     void KeepPicture(const Picture422& next) {
         FramePtr frame = NewFrame();
-        frame->format = AV_PIX_FMT_YUV422P10LE;
+        frame->format = PixelFormat();
         frame->width = next.width;
         frame->height = next.height;
         Checked(av_frame_get_buffer(frame.get(), 0), "out of memory for a picture");
-        CopyPlane(next.y, next.width, next.height, *frame, 0);
-        CopyPlane(next.cb, next.width / 2, next.height, *frame, 1);
-        CopyPlane(next.cr, next.width / 2, next.height, *frame, 2);
+        const auto copy = frame->format == AV_PIX_FMT_YUV422P ? CopyPlaneTo8Bits : CopyPlane;
+        copy(next.y, next.width, next.height, *frame, 0);
+        copy(next.cb, next.width / 2, next.height, *frame, 1);
+        copy(next.cr, next.width / 2, next.height, *frame, 2);
         TagColour(TagsOf(layout.colour), *frame);
         frame->interlaced_frame = layout.interlaced ? 1 : 0;
         frame->top_field_first = layout.topFieldFirst ? 1 : 0;
@@ -363,33 +436,42 @@ struct LeaderWriter::Streams {
             throw MediaError("an audio block that is not a whole number of sample frames");
         }
         if (codes.empty()) return;
-        AVFrame& frame = AudioFrame(static_cast<int>(codes.size() / channels));
-        auto* samples32 = reinterpret_cast<int32_t*>(frame.data[0]);
-        std::transform(codes.begin(), codes.end(), samples32,
-                       [](int32_t code) { return std::clamp(code, -8388608, 8388607) * 256; });
-        frame.pts = samples;
-        samples += frame.nb_samples;
-        Checked(avcodec_send_frame(audio.get(), &frame), "encoding failed");
-        Drain(*audio, *audioStream);
+        const auto sampleFrames = codes.size() / channels;
+        for (AudioTrack& track : audioTracks) {
+            AVFrame& frame = AudioFrame(track, static_cast<int>(sampleFrames));
+            const auto trackChannels = static_cast<std::size_t>(frame.ch_layout.nb_channels);
+            auto* out = reinterpret_cast<int32_t*>(frame.data[0]);
+            const int32_t* in = codes.data() + track.firstChannel;
+            for (std::size_t sample = 0; sample < sampleFrames; ++sample) {
+                for (std::size_t c = 0; c < trackChannels; ++c) {
+                    out[c] = std::clamp(in[c], -8388608, 8388607) * 256;
+                }
+                out += trackChannels;
+                in += channels;
+            }
+            frame.pts = samples;
+            Checked(avcodec_send_frame(track.encoder.get(), &frame), "encoding failed");
+            Drain(*track.encoder, *track.stream);
+        }
+        samples += static_cast<int64_t>(sampleFrames);
     }
 
-    // One frame for every frame's sound, grown when a longer one comes: the
-    // PCM encoder copies the samples out and lets go of it.
-    AVFrame& AudioFrame(int sampleFrames) {
-        if (!audioFrame || audioCapacity < sampleFrames) {
+    AVFrame& AudioFrame(AudioTrack& track, int sampleFrames) {
+        if (!track.frame || track.capacity < sampleFrames) {
             FramePtr frame = NewFrame();
             frame->format = AV_SAMPLE_FMT_S32;
             frame->sample_rate = layout.sampleRate;
             frame->nb_samples = sampleFrames;
-            Checked(av_channel_layout_copy(&frame->ch_layout, &audio->ch_layout), "channel layout");
+            Checked(av_channel_layout_copy(&frame->ch_layout, &track.encoder->ch_layout),
+                    "channel layout");
             Checked(av_frame_get_buffer(frame.get(), 0), "out of memory for audio");
-            audioFrame = std::move(frame);
-            audioCapacity = sampleFrames;
+            track.frame = std::move(frame);
+            track.capacity = sampleFrames;
         }
-        audioFrame->nb_samples = audioCapacity;
-        Checked(av_frame_make_writable(audioFrame.get()), "out of memory for audio");
-        audioFrame->nb_samples = sampleFrames;
-        return *audioFrame;
+        track.frame->nb_samples = track.capacity;
+        Checked(av_frame_make_writable(track.frame.get()), "out of memory for audio");
+        track.frame->nb_samples = sampleFrames;
+        return *track.frame;
     }
 
     void Finish() {
@@ -397,8 +479,10 @@ struct LeaderWriter::Streams {
             Checked(avcodec_send_frame(video.get(), nullptr), "encoding failed");
             Drain(*video, *videoStream);
         }
-        Checked(avcodec_send_frame(audio.get(), nullptr), "encoding failed");
-        Drain(*audio, *audioStream);
+        for (AudioTrack& track : audioTracks) {
+            Checked(avcodec_send_frame(track.encoder.get(), nullptr), "encoding failed");
+            Drain(*track.encoder, *track.stream);
+        }
         Checked(av_write_trailer(output.get()), "writing failed");
         avio_flush(io.get());
         Checked(io->error, "writing failed");

@@ -15,8 +15,8 @@ namespace barsandtone::media {
 // bt470bg for 625; both with BT.709's transfer curve, which BT.601 shares).
 enum class ColourStandard { kBt709, kBt601Lines525, kBt601Lines625 };
 
-// What a leader file holds: one 10-bit 4:2:2 video stream and one 24-bit PCM
-// sound stream.
+// What a leader file holds: one 4:2:2 video stream and 24-bit PCM sound, in
+// one stream or one a channel.
 struct LeaderStreams {
     Container container = Container::kQuickTime;
     VideoCodec codec = VideoCodec::kProResHq;
@@ -37,6 +37,10 @@ struct LeaderStreams {
     // 1 mono, 2 stereo, 6 5.1 (in the order L R C LFE Ls Rs, labelled with the
     // container's 5.1 layout); other counts carry no layout.
     int32_t channelCount = 2;
+    // One mono sound stream a channel, in the file's channel order and
+    // labelled with its channel where the layout names it, instead of one
+    // stream of every channel.
+    bool monoTracks = false;
     // The first frame's timecode, HH:MM:SS:FF (';' before the frames for
     // drop-frame), written as the container's timecode.
     std::string timecode = "00:00:00:00";

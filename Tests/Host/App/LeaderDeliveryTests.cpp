@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "App/LeaderFormatTable.h"
 #include "OutsideTools.h"
 #include "ScratchFolder.h"
 
@@ -205,7 +206,8 @@ struct Refusal {
 TEST_F(LeaderDelivery, RasterChoicesThatCannotBeMadeAreRefusedBeforeAnythingIsWritten) {
     const Refusal kRefusals[] = {
         {{"--scan", "interlaced", "x.mxf"},
-         "MXF OP1a cannot carry interlaced DNxHR HQX; it carries no interlaced video"},
+         "MXF OP1a cannot carry interlaced DNxHR HQX; its interlaced codecs are avc-intra-100, "
+         "xdcam-hd422"},
         {{"--scan", "interlaced", "--codec", "dnxhr-hqx", "x.mov"},
          "QuickTime cannot carry interlaced DNxHR HQX; its interlaced codecs are prores-hq, v210"},
         {{"--scan", "interlaced", "--rate", "50", "x.mov"},
@@ -229,6 +231,128 @@ TEST_F(LeaderDelivery, RasterChoicesThatCannotBeMadeAreRefusedBeforeAnythingIsWr
         EXPECT_NE(outcome.err.find(refusal.message), std::string::npos) << outcome.err;
         EXPECT_FALSE(fs::exists(options.back())) << refusal.message;
     }
+}
+
+// ---------------------------------------------------------------------------
+// AVC-Intra 100 and XDCAM HD422 leaders, 1080i25 in MXF, end to end: the
+// streams as written, and verify finds every channel of BLITS in its place.
+
+TEST_F(LeaderDelivery, BroadcastMxfLeadersCarryTheirStreamsAndEveryChannelInPlace) {
+    struct Case {
+        const char* codec;
+        const char* codecName;
+        const char* profile;
+        const char* pixelFormat;
+    };
+    constexpr Case kCases[] = {{"avc-intra-100", "h264", "High 4:2:2 Intra", "yuv422p10le"},
+                               {"xdcam-hd422", "mpeg2video", "4:2:2", "yuv422p"}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.codec);
+        const fs::path file = mRoot / (std::string(c.codec) + ".mxf");
+        // One whole BLITS cycle (13.4 s) and a little.
+        const Outcome written =
+            Run({kEpoch},
+                {"--codec", c.codec, "--scan", "interlaced", "--channels", "5.1", "--identify",
+                 "BLITS (5.1)", "--bars-seconds", "15", "--black-seconds", "0", file.string()});
+        ASSERT_EQ(written.exitCode, 0) << written.err;
+        EXPECT_NE(written.out.find("interlaced (top field first)"), std::string::npos)
+            << written.out;
+        auto video = hosttests::ProbeStream(
+            file.string(), "v:0", "stream=codec_name,profile,pix_fmt,field_order,width,height");
+        EXPECT_EQ(video["codec_name"], c.codecName);
+        EXPECT_EQ(video["profile"], c.profile);
+        EXPECT_EQ(video["pix_fmt"], c.pixelFormat);
+        EXPECT_EQ(video["field_order"], "tt");
+        EXPECT_EQ(video["width"], "1920");
+        EXPECT_EQ(video["height"], "1080");
+        auto audio =
+            hosttests::ProbeStream(file.string(), "a:0", "stream=codec_name,sample_rate,channels");
+        EXPECT_EQ(audio["codec_name"], "pcm_s24le");
+        EXPECT_EQ(audio["sample_rate"], "48000");
+        EXPECT_EQ(audio["channels"], "6");
+        EXPECT_EQ(MediaInfo(file, "Video", "ScanOrder"), "TFF");
+        const Outcome verified =
+            hosttests::RunProgram(BARSANDTONE_PROGRAM, {"verify", file.string()}, mRoot);
+        EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
+        EXPECT_NE(verified.out.find("blits, confidence"), std::string::npos) << verified.out;
+    }
+}
+
+TEST_F(LeaderDelivery, BroadcastFormatsRefuseWhatTheyDoNotDefineBeforeWriting) {
+    const Refusal kRefusals[] = {
+        {{"--codec", "xdcam-hd422", "x.mov"},
+         "QuickTime cannot carry XDCAM HD422 (MPEG-2 4:2:2P@HL, 50 Mbit/s); it carries "
+         "prores-hq, dnxhr-hqx, v210, avc-intra-100"},
+        {{"--codec", "avc-intra-100", "--rate", "24", "x.mxf"},
+         "AVC-Intra 100 (H.264 High 4:2:2 Intra) is defined at 1080i25, 1080i29.97, "
+         "1080p23.976, 1080p25, 1080p29.97, 720p50, 720p59.94 only, not 1920x1080 progressive "
+         "at 24 fps"},
+        {{"--codec", "xdcam-hd422", "--frame-size", "720x576", "x.mxf"},
+         "XDCAM HD422 (MPEG-2 4:2:2P@HL, 50 Mbit/s) is defined at"},
+        {{"--codec", "xdcam-hd422", "--scan", "interlaced", "--field-order", "bff", "x.mxf"},
+         "XDCAM HD422 (MPEG-2 4:2:2P@HL, 50 Mbit/s) is interlaced top field first only"},
+        {{"--codec", "avc-intra-100", "--scan", "interlaced", "x.mov"},
+         "QuickTime cannot carry interlaced AVC-Intra 100 (H.264 High 4:2:2 Intra)"},
+    };
+    for (const Refusal& refusal : kRefusals) {
+        std::vector<std::string> options = refusal.options;
+        options.back() = (mRoot / options.back()).string();
+        const Outcome outcome = Run({}, options);
+        EXPECT_EQ(outcome.exitCode, 2) << refusal.message;
+        EXPECT_NE(outcome.err.find(refusal.message), std::string::npos) << outcome.err;
+        EXPECT_FALSE(fs::exists(options.back())) << refusal.message;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// One mono track a channel: a 5.1 BLITS leader in MXF, its six tracks merged
+// back into one file by ffmpeg in their order, verifies with every channel in
+// its place.
+
+TEST_F(LeaderDelivery, MonoTracksOfA51LeaderVerifyWithEveryChannelInPlace) {
+    const fs::path file = mRoot / "mono.mxf";
+    const Outcome written =
+        Run({}, {"--audio-tracks", "mono", "--channels", "5.1", "--identify", "BLITS (5.1)",
+                 "--frame-size", "16x16", "--codec", "prores-hq", "--bars-seconds", "15",
+                 "--black-seconds", "0", file.string()});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_NE(written.out.find("one mono track each"), std::string::npos) << written.out;
+    for (int track = 0; track < 6; ++track) {
+        auto audio =
+            hosttests::ProbeStream(file.string(), "a:" + std::to_string(track), "stream=channels");
+        EXPECT_EQ(audio["channels"], "1") << "track " << track;
+    }
+    const fs::path merged = mRoot / "merged.wav";
+    ToolOutput("ffmpeg -v error -i " + ShellQuoted(file.string()) +
+               " -filter_complex '[0:a:0][0:a:1][0:a:2][0:a:3][0:a:4][0:a:5]amerge=inputs=6' "
+               "-c:a pcm_s24le " +
+               ShellQuoted(merged.string()));
+    const Outcome verified =
+        hosttests::RunProgram(BARSANDTONE_PROGRAM, {"verify", merged.string()}, mRoot);
+    EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
+    EXPECT_NE(verified.out.find("blits, confidence"), std::string::npos) << verified.out;
+}
+
+TEST_F(LeaderDelivery, AudioTracksTakesOneOrMono) {
+    const fs::path file = mRoot / "x.mov";
+    const Outcome outcome = Run({}, {"--audio-tracks", "stereo", file.string()});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.err.find("--audio-tracks must be one or mono, not \"stereo\""),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_FALSE(fs::exists(file));
+}
+
+// ---------------------------------------------------------------------------
+// The README's table of what the leader writes is the one the format tables
+// make (the help shows the same rows).
+
+TEST(LeaderFormatTable, TheReadmeShowsTheTableTheFormatTablesMake) {
+    const std::string table = barsandtone::app::LeaderFormatMarkdown();
+    EXPECT_NE(hosttests::ReadFile(README_FILE).find(table), std::string::npos)
+        << "README.md should hold:\n"
+        << table;
+    EXPECT_NE(barsandtone::app::LeaderFormatHelp().find("xdcam-hd422"), std::string::npos);
 }
 
 }  // namespace

@@ -72,12 +72,18 @@ TEST(LeaderFormatsInterlace, WhatEachContainerCarriesInterlaced) {
         {Container::kMxf, VideoCodec::kDnxhrHqx, false},
         {Container::kMatroska, VideoCodec::kFfv1, true},
         {Container::kMatroska, VideoCodec::kProResHq, true},
+        {Container::kMxf, VideoCodec::kAvcIntra100, true},
+        {Container::kMxf, VideoCodec::kXdcamHd422, true},
+        // QuickTime: no field order for H.264.
+        {Container::kQuickTime, VideoCodec::kAvcIntra100, false},
     };
     for (const Case& c : kCases) {
         LeaderStreams streams;
         streams.container = c.container;
         streams.codec = c.codec;
         streams.interlaced = true;
+        streams.width = 1920;
+        streams.height = 1080;
         EXPECT_EQ(WhyNotWritable(streams).empty(), c.carried)
             << FormatOf(c.container).description << " " << FormatOf(c.codec).name << ": "
             << WhyNotWritable(streams);

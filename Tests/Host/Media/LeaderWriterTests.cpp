@@ -337,10 +337,11 @@ TEST_F(LeaderWriterChoices, WhatCannotBeWrittenIsRefusedBeforeAnythingIsWritten)
     };
     const Case kCases[] = {
         {Container::kQuickTime, VideoCodec::kFfv1, 128, 72, 48000,
-         "QuickTime cannot carry FFV1 version 3, lossless; it carries prores-hq, dnxhr-hqx, v210"},
+         "QuickTime cannot carry FFV1 version 3, lossless; it carries prores-hq, dnxhr-hqx, v210, "
+         "avc-intra-100"},
         {Container::kMxf, VideoCodec::kV210, 128, 72, 48000,
          "MXF OP1a cannot carry uncompressed 10-bit 4:2:2 (v210); it carries dnxhr-hqx, "
-         "prores-hq"},
+         "prores-hq, avc-intra-100, xdcam-hd422"},
         {Container::kMatroska, VideoCodec::kDnxhrHqx, 128, 72, 48000,
          "Matroska cannot carry DNxHR HQX; it carries ffv1, prores-hq"},
         {Container::kMxf, VideoCodec::kProResHq, 128, 72, 44100,

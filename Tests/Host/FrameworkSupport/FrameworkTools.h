@@ -15,12 +15,16 @@ namespace frameworktests {
 inline hosttests::Outcome RunFrameworkTool(const std::string& program,
                                            const std::vector<std::string>& arguments,
                                            const std::filesystem::path& scratch) {
+    // Bounded: a pipeline that never reaches its end fails the test (timeout
+    // answers 124) instead of hanging it.
+    std::vector<std::string> command = {"120", "env"};
     const std::string preload = FRAMEWORK_TOOL_PRELOAD;
-    if (preload.empty()) return hosttests::RunProgram(program, arguments, scratch);
-    std::vector<std::string> command = {"LD_PRELOAD=" + preload, "ASAN_OPTIONS=detect_leaks=0",
-                                        program};
+    if (!preload.empty()) {
+        command.insert(command.end(), {"LD_PRELOAD=" + preload, "ASAN_OPTIONS=detect_leaks=0"});
+    }
+    command.push_back(program);
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return hosttests::RunProgram("env", command, scratch);
+    return hosttests::RunProgram("timeout", command, scratch);
 }
 
 // The standard output of a framework program that must succeed.

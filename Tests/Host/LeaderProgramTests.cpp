@@ -922,6 +922,9 @@ TEST_F(LeaderProgram, RefusesSlateFilesThatAreNotAnObjectOfStrings) {
         {nullptr,
          {"--sections", "slate:1", "--slate-field", "Title"},
          "--slate-field needs KEY=VALUE"},
+        {nullptr,
+         {"--sections", "slate:1", "--slate-field", "Title=\xff\xfe"},
+         "is not UTF-8 text"},
         {nullptr, {"--programme-duration", "00:52:10:00"}, "the slate's options need a slate"},
     };
     for (const Case& c : kCases) {

@@ -78,10 +78,8 @@ std::string RateHelp() {
 }
 
 std::string SectionHelp() {
-    std::vector<std::string> kinds;
     std::string defaults;
     for (const leader::SectionKind& kind : leader::SectionKinds()) {
-        kinds.push_back(std::string(kind.name) + " (" + std::string(kind.what) + ")");
         if (kind.lengthOption.empty()) continue;
         defaults += (defaults.empty() ? "" : ",") + std::string(kind.name) + ":" +
                     ShortestText(kind.defaultSeconds);
@@ -89,8 +87,15 @@ std::string SectionHelp() {
     std::string text =
         OptionHelp("--sections LIST",
                    "the leader's sections in order, KIND:LENGTH separated by commas, "
-                   "each LENGTH 0 to 3600 seconds (60, 0.5) or frames (48f); the kinds: " +
-                       NameList(kinds, ", ") + " (default " + defaults + ")");
+                   "each LENGTH 0 to 3600 seconds (60, 0.5) or frames (48f) (default " +
+                       defaults + "); the kinds:");
+    // One line a kind after the option's, as the codecs are listed.
+    for (const leader::SectionKind& kind : leader::SectionKinds()) {
+        std::string line(25, ' ');
+        line += kind.name;
+        line.resize(std::max(line.size() + 1, std::size_t{36}), ' ');
+        text += line + std::string(kind.what) + "\n";
+    }
     for (const leader::SectionKind& kind : leader::SectionKinds()) {
         if (kind.lengthOption.empty()) continue;
         text += OptionHelp(std::string(kind.lengthOption) + " N",
@@ -107,11 +112,12 @@ std::string SectionHelp() {
 std::string LeaderOptions::Usage() {
     return R"TEXT(Usage: barsandtone leader [OPTIONS] FILE
 
-Writes a line-up leader into FILE: bars and tone, then black (Y' 64, C' 512)
-and digital silence, as one video file with timecode. Every picture and every
-sample comes from the module, asked for frame by frame as a host asks. The
-file is written under a temporary name and appears only when complete; its
-folder must exist.
+Writes a leader into FILE, one video file with timecode that ends on the
+programme start: by default bars and tone, then black (Y' 64, C' 512) and
+digital silence; with --sections also a slate and a countdown with its sync
+flash and pop. The bars and tone and the pop come from the module, asked for
+frame by frame as a host asks. The file is written under a temporary name and
+appears only when complete; its folder must exist.
 
 The extension of FILE picks the container, --codec its video:
 )TEXT" + ContainerLines() +
@@ -132,20 +138,6 @@ The leader:
   --non-drop             count 29.97 and 59.94 timecode without dropping frames
   --plan                 print the timeline (each section's kind, first and last
                          timecode, frames and samples) and write nothing
-
-The slate (a text card in the title-safe area, with a clock counting the
-seconds to the programme start; silent):
-  --slate-field KEY=VALUE
-                         a field of the slate; repeatable, shown in the order
-                         given (after those of --slate)
-  --slate FILE.json      the slate's fields from a JSON object of strings, in
-                         the file's order
-  --slate-no-technical   leave out the fields the leader knows, which otherwise
-                         follow: picture, codec, audio layout, line-up,
-                         programme start and duration
-  --programme-duration HH:MM:SS:FF
-                         the programme's duration, shown on the slate (default:
-                         not shown)
   --frame-size WxH       even sides, up to 8192x8192, for DNxHR HQX 8192x8176
                          (default 1920x1080); a frame whose encoding needs
                          more memory than is free is refused before writing
@@ -165,6 +157,25 @@ seconds to the programme start; silent):
                           "720x486 and 720x576; ycbcr32f, the HD bars with the ramp, for the "
                           "rest)") +
            R"TEXT(
+The slate (a text card in the title-safe area, with a clock counting the
+seconds to the programme start; silent):
+  --slate-field KEY=VALUE
+                         a field of the slate; repeatable, shown in the order
+                         given (after those of --slate)
+  --slate FILE.json      the slate's fields from a JSON object of strings, in
+                         the file's order
+  --slate-no-technical   leave out the fields the leader knows, which otherwise
+                         follow: picture, codec, audio layout, line-up,
+                         programme start and duration
+  --programme-duration HH:MM:SS:FF
+                         the programme's duration, shown on the slate
+                         (default none)
+
+The countdown runs to the programme start, so it is last or followed only by
+black: one numeral a second down to 3, then at exactly 2 s the sync frame, a
+full-frame flash with one frame of 1 kHz on every channel at the clip's tone
+level (--level), asked of the module as a second clip; then black and silence.
+
 Colour: the module's Y'CbCr is BT.601-coded. For 720x486 and 720x576 the
 codes are kept and tagged BT.601 (smpte170m, bt470bg); every other raster is
 decoded to R'G'B' and encoded with BT.709, tagged bt709. Codes are kept

@@ -20,7 +20,7 @@ struct LeaderOptions : ClipOptions {
     static constexpr std::string_view kName = "leader";
     static constexpr std::string_view kSynopsis = "leader [OPTIONS] FILE";
     static constexpr std::string_view kSummary =
-        "write a line-up leader video: bars and tone, then black";
+        "write a leader video: bars and tone, black, a slate, a countdown";
     static constexpr bool kWritesFiles = true;
     static std::string Usage();
 

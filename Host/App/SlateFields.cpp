@@ -14,6 +14,12 @@ media::SlateField ParseSlateField(std::string_view text) {
     if (equals == std::string_view::npos || equals == 0) {
         throw UsageError("--slate-field needs KEY=VALUE, not " + Quoted(text));
     }
+    // The slate lays its text out as UTF-8; JSON's writer checks that it is.
+    try {
+        static_cast<void>(nlohmann::json(std::string(text)).dump());
+    } catch (const nlohmann::json::type_error&) {
+        throw UsageError("a --slate-field is not UTF-8 text");
+    }
     return {std::string(text.substr(0, equals)), std::string(text.substr(equals + 1))};
 }
 

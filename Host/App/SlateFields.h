@@ -8,7 +8,8 @@
 
 namespace barsandtone::app {
 
-// --slate-field KEY=VALUE: the key is not empty; the value may be. Raises UsageError.
+// --slate-field KEY=VALUE: UTF-8 text whose key is not empty; the value may
+// be. Raises UsageError.
 media::SlateField ParseSlateField(std::string_view text);
 
 // --slate FILE.json: an object of strings, its members in the file's order.

@@ -109,7 +109,7 @@ constexpr SectionKind kSectionKinds[] = {
     {"bars",  "--bars-seconds",  "bars and tone",       60.0,  false, false, Make<BarsAndTone>},
     {"black", "--black-seconds", "black and silence",   30.0,  true,  false, Make<BlackAndSilence>},
     {"slate", "",                "an ident card, silent", 0.0,  false, false, MakeSlate},
-    {"countdown", "",            "numerals to 3, then the flash and pop at 2 s", 0.0, false, true, MakeCountdown},
+    {"countdown", "",            "numerals to 3, the flash and pop at 2", 0.0, false, true, MakeCountdown},
 };
 // clang-format on
 

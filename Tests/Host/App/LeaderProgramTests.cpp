@@ -1055,6 +1055,9 @@ TEST_F(LeaderProgram, RefusesSlateFilesThatAreNotAnObjectOfStrings) {
         {nullptr,
          {"--sections", "slate:1", "--slate-field", "Title"},
          "--slate-field needs KEY=VALUE"},
+        {nullptr,
+         {"--sections", "slate:1", "--slate-field", "Title=\xff\xfe"},
+         "is not UTF-8 text"},
         {nullptr, {"--programme-duration", "00:52:10:00"}, "the slate's options need a slate"},
     };
     for (const Case& c : kCases) {
@@ -1224,6 +1227,12 @@ TEST_F(LeaderProgram, ItsHelpNamesEveryOptionAndItsDefault) {
         "--black-seconds N",      "(default 30)",
         "--timecode HH:MM:SS:FF", "(default 00:58:30:00",
         "--non-drop",
+        "--sections LIST",        "(default bars:60,black:30)",
+        "bars       bars and tone",   "black      black and silence", "slate      an ident card", "countdown  numerals to 3",
+        "--programme-start HH:MM:SS:FF", "(default 01:00:00:00)",
+        "--plan",
+        "--slate-field KEY=VALUE", "--slate FILE.json", "--slate-no-technical",
+        "--programme-duration HH:MM:SS:FF", "(default none)",
         "--frame-size WxH",       "(default 1920x1080)",
         "--pixel-format NAME",    "(default: ycbcr8, the SD bars, for 720x486 and 720x576;",
         "--sample-rate HZ",       "(default 48000)",

@@ -10,7 +10,8 @@
 #   BUILD_DIR    a build tree with bin/barsandtone (default: build/default)
 #   REPETITIONS  runs of each program, alternating (default: 3)
 # Environment:
-#   CODECS   the codecs to run (default: prores-hq dnxhr-hqx v210 ffv1)
+#   CODECS   the codecs to run (default: prores-hq dnxhr-hqx v210 ffv1); also
+#            avc-intra-100 and xdcam-hd422, written 1080i25 in MXF (SIZES=1920x1080)
 #   SIZES    the rasters (default: 1920x1080 3840x2160)
 #   LENGTH   the leader's length in seconds (default: 60)
 #   EVERY=1  also time the leader with BARSANDTONE_ENCODE_EVERY_FRAME=1
@@ -34,21 +35,30 @@ measure() {
   awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$work/time"
 }
 
-# The container each codec is timed in, and FFmpeg's options for the same stream.
-extension_of() { case $1 in ffv1) echo mkv ;; *) echo mov ;; esac; }
+# The container each codec is timed in, the leader's options for its scan, and
+# FFmpeg's options for the same stream.
+extension_of() { case $1 in ffv1) echo mkv ;; avc-intra-100 | xdcam-hd422) echo mxf ;; *) echo mov ;; esac; }
+leader_scan() { case $1 in avc-intra-100 | xdcam-hd422) echo "--scan interlaced" ;; esac; }
 ffmpeg_codec() {
   case $1 in
-    prores-hq) echo "-c:v prores_ks -profile:v 3" ;;
-    dnxhr-hqx) echo "-c:v dnxhd -profile:v dnxhr_hqx" ;;
-    v210) echo "-c:v v210" ;;
-    ffv1) echo "-c:v ffv1 -level 3 -g 1" ;;
+    prores-hq) echo "-c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le" ;;
+    dnxhr-hqx) echo "-c:v dnxhd -profile:v dnxhr_hqx -pix_fmt yuv422p10le" ;;
+    v210) echo "-c:v v210 -pix_fmt yuv422p10le" ;;
+    ffv1) echo "-c:v ffv1 -level 3 -g 1 -pix_fmt yuv422p10le" ;;
+    avc-intra-100) echo "-c:v libx264 -avcintra-class 100 -flags +ildct+ilme -top 1 -pix_fmt yuv422p10le" ;;
+    xdcam-hd422)
+      echo "-c:v mpeg2video -pix_fmt yuv422p -flags +ildct+ilme+cgop -top 1 -b:v 50M -minrate 50M" \
+        "-maxrate 50M -bufsize 17825792 -rc_init_occupancy 17825792 -rc_max_vbv_use 1" \
+        "-rc_min_vbv_use 1 -g 12 -bf 2 -dc 10 -intra_vlc 1 -non_linear_quant 1 -qmin 1 -qmax 12" \
+        "-mpv_flags +strict_gop -sc_threshold 1000000000" ;;
   esac
 }
 
 # leader CODEC SIZE SECONDS [ENV...]
 leader() {
+  # shellcheck disable=SC2046
   measure env "${@:4}" "$program" leader --frame-size "$2" --rate 25 --codec "$1" --channels 5.1 \
-    --bars-seconds "$3" --black-seconds 0 "$work/leader.$(extension_of "$1")"
+    $(leader_scan "$1") --bars-seconds "$3" --black-seconds 0 "$work/leader.$(extension_of "$1")"
 }
 
 # ffmpeg_leader CODEC SIZE SECONDS
@@ -56,7 +66,7 @@ ffmpeg_leader() {
   # shellcheck disable=SC2046
   measure ffmpeg -v error -y -f lavfi -i "smptehdbars=s=$2:r=25:d=$3" \
     -f lavfi -i "sine=f=1000:r=48000:d=$3" -af "pan=5.1|c0=c0|c1=c0|c2=c0|c3=c0|c4=c0|c5=c0" \
-    $(ffmpeg_codec "$1") -pix_fmt yuv422p10le -c:a pcm_s24le "$work/ffmpeg.$(extension_of "$1")"
+    $(ffmpeg_codec "$1") -c:a pcm_s24le "$work/ffmpeg.$(extension_of "$1")"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }

@@ -245,7 +245,11 @@ struct LeaderWriter::Streams {
     }
 
     void OpenEncoder(const AVCodec& codec, AVCodecContext& context) {
-        if (output->oformat->flags & AVFMT_GLOBALHEADER) {
+        // AVC-Intra's frames are of one fixed size with their headers in them:
+        // headers kept apart would leave the first frame larger by x264's SEI.
+        const bool inBandHeaders =
+            context.codec_type == AVMEDIA_TYPE_VIDEO && layout.codec == VideoCodec::kAvcIntra100;
+        if ((output->oformat->flags & AVFMT_GLOBALHEADER) && !inBandHeaders) {
             context.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
         Checked(avcodec_open2(&context, &codec, nullptr),

@@ -57,8 +57,9 @@ struct LeaderStreams {
 // Why a leader of these streams cannot be written: the container does not
 // carry the codec (the message lists those it does) or the sample rate, the
 // frame is smaller or larger than the encoder takes or not of even sides, the
-// codec cannot carry interlaced video (the message lists those that can) or
-// the rate is too high for it, or there is no channel. Empty when it can be
+// codec's format does not define the raster, scan and rate, the container
+// cannot carry the codec interlaced (the message lists those it can) or the
+// rate is too high for interlace, or there is no channel. Empty when it can be
 // written.
 std::string WhyNotWritable(const LeaderStreams& streams);
 
@@ -84,7 +85,10 @@ class LeaderWriter {
     // sample frames, possibly none. Raises MediaError.
     void WriteFrame(const Picture422& picture, std::span<const int32_t> audio);
     // Appends one frame that shows the picture of the frame before, with its
-    // audio, without taking the picture again. Raises MediaError, also when
+    // audio, without taking the picture again. For a codec whose table row
+    // says it reusesPackets the last picture's packet is written again with
+    // this frame's timestamps (BARSANDTONE_ENCODE_EVERY_FRAME=1 encodes it
+    // instead); the file is the same either way. Raises MediaError, also when
     // there is no frame before.
     void RepeatFrame(std::span<const int32_t> audio);
     // Drains the encoders, writes the trailer and flushes every byte to the

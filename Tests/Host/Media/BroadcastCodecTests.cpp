@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -45,6 +46,10 @@ struct BroadcastCase {
     // bits (truncating would be a code off).
     int tolerance;
     int bits;
+    // AVC-Intra's coded frame: one fixed size a class and frame rate (SMPTE
+    // RP 2027: class 100 at 25 and 50 Hz 568 832 bytes for 1080, 284 672 for
+    // 720p50; 472 576 at 29.97 Hz). 0: not fixed.
+    int64_t frameBytes;
 };
 
 void PrintTo(const BroadcastCase& c, std::ostream* out) {
@@ -58,19 +63,19 @@ void PrintTo(const BroadcastCase& c, std::ostream* out) {
 // clang-format off
 constexpr BroadcastCase kCases[] = {
     {"avc_intra_1080i25_mxf", Container::kMxf, VideoCodec::kAvcIntra100, 1920, 1080, true, 25, 1,
-     "h264", "High 4:2:2 Intra", "yuv422p10le", "tt", "41", "[0][0][0][0]", "MBAFF", "", 4, 10},
+     "h264", "High 4:2:2 Intra", "yuv422p10le", "tt", "41", "[0][0][0][0]", "MBAFF", "", 4, 10, 568832},
     {"avc_intra_1080i29_97_mxf", Container::kMxf, VideoCodec::kAvcIntra100, 1920, 1080, true, 30000, 1001,
-     "h264", "High 4:2:2 Intra", "yuv422p10le", "tt", "41", "[0][0][0][0]", "MBAFF", "", 4, 10},
+     "h264", "High 4:2:2 Intra", "yuv422p10le", "tt", "41", "[0][0][0][0]", "MBAFF", "", 4, 10, 472576},
     {"avc_intra_1080p25_mov", Container::kQuickTime, VideoCodec::kAvcIntra100, 1920, 1080, false, 25, 1,
-     "h264", "High 4:2:2 Intra", "yuv422p10le", "progressive", "41", "ai12", "Progressive", "AVC-Intra 100", 4, 10},
+     "h264", "High 4:2:2 Intra", "yuv422p10le", "progressive", "41", "ai12", "Progressive", "AVC-Intra 100", 4, 10, 568832},
     {"avc_intra_720p50_mxf", Container::kMxf, VideoCodec::kAvcIntra100, 1280, 720, false, 50, 1,
-     "h264", "High 4:2:2 Intra", "yuv422p10le", "progressive", "41", "[0][0][0][0]", "Progressive", "", 4, 10},
+     "h264", "High 4:2:2 Intra", "yuv422p10le", "progressive", "41", "[0][0][0][0]", "Progressive", "", 4, 10, 284672},
     {"xdcam_1080i25_mxf", Container::kMxf, VideoCodec::kXdcamHd422, 1920, 1080, true, 25, 1,
-     "mpeg2video", "4:2:2", "yuv422p", "tt", "2", "[0][0][0][0]", "Interlaced", "", 0, 8},
+     "mpeg2video", "4:2:2", "yuv422p", "tt", "2", "[0][0][0][0]", "Interlaced", "", 0, 8, 0},
     {"xdcam_1080p29_97_mxf", Container::kMxf, VideoCodec::kXdcamHd422, 1920, 1080, false, 30000, 1001,
-     "mpeg2video", "4:2:2", "yuv422p", "progressive", "2", "[0][0][0][0]", "Progressive", "", 0, 8},
+     "mpeg2video", "4:2:2", "yuv422p", "progressive", "2", "[0][0][0][0]", "Progressive", "", 0, 8, 0},
     {"xdcam_720p50_mxf", Container::kMxf, VideoCodec::kXdcamHd422, 1280, 720, false, 50, 1,
-     "mpeg2video", "4:2:2", "yuv422p", "progressive", "2", "[0][0][0][0]", "Progressive", "", 0, 8},
+     "mpeg2video", "4:2:2", "yuv422p", "progressive", "2", "[0][0][0][0]", "Progressive", "", 0, 8, 0},
 };
 // clang-format on
 
@@ -156,21 +161,29 @@ TEST_P(BroadcastCodec, ReadsBackAsTheFormatDefinesIt) {
     if (*c.commercialName != '\0') {
         EXPECT_EQ(MediaInfo(file, "Format_Commercial_IfAny"), c.commercialName);
     }
+    const std::string sizes =
+        ToolOutput("ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 " +
+                   ShellQuoted(file.string()));
+    std::vector<int64_t> packetBytes;
+    for (std::size_t at = 0; at < sizes.size();) {
+        const std::size_t end = sizes.find('\n', at);
+        packetBytes.push_back(std::stoll(sizes.substr(at, end - at)));
+        at = end == std::string::npos ? sizes.size() : end + 1;
+    }
+    EXPECT_EQ(packetBytes.size(), static_cast<std::size_t>(kFrames));
+    if (c.frameBytes != 0) {
+        for (std::size_t frame = 0; frame < packetBytes.size(); ++frame) {
+            EXPECT_EQ(packetBytes[frame], c.frameBytes) << "frame " << frame;
+        }
+    }
     if (c.codec == VideoCodec::kXdcamHd422) {
         // A constant 50 Mbit/s, as the sequence header says and as the
         // pictures add up to (within the last GOP's rounding).
         EXPECT_EQ(video["bit_rate"], "50000000");
         EXPECT_EQ(MediaInfo(file, "BitRate_Mode"), "CBR");
         EXPECT_EQ(MediaInfo(file, "Format_Profile"), "4:2:2@High");
-        const std::string sizes = ToolOutput(
-            "ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 " +
-            ShellQuoted(file.string()));
         int64_t bytes = 0;
-        for (std::size_t at = 0; at < sizes.size();) {
-            const std::size_t end = sizes.find('\n', at);
-            bytes += std::stoll(sizes.substr(at, end - at));
-            at = end == std::string::npos ? sizes.size() : end + 1;
-        }
+        for (const int64_t size : packetBytes) bytes += size;
         const double seconds = kFrames * static_cast<double>(c.rateDenominator) / c.rateNumerator;
         EXPECT_NEAR(static_cast<double>(bytes) * 8 / seconds, 50e6, 2.5e6);
     }
@@ -214,6 +227,41 @@ INSTANTIATE_TEST_SUITE_P(Formats, BroadcastCodec, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<BroadcastCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// For codecs that must not reuse packets, BARSANDTONE_ENCODE_EVERY_FRAME
+// changes nothing: the same packets either way, every frame encoded.
+TEST(BroadcastCodecSwitch, EncodingEveryFrameChangesNothing) {
+    const fs::path folder = hosttests::ScratchFolder();
+    fs::create_directories(folder);
+    for (const VideoCodec codec : {VideoCodec::kAvcIntra100, VideoCodec::kXdcamHd422}) {
+        SCOPED_TRACE(std::string(FormatOf(codec).name));
+        std::string packets[2];
+        for (const int every : {0, 1}) {
+            setenv("BARSANDTONE_ENCODE_EVERY_FRAME", every == 1 ? "1" : "0", 1);
+            LeaderStreams streams;
+            streams.container = Container::kMxf;
+            streams.codec = codec;
+            streams.interlaced = true;
+            const fs::path file = folder / "leader.mxf";
+            const int descriptor =
+                open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            {
+                LeaderWriter writer(descriptor, streams);
+                const std::vector<int32_t> audio(2 * 1920);
+                writer.WriteFrame(Banded(1920, 1080, 0), audio);
+                for (int frame = 1; frame < 16; ++frame) writer.RepeatFrame(audio);
+                writer.Finish();
+                EXPECT_EQ(writer.EncodedFrames(), 16);
+            }
+            close(descriptor);
+            packets[every] = ToolOutput("ffmpeg -v error -xerror -i " + ShellQuoted(file.string()) +
+                                        " -map 0 -c copy -f framemd5 -");
+        }
+        EXPECT_EQ(packets[0], packets[1]);
+    }
+    unsetenv("BARSANDTONE_ENCODE_EVERY_FRAME");
+    fs::remove_all(folder);
+}
 
 TEST(BroadcastCodecRefusals, RastersAndRatesTheFormatDoesNotDefineAreRefused) {
     struct Case {

@@ -122,7 +122,7 @@ leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
     }
     streams.sampleRate = static_cast<int32_t>(options.sampleRate);
     streams.channelCount = options.channelCount;
-    streams.monoTracks = options.monoTracks;
+    streams.monoTracks = options.monoTracks.value_or(container.monoTracksByDefault);
     const CreationDate date = FileCreationDate();
     streams.creationTime = date.secondsSinceEpoch;
     streams.reproducible = date.reproducible;

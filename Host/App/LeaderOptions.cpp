@@ -187,9 +187,10 @@ and saturated, no dither; each frame carries its share of samples (1602/1601
 at 29.97 and 48 kHz), so sound and picture end together. 5.1 is stored as
 L R C LFE Ls Rs; QuickTime labels it 5.1 (MXF and Matroska files as FFmpeg
 writes them carry no channel labels).
-  --audio-tracks TRACKS  one (default): one stream of every channel; mono: one
-                         mono stream a channel, in that order, as broadcast MXF
-                         carries sound (QuickTime labels each with its channel)
+  --audio-tracks TRACKS  one: one stream of every channel (the default in .mov
+                         and .mkv); mono: one mono stream a channel, in that
+                         order, as broadcast MXF carries sound (the default in
+                         .mxf; QuickTime labels each with its channel)
 
 What the dialog offers (as for render):
   --dialog               show the dialog in a window and let the user choose

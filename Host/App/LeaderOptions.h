@@ -47,7 +47,7 @@ struct LeaderOptions : ClipOptions {
     std::vector<std::string> slateFieldTexts;  // KEY=VALUE
     bool slateNoTechnical = false;
     std::optional<std::string> programmeDuration;  // HH:MM:SS:FF, on the slate
-    bool monoTracks = false;                       // one sound stream a channel
+    std::optional<bool> monoTracks;  // one sound stream a channel; none: the container's way
 
     void Register(CLI::App& command);
     // surplus: the operands after FILE. Raises UsageError.

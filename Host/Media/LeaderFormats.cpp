@@ -101,10 +101,10 @@ constexpr std::array kMatroskaInterlaced = {VideoCodec::kFfv1, VideoCodec::kProR
 // FFmpeg's MXF muxer writes 48 kHz sound only.
 // clang-format off
 constexpr std::array<ContainerFormat, 3> kContainers = {{
-    //  container            extension  description   muxer       codecs            interlaced            only rate
-    {Container::kQuickTime, ".mov",    "QuickTime",  "mov",      kQuickTimeCodecs, kQuickTimeInterlaced,     0},
-    {Container::kMxf,       ".mxf",    "MXF OP1a",   "mxf",      kMxfCodecs,       kMxfInterlaced,       48000},
-    {Container::kMatroska,  ".mkv",    "Matroska",   "matroska", kMatroskaCodecs,  kMatroskaInterlaced,      0},
+    //  container            extension  description   muxer       codecs            interlaced            only rate  mono tracks
+    {Container::kQuickTime, ".mov",    "QuickTime",  "mov",      kQuickTimeCodecs, kQuickTimeInterlaced,     0, false},
+    {Container::kMxf,       ".mxf",    "MXF OP1a",   "mxf",      kMxfCodecs,       kMxfInterlaced,       48000, true},
+    {Container::kMatroska,  ".mkv",    "Matroska",   "matroska", kMatroskaCodecs,  kMatroskaInterlaced,      0, false},
 }};
 // clang-format on
 

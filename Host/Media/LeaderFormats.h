@@ -84,6 +84,9 @@ struct ContainerFormat {
     std::span<const VideoCodec> interlacedCodecs;
     // 0: any sample rate; else the one rate the format's muxer writes.
     int32_t onlySampleRate;
+    // Its sound by default as one mono stream a channel (broadcast MXF's
+    // way), else one stream of every channel.
+    bool monoTracksByDefault;
 };
 
 std::span<const VideoCodecFormat> VideoCodecFormats();

@@ -265,11 +265,19 @@ TEST_F(LeaderDelivery, BroadcastMxfLeadersCarryTheirStreamsAndEveryChannelInPlac
         EXPECT_EQ(video["field_order"], "tt");
         EXPECT_EQ(video["width"], "1920");
         EXPECT_EQ(video["height"], "1080");
-        auto audio =
-            hosttests::ProbeStream(file.string(), "a:0", "stream=codec_name,sample_rate,channels");
-        EXPECT_EQ(audio["codec_name"], "pcm_s24le");
-        EXPECT_EQ(audio["sample_rate"], "48000");
-        EXPECT_EQ(audio["channels"], "6");
+        // Broadcast MXF's sound by default: one mono stream a channel.
+        for (const char* stream : {"a:0", "a:5"}) {
+            auto audio = hosttests::ProbeStream(file.string(), stream,
+                                                "stream=codec_name,sample_rate,channels");
+            EXPECT_EQ(audio["codec_name"], "pcm_s24le") << stream;
+            EXPECT_EQ(audio["sample_rate"], "48000") << stream;
+            EXPECT_EQ(audio["channels"], "1") << stream;
+        }
+        std::string countStreams =
+            "ffprobe -v error -select_streams a -show_entries stream=index -of csv=p=0 ";
+        countStreams += hosttests::ShellQuoted(file.string());
+        countStreams += " | wc -l";
+        EXPECT_EQ(hosttests::Trimmed(hosttests::ToolOutput(countStreams)), "6");
         EXPECT_EQ(MediaInfo(file, "Video", "ScanOrder"), "TFF");
         const Outcome verified =
             hosttests::RunProgram(BARSANDTONE_PROGRAM, {"verify", file.string()}, mRoot);

@@ -122,8 +122,10 @@ TEST_P(LeaderFormat, ReadsBackAsWrittenWithBlackAndSilenceAfterTheBars) {
     const auto& [combination, rate] = GetParam();
     constexpr int32_t kWidth = 320, kHeight = 180, kChannels = 6;
     std::vector<std::string> options = {
-        "--frame-size",    "320x180", "--rate",     rate.option, "--bars-seconds", "1",
-        "--black-seconds", "1",       "--channels", "5.1",       "--timecode",     "10:00:00:00"};
+        "--frame-size", "320x180", "--rate", rate.option, "--bars-seconds", "1", "--black-seconds",
+        "1", "--channels", "5.1", "--timecode", "10:00:00:00",
+        // One stream of every channel in each container, MXF's mono tracks aside.
+        "--audio-tracks", "one"};
     if (*combination.codec != '\0') options.insert(options.end(), {"--codec", combination.codec});
     const fs::path file = mRoot / (std::string("leader") + combination.extension);
     options.push_back(file.string());

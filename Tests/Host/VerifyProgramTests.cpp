@@ -289,6 +289,10 @@ const VerifyCase kCases[] = {
     // Tone and then nothing: the silence lies outside the line-up section.
     {"ToneThenLongSilence", "ebu-stereo-30", "sox -n -r 48000 -c 2 -b 24 s.wav trim 0 270 && sox {in} s.wav {out}",
      "clip.wav", {}, "ebu-stereo-1000", kStereo, kUpright2, {}, "0", false, {{"section.endSample", 1440000, 1}}},
+    {"RightTurnsOverAfterThirtySeconds", "ebu-stereo-60",
+     "sox {in} a.wav trim 0 30 && sox {in} b.wav trim 30 remix 1 2v-1 && sox a.wav b.wav {out}", "clip.wav", {},
+     "ebu-stereo-1000", kStereo, kUpright2, {"change"}, "0", false,
+     {{"problems.0.channels.0", 1, 0}, {"problems.0.atSeconds", 30.0, 0.1}}},
     {"BothChannelsDropOutForFiveSeconds", "ebu-stereo-60",
      "sox {in} a.wav trim 0 20 && sox {in} b.wav trim 25 && sox -n -r 48000 -c 2 -b 32 -e float s.wav trim 0 5 && sox a.wav s.wav b.wav {out}",
      "clip.wav", {}, "ebu-stereo-1000", kStereo, kUpright2, {"dropout"}, "0", false,

@@ -478,7 +478,8 @@ Recognition Recognise(const SurveyTracks& tracks) {
         for (int c = 0; c < states.channels; ++c) {
             if (!Sounds(states, c)) continue;
             ++sounding;
-            if (fit.carries[static_cast<std::size_t>(c)]) ++explained;
+            const auto i = static_cast<std::size_t>(c);
+            if (i < fit.carries.size() && fit.carries[i]) ++explained;
         }
         if (sounding > static_cast<int>(model.channels.size()))
             fit.score *= static_cast<double>(explained) / sounding;

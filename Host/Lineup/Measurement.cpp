@@ -288,9 +288,11 @@ class Measurement::Impl {
             for (int64_t j = mClock.CycleAt(-0.5); j <= mClock.CycleAt(static_cast<double>(mSeen));
                  ++j) {
                 const double start = mClock.At(static_cast<double>(j) * mPlan.model->cycleSeconds);
-                if (std::llround(start) < result.sectionStart.value_or(0)) continue;
+                // The clock places a cycle's start to a sample either way.
+                const int64_t first = result.sectionStart.value_or(0);
+                if (std::llround(start) < first - 1) continue;
                 if (start + cycle <= static_cast<double>(mSeen) + 1.0)
-                    result.firstCycleStart = std::llround(start);
+                    result.firstCycleStart = std::max<int64_t>(first, std::llround(start));
                 break;
             }
         }

@@ -364,6 +364,12 @@ const VerifyCase kCases[] = {
     {"ClockATwoTenthsOfAPerCentOff", "ebu-stereo-30",
      "sox {in} -t f32 - | sox -t f32 -r 48096 -c 2 - {out}", "clip.wav", {}, "ebu-stereo-1000", kStereo, kUpright2,
      {"frequency", "frequency", "timing"}, "", false, {{"channels.0.frequencyHz", 1002.0, 0.01}}},
+    // One cycle of BLITS through a clock 0.2 % off: its edges, located on the nominal
+    // tone, still tell delays and polarity right.
+    {"BlitsClockATwoTenthsOfAPerCentOff", "blits",
+     "sox {in} -t f32 - | sox -t f32 -r 48096 -c 6 - {out}", "clip.wav", {}, "blits", k51, kUpright6,
+     {"frequency", "frequency", "frequency", "frequency", "frequency", "frequency", "timing"}, "", false,
+     {{"channels.2.delaySamples", 0.0, 0.5}, {"channels.2.frequencyHz", 1322.64, 0.01}}},
 };
 // clang-format on
 

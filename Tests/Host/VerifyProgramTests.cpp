@@ -639,14 +639,15 @@ TEST_F(VerifyProgram, TheJsonParsesAndHasEveryMember) {
     std::string top, channel;
     std::getline(lines, top);
     std::getline(lines, channel);
-    for (const char* member :
-         {"sequence", "confidence", "sampleRate", "channelCount", "durationSeconds", "cycleSeconds",
-          "cycleStartSample", "channels", "loudnessLufs", "problems", "verdict"}) {
+    for (const char* member : {"sequence", "confidence", "sampleRate", "channelCount",
+                               "durationSeconds", "cycleSeconds", "cycleStartSample", "channels",
+                               "loudnessLufs", "problems", "verdict", "section", "streams"}) {
         EXPECT_NE((" " + top + " ").find(std::string(" ") + member + " "), std::string::npos)
             << member;
     }
     for (const char* member : {"index", "expected", "carries", "polarity", "levelDbfs",
-                               "levelErrorDb", "frequencyHz", "delaySamples"}) {
+                               "levelErrorDb", "frequencyHz", "delaySamples", "nominalHz",
+                               "clippedSamples", "phaseDegrees", "dcOffset", "thdPlusNoiseDb"}) {
         EXPECT_NE((" " + channel + " ").find(std::string(" ") + member + " "), std::string::npos)
             << member;
     }

@@ -280,7 +280,9 @@ std::string VerifyReportText(const LineupReport& report, const std::string& file
         for (const lineup::Problem& p : report.problems) {
             std::string kind = lineup::ProblemKindName(p.kind);
             kind.resize(std::max<std::size_t>(kind.size() + 1, 11), ' ');
-            text += "    " + kind + p.detail + "\n";
+            text += "    " + kind + p.detail;
+            if (p.atTimecode) text.append(" (").append(*p.atTimecode).append(")");
+            text += "\n";
         }
     }
     text += "\n  verdict: " + Verdict(report) + "\n";

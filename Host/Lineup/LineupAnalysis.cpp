@@ -337,6 +337,11 @@ class ReportBuilder {
                     detail = who + (g.channels.size() > 1 ? " sound" : " sounds") +
                              Text(" %.2f Hz instead of %.2f Hz", f.seen, f.before) + span;
                     break;
+                case Finding::What::Polarity:
+                    kind = ProblemKind::Change;
+                    detail = who + (g.channels.size() > 1 ? " turn" : " turns") +
+                             Text(" over against the reference (%.0f degrees)", f.seen) + span;
+                    break;
                 case Finding::What::Distorted:
                     kind = ProblemKind::Distortion;
                     detail = who + (g.channels.size() > 1 ? " have" : " has") +
@@ -419,7 +424,12 @@ class ReportBuilder {
             Add(ProblemKind::Delay, {c},
                 Label(c) + Text(" is %+.1f samples off the reference", *channel.delaySamples));
         }
-        if (channel.phaseDegrees && std::fabs(*channel.phaseDegrees) > kPhaseToleranceDegrees) {
+        // A channel that turns over part way has no one phase: the change tells it.
+        const bool turns = std::any_of(
+            mMeasured.findings.begin(), mMeasured.findings.end(),
+            [&](const Finding& f) { return f.channel == c && f.what == Finding::What::Polarity; });
+        if (!turns && channel.phaseDegrees &&
+            std::fabs(*channel.phaseDegrees) > kPhaseToleranceDegrees) {
             const double phase = *channel.phaseDegrees;
             if (std::fabs(phase) > 180.0 - kPhaseToleranceDegrees) {
                 Add(ProblemKind::Phase, {c},

@@ -139,6 +139,7 @@ struct ChannelEvidence {
     double worstDistortion = 0.0;  // of a run, as a ratio of RMS
     // Per run of the model (0 for the steady tone's seconds): the first level and frequency.
     std::map<int, ToneMeasure> firstOfRun;
+    std::map<int, double> firstPhaseOfRun;  // against the reference, radians
 };
 
 double Weighted(const std::map<double, std::complex<double>>& sums, double& hz) {
@@ -287,9 +288,11 @@ class Measurement::Impl {
             for (int64_t j = mClock.CycleAt(-0.5); j <= mClock.CycleAt(static_cast<double>(mSeen));
                  ++j) {
                 const double start = mClock.At(static_cast<double>(j) * mPlan.model->cycleSeconds);
-                if (std::llround(start) < result.sectionStart.value_or(0)) continue;
+                // The clock places a cycle's start to a sample either way.
+                const int64_t first = result.sectionStart.value_or(0);
+                if (std::llround(start) < first - 1) continue;
                 if (start + cycle <= static_cast<double>(mSeen) + 1.0)
-                    result.firstCycleStart = std::llround(start);
+                    result.firstCycleStart = std::max<int64_t>(first, std::llround(start));
                 break;
             }
         }
@@ -313,7 +316,8 @@ class Measurement::Impl {
         double sumSquares = 0.0;
         // What each block that holds the tone leaves of it, as a ratio of mean squares.
         std::vector<float> residualRatios;
-        int64_t firstFit = -1, lastFit = -1;  // where those blocks begin and end
+        int64_t firstFit = -1, lastFit = -1;    // where those blocks begin and end
+        std::complex<double> againstReference;  // sum of phasor · conj(the reference's)
     };
 
     static Member MemberFor(int channel) {
@@ -552,6 +556,7 @@ class Measurement::Impl {
             if (member.channel == mReference || member.phasor == 0.0) continue;
             mEvidence[static_cast<std::size_t>(member.channel)].againstReference[task.hz] +=
                 member.phasor * std::conj(reference);
+            member.againstReference += member.phasor * std::conj(reference);
         }
     }
 
@@ -907,6 +912,16 @@ class Measurement::Impl {
             (task.basis->CyclesPerSample() + member.line.Slope() / kTwoPi) * mFormat.sampleRate;
         if (!mPlan.model && c == mReference && std::fabs(hz / mSteadyHz - 1.0) > 1e-6)
             mSteadyHz = hz;
+        // Turned over against the reference since the first cycle.
+        if (std::abs(member.againstReference) > 0.0) {
+            const double phase = std::arg(member.againstReference);
+            const auto [before, isNew] = evidence.firstPhaseOfRun.try_emplace(task.run, phase);
+            const double moved = std::fabs(WrapPhase(phase - before->second));
+            if (!isNew && moved > 0.5 * std::numbers::pi) {
+                Emit({Finding::What::Polarity, c, member.firstFit, member.lastFit,
+                      moved * 180.0 / std::numbers::pi});
+            }
+        }
         const auto [first, isFirst] =
             evidence.firstOfRun.try_emplace(task.run, ToneMeasure{amplitude, hz});
         if (isFirst) return;

@@ -412,6 +412,50 @@ double SteadyToneScore(const States& states, double hz) {
     return sounding ? sum / sounding : 0.0;
 }
 
+// Whether a channel sounds in a tenth or more of the frames that tell.
+bool Sounds(const States& states, int channel) {
+    int64_t known = 0, loud = 0;
+    for (int64_t k = 0; k < states.frames; ++k) {
+        const State state = states.Of(k, channel).state;
+        if (state == State::Unknown) continue;
+        ++known;
+        if (state != State::Silent) ++loud;
+    }
+    return known > 0 && loud * 10 >= known;
+}
+
+// A file channel that fits no channel of the sequence well enough, yet is
+// dominated by the tone of the one channel that no file channel carries,
+// carries that one: a chain that blurs its silences (a codec) does not make it
+// missing.
+void AssignByTone(const SequenceModel& model, const States& states, Recognition& result) {
+    const auto modelChannels = static_cast<int>(model.channels.size());
+    for (int m = 0; m < modelChannels; ++m) {
+        if (std::find(result.carries.begin(), result.carries.end(), std::optional<int>(m)) !=
+            result.carries.end())
+            continue;
+        const double hz = model.channels[static_cast<std::size_t>(m)].hz / result.speed;
+        std::vector<std::size_t> candidates;
+        for (std::size_t c = 0; c < result.carries.size(); ++c) {
+            if (result.carries[c]) continue;
+            int64_t tones = 0, matching = 0;
+            for (int64_t k = 0; k < states.frames; ++k) {
+                const FrameState& s = states.Of(k, static_cast<int>(c));
+                if (s.state != State::Tone) continue;
+                ++tones;
+                if (SameTone(s.hz, hz)) ++matching;
+            }
+            if (matching >= 5 && 2 * matching >= tones) candidates.push_back(c);
+        }
+        // Only where no other channel of the sequence shares that tone.
+        const bool unique = std::count_if(model.channels.begin(), model.channels.end(),
+                                          [&](const SequenceChannel& other) {
+                                              return SameTone(other.hz / result.speed, hz);
+                                          }) == 1;
+        if (candidates.size() == 1 && unique) result.carries[candidates.front()] = m;
+    }
+}
+
 }  // namespace
 
 Recognition Recognise(const SurveyTracks& tracks) {
@@ -428,7 +472,17 @@ Recognition Recognise(const SurveyTracks& tracks) {
                 return run.hz * kSlowest >= 0.5 * tracks.format.sampleRate;
             }))
             continue;
-        const Fit fit = BestFit(model, states, tracks, groups);
+        Fit fit = BestFit(model, states, tracks, groups);
+        // A sequence of fewer channels than sound in the file explains only some of them.
+        int sounding = 0, explained = 0;
+        for (int c = 0; c < states.channels; ++c) {
+            if (!Sounds(states, c)) continue;
+            ++sounding;
+            const auto i = static_cast<std::size_t>(c);
+            if (i < fit.carries.size() && fit.carries[i]) ++explained;
+        }
+        if (sounding > static_cast<int>(model.channels.size()))
+            fit.score *= static_cast<double>(explained) / sounding;
         if (fit.score > result.score) {
             result.sequence = model.id;
             result.score = fit.score;
@@ -451,6 +505,8 @@ Recognition Recognise(const SurveyTracks& tracks) {
         }
     }
     result.cycleStart += static_cast<double>(tracks.firstFrame * tracks.hop);
+    if (result.sequence != SequenceId::Unknown && result.sequence != SequenceId::SteadyTone)
+        AssignByTone(SequenceOf(result.sequence), states, result);
     if (result.score < kSequenceFits) {
         result.sequence = SequenceId::Unknown;
         result.carries.assign(result.carries.size(), std::nullopt);

@@ -98,7 +98,6 @@ std::optional<int64_t> LocateEdge(std::span<const float> window, double cyclesPe
     // The tone side: the outer half of the window beyond its middle.
     const int64_t toneFrom = onset ? n * 3 / 4 : 0;
     const int64_t toneTo = onset ? n : n / 4;
-    double g00 = 0, g01 = 0, g11 = 0, bc = 0, bs = 0, energy = 0;
     // The sine by repeated rotation: over one window it stays exact to 1e-12.
     std::vector<double> cosines(static_cast<std::size_t>(n)), sines(static_cast<std::size_t>(n));
     const std::complex<double> step = std::polar(1.0, kTwoPi * cyclesPerSample);
@@ -107,26 +106,57 @@ std::optional<int64_t> LocateEdge(std::span<const float> window, double cyclesPe
         cosines[static_cast<std::size_t>(i)] = turn.real();
         sines[static_cast<std::size_t>(i)] = turn.imag();
     }
-    for (int64_t i = toneFrom; i < toneTo; ++i) {
+    // The tone side fitted with a sine whose phase may drift linearly: a clock
+    // a little off the nominal rate would otherwise bend the fit near the step.
+    const double middle = 0.5 * static_cast<double>(toneFrom + toneTo - 1);
+    const double scale = 1.0 / static_cast<double>(std::max<int64_t>(1, toneTo - toneFrom));
+    auto basis = [&](int64_t i, double out[4]) {
         const double c = cosines[static_cast<std::size_t>(i)];
         const double s = sines[static_cast<std::size_t>(i)];
+        const double t = (static_cast<double>(i) - middle) * scale;
+        out[0] = c;
+        out[1] = s;
+        out[2] = t * c;
+        out[3] = t * s;
+    };
+    double gram[4][5] = {};
+    double energy = 0.0;
+    for (int64_t i = toneFrom; i < toneTo; ++i) {
+        double f[4];
+        basis(i, f);
         const double y = window[static_cast<std::size_t>(i)];
-        g00 += c * c;
-        g01 += c * s;
-        g11 += s * s;
-        bc += y * c;
-        bs += y * s;
+        for (int r = 0; r < 4; ++r) {
+            for (int k = 0; k < 4; ++k) gram[r][k] += f[r] * f[k];
+            gram[r][4] += f[r] * y;
+        }
         energy += y * y;
     }
-    const double det = g00 * g11 - g01 * g01;
-    if (det <= 0.0 || energy <= 0.0) return std::nullopt;
-    const double p = (g11 * bc - g01 * bs) / det;
-    const double q = (g00 * bs - g01 * bc) / det;
+    if (energy <= 0.0) return std::nullopt;
+    // Gaussian elimination with partial pivoting on the augmented normal equations.
+    for (int col = 0; col < 4; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < 4; ++r) {
+            if (std::fabs(gram[r][col]) > std::fabs(gram[pivot][col])) pivot = r;
+        }
+        if (std::fabs(gram[pivot][col]) < 1e-12) return std::nullopt;
+        for (int k = 0; k < 5; ++k) std::swap(gram[col][k], gram[pivot][k]);
+        for (int r = 0; r < 4; ++r) {
+            if (r == col) continue;
+            const double factor = gram[r][col] / gram[col][col];
+            for (int k = col; k < 5; ++k) gram[r][k] -= factor * gram[col][k];
+        }
+    }
+    double coefficient[4];
+    for (int r = 0; r < 4; ++r) coefficient[r] = gram[r][4] / gram[r][r];
+    auto tone = [&](int64_t i) {
+        double f[4];
+        basis(i, f);
+        return coefficient[0] * f[0] + coefficient[1] * f[1] + coefficient[2] * f[2] +
+               coefficient[3] * f[3];
+    };
     double residual = 0.0;
     for (int64_t i = toneFrom; i < toneTo; ++i) {
-        const double e =
-            window[static_cast<std::size_t>(i)] -
-            (p * cosines[static_cast<std::size_t>(i)] + q * sines[static_cast<std::size_t>(i)]);
+        const double e = window[static_cast<std::size_t>(i)] - tone(i);
         residual += e * e;
     }
     if (residual > 0.25 * energy) return std::nullopt;
@@ -138,8 +168,7 @@ std::optional<int64_t> LocateEdge(std::span<const float> window, double cyclesPe
         misfit(static_cast<std::size_t>(n + 1));
     for (int64_t i = 0; i < n; ++i) {
         const double y = window[static_cast<std::size_t>(i)];
-        const double e =
-            y - (p * cosines[static_cast<std::size_t>(i)] + q * sines[static_cast<std::size_t>(i)]);
+        const double e = y - tone(i);
         silence[static_cast<std::size_t>(i + 1)] = silence[static_cast<std::size_t>(i)] + y * y;
         misfit[static_cast<std::size_t>(i + 1)] = misfit[static_cast<std::size_t>(i)] + e * e;
     }

@@ -289,6 +289,10 @@ const VerifyCase kCases[] = {
     // Tone and then nothing: the silence lies outside the line-up section.
     {"ToneThenLongSilence", "ebu-stereo-30", "sox -n -r 48000 -c 2 -b 24 s.wav trim 0 270 && sox {in} s.wav {out}",
      "clip.wav", {}, "ebu-stereo-1000", kStereo, kUpright2, {}, "0", false, {{"section.endSample", 1440000, 1}}},
+    {"RightTurnsOverAfterThirtySeconds", "ebu-stereo-60",
+     "sox {in} a.wav trim 0 30 && sox {in} b.wav trim 30 remix 1 2v-1 && sox a.wav b.wav {out}", "clip.wav", {},
+     "ebu-stereo-1000", kStereo, kUpright2, {"change"}, "0", false,
+     {{"problems.0.channels.0", 1, 0}, {"problems.0.atSeconds", 30.0, 0.1}}},
     {"BothChannelsDropOutForFiveSeconds", "ebu-stereo-60",
      "sox {in} a.wav trim 0 20 && sox {in} b.wav trim 25 && sox -n -r 48000 -c 2 -b 32 -e float s.wav trim 0 5 && sox a.wav s.wav b.wav {out}",
      "clip.wav", {}, "ebu-stereo-1000", kStereo, kUpright2, {"dropout"}, "0", false,
@@ -360,6 +364,12 @@ const VerifyCase kCases[] = {
     {"ClockATwoTenthsOfAPerCentOff", "ebu-stereo-30",
      "sox {in} -t f32 - | sox -t f32 -r 48096 -c 2 - {out}", "clip.wav", {}, "ebu-stereo-1000", kStereo, kUpright2,
      {"frequency", "frequency", "timing"}, "", false, {{"channels.0.frequencyHz", 1002.0, 0.01}}},
+    // One cycle of BLITS through a clock 0.2 % off: its edges, located on the nominal
+    // tone, still tell delays and polarity right.
+    {"BlitsClockATwoTenthsOfAPerCentOff", "blits",
+     "sox {in} -t f32 - | sox -t f32 -r 48096 -c 6 - {out}", "clip.wav", {}, "blits", k51, kUpright6,
+     {"frequency", "frequency", "frequency", "frequency", "frequency", "frequency", "timing"}, "", false,
+     {{"channels.2.delaySamples", 0.0, 0.5}, {"channels.2.frequencyHz", 1322.64, 0.01}}},
 };
 // clang-format on
 
@@ -629,14 +639,15 @@ TEST_F(VerifyProgram, TheJsonParsesAndHasEveryMember) {
     std::string top, channel;
     std::getline(lines, top);
     std::getline(lines, channel);
-    for (const char* member :
-         {"sequence", "confidence", "sampleRate", "channelCount", "durationSeconds", "cycleSeconds",
-          "cycleStartSample", "channels", "loudnessLufs", "problems", "verdict"}) {
+    for (const char* member : {"sequence", "confidence", "sampleRate", "channelCount",
+                               "durationSeconds", "cycleSeconds", "cycleStartSample", "channels",
+                               "loudnessLufs", "problems", "verdict", "section", "streams"}) {
         EXPECT_NE((" " + top + " ").find(std::string(" ") + member + " "), std::string::npos)
             << member;
     }
     for (const char* member : {"index", "expected", "carries", "polarity", "levelDbfs",
-                               "levelErrorDb", "frequencyHz", "delaySamples"}) {
+                               "levelErrorDb", "frequencyHz", "delaySamples", "nominalHz",
+                               "clippedSamples", "phaseDegrees", "dcOffset", "thdPlusNoiseDb"}) {
         EXPECT_NE((" " + channel + " ").find(std::string(" ") + member + " "), std::string::npos)
             << member;
     }

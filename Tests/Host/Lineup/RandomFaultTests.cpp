@@ -136,3 +136,27 @@ TEST(RandomFaults, TheReportNamesExactlyTheFaultsMade) {
 }
 
 }  // namespace
+
+namespace {
+
+// An LFE as a codec returns it: its burst, none of the 2 kHz, and noise 40 dB
+// down where it should be silent. It still carries the LFE.
+TEST(BlurredSilences, AChannelDominatedByAMissingChannelsToneCarriesIt) {
+    Synthetic s = Blits(28.0);
+    std::erase_if(s.bursts, [](const Burst& b) { return b.channel == 3 && b.hz == 2000.0; });
+    std::vector<float> samples = lineuptests::Render(s);
+    std::vector<float> noise(samples.size() / kChannels);
+    lineuptests::AddNoise(noise, 0.01 * std::sqrt(3.0));
+    for (std::size_t i = 0; i < noise.size(); ++i) samples[i * kChannels + 3] += noise[i];
+    lineuptests::MemoryRecording recording(kRate, kChannels, samples);
+    barsandtone::lineup::AnalysisOptions options;
+    options.expectedNames = {"L", "R", "C", "LFE", "Ls", "Rs"};
+    const barsandtone::lineup::LineupReport report =
+        barsandtone::lineup::AnalyseLineup(recording, options);
+    EXPECT_EQ(report.sequence, barsandtone::lineup::SequenceId::Blits);
+    EXPECT_EQ(report.channels[3].carries, "LFE");
+    for (const auto& problem : report.problems)
+        EXPECT_NE(problem.kind, ProblemKind::Missing) << problem.detail;
+}
+
+}  // namespace

@@ -14,8 +14,8 @@ namespace {
 
 // The identification formats in the order of the record's format numbers.
 constexpr std::array kFormatSequences = {
-    lineup::SequenceId::EbuStereo1000, lineup::SequenceId::EbuStereo400,
-    lineup::SequenceId::EbuMultichannel, lineup::SequenceId::Blits};
+    lineup::SequenceId::kEbuStereo1000, lineup::SequenceId::kEbuStereo400,
+    lineup::SequenceId::kEbuMultichannel, lineup::SequenceId::kBlits};
 
 double HighestTone(const lineup::SequenceModel& sequence) {
     double highest = 0.0;

@@ -108,7 +108,7 @@ void VerifyOptions::Register(CLI::App& command) {
     command.add_flag("--json", json);
     AddValueOption(command, "--expect", [this](std::string_view v) {
         expect = lineup::SequenceFromName(SequenceName(v));
-        if (!expect || *expect == lineup::SequenceId::Unknown) {
+        if (!expect || *expect == lineup::SequenceId::kUnknown) {
             throw UsageError("--expect names " + Quoted(v) +
                              ", not a sequence (see barsandtone help verify)" +
                              DidYouMean(v, SequenceNames()));

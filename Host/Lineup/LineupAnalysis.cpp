@@ -65,8 +65,8 @@ class ReportBuilder {
         mReport.frameCount = measured.frames;
         mReport.durationSeconds = static_cast<double>(measured.frames) / format.sampleRate;
         mReport.loudnessLufs = measured.loudness;
-        if (recognition.sequence != SequenceId::Unknown &&
-            recognition.sequence != SequenceId::SteadyTone) {
+        if (recognition.sequence != SequenceId::kUnknown &&
+            recognition.sequence != SequenceId::kSteadyTone) {
             mModel = &SequenceOf(recognition.sequence);
         }
     }
@@ -96,7 +96,7 @@ class ReportBuilder {
   private:
     void Confidence() {
         const double score = std::clamp(mRecognition.score, 0.0, 1.0);
-        if (mReport.sequence == SequenceId::Unknown) {
+        if (mReport.sequence == SequenceId::kUnknown) {
             mReport.confidence = 1.0 - score;
         } else if (mModel) {
             // Less than a cycle shows only part of the sequence.
@@ -161,7 +161,7 @@ class ReportBuilder {
         }
         // A steady tone has no frequency of its own: its channels are held
         // against each other, and their level against the nominal.
-        if (mReport.sequence == SequenceId::SteadyTone && !levels.empty()) {
+        if (mReport.sequence == SequenceId::kSteadyTone && !levels.empty()) {
             const double hz = Median(tones);
             for (ChannelReport& channel : mReport.channels) {
                 if (!mMeasured.channels[static_cast<std::size_t>(channel.index)].tone) continue;
@@ -181,22 +181,22 @@ class ReportBuilder {
     }
 
     void Problems() {
-        if (mReport.sequence == SequenceId::Unknown) {
-            Add(ProblemKind::Sequence, {}, "no line-up sequence recognised");
+        if (mReport.sequence == SequenceId::kUnknown) {
+            Add(ProblemKind::kSequence, {}, "no line-up sequence recognised");
         } else if (mOptions.expectedSequence && *mOptions.expectedSequence != mReport.sequence) {
-            Add(ProblemKind::Sequence, {},
+            Add(ProblemKind::kSequence, {},
                 std::string("expected ") + SequenceName(*mOptions.expectedSequence) + ", found " +
                     SequenceName(mReport.sequence));
         }
-        if (mReport.sequence != SequenceId::Unknown && !mReport.section)
-            Add(ProblemKind::Sequence, {}, "no line-up section");
+        if (mReport.sequence != SequenceId::kUnknown && !mReport.section)
+            Add(ProblemKind::kSequence, {}, "no line-up section");
         if (mModel) Identities();
-        if (mReport.sequence == SequenceId::SteadyTone) SilentChannels();
+        if (mReport.sequence == SequenceId::kSteadyTone) SilentChannels();
         for (const ChannelReport& channel : mReport.channels) Measures(channel);
         if (mModel && mReport.cycleSeconds &&
             std::fabs(*mReport.cycleSeconds - mModel->cycleSeconds * 1.0) >
                 kTimingToleranceSeconds) {
-            Add(ProblemKind::Timing, {},
+            Add(ProblemKind::kTiming, {},
                 Text("the cycle lasts %.4f s instead of %.4f s", *mReport.cycleSeconds,
                      mModel->cycleSeconds));
         }
@@ -204,7 +204,8 @@ class ReportBuilder {
         for (const ChannelReport& channel : mReport.channels) {
             if (channel.clippedSamples > 0) clipped.push_back(channel.index);
         }
-        if (!clipped.empty()) Add(ProblemKind::Clipped, clipped, "samples at or beyond full scale");
+        if (!clipped.empty())
+            Add(ProblemKind::kClipped, clipped, "samples at or beyond full scale");
         Findings();
     }
 
@@ -236,9 +237,9 @@ class ReportBuilder {
         };
         std::vector<Move> moves;
         for (std::size_t i = 0; i < findings.size(); ++i) {
-            if (findings[i].what != Finding::What::Silent) continue;
+            if (findings[i].what != Finding::What::kSilent) continue;
             for (std::size_t j = 0; j < findings.size(); ++j) {
-                if (findings[j].what != Finding::What::Sounds || used[j] ||
+                if (findings[j].what != Finding::What::kSounds || used[j] ||
                     findings[j].channel == findings[i].channel || !alike(findings[i], findings[j]))
                     continue;
                 moves.push_back({findings[i].channel, findings[j].channel,
@@ -267,7 +268,7 @@ class ReportBuilder {
                     Label(move.to) + " carries what " + Label(move.from) + " should from " + At(at);
             }
             told[m] = true;
-            mReport.problems.push_back({ProblemKind::Change, channels, detail, at,
+            mReport.problems.push_back({ProblemKind::kChange, channels, detail, at,
                                         static_cast<double>(at) / mReport.sampleRate,
                                         std::nullopt});
         }
@@ -316,34 +317,34 @@ class ReportBuilder {
             const Finding& f = g.first;
             const std::string who = Labels(g.channels);
             const std::string span = " from " + At(f.from) + " to " + At(g.to);
-            ProblemKind kind = ProblemKind::Dropout;
+            ProblemKind kind = ProblemKind::kDropout;
             std::string detail;
             switch (f.what) {
-                case Finding::What::Silent:
+                case Finding::What::kSilent:
                     detail = who + (g.channels.size() > 1 ? " are" : " is") + " silent" + span +
                              " where the line-up sounds";
                     break;
-                case Finding::What::Sounds:
+                case Finding::What::kSounds:
                     detail = who + (g.channels.size() > 1 ? " sound" : " sounds") + span +
                              " where the line-up is silent";
                     break;
-                case Finding::What::Level:
-                    kind = ProblemKind::Change;
+                case Finding::What::kLevel:
+                    kind = ProblemKind::kChange;
                     detail = who + (g.channels.size() > 1 ? " are" : " is") +
                              Text(" at %.2f dBFS instead of %.2f dBFS", f.seen, f.before) + span;
                     break;
-                case Finding::What::Frequency:
-                    kind = ProblemKind::Change;
+                case Finding::What::kFrequency:
+                    kind = ProblemKind::kChange;
                     detail = who + (g.channels.size() > 1 ? " sound" : " sounds") +
                              Text(" %.2f Hz instead of %.2f Hz", f.seen, f.before) + span;
                     break;
-                case Finding::What::Polarity:
-                    kind = ProblemKind::Change;
+                case Finding::What::kPolarity:
+                    kind = ProblemKind::kChange;
                     detail = who + (g.channels.size() > 1 ? " turn" : " turns") +
                              Text(" over against the reference (%.0f degrees)", f.seen) + span;
                     break;
-                case Finding::What::Distorted:
-                    kind = ProblemKind::Distortion;
+                case Finding::What::kDistorted:
+                    kind = ProblemKind::kDistortion;
                     detail = who + (g.channels.size() > 1 ? " have" : " has") +
                              Text(" a THD+N of %.1f dB", f.seen) + span;
                     break;
@@ -357,7 +358,7 @@ class ReportBuilder {
             mReport.problems.push_back(problem);
         }
         if (mMeasured.findingsLeftOut > 0) {
-            Add(ProblemKind::Dropout, {},
+            Add(ProblemKind::kDropout, {},
                 Text("and %.0f more things the line-up does not explain",
                      static_cast<double>(mMeasured.findingsLeftOut)));
         }
@@ -369,7 +370,7 @@ class ReportBuilder {
             if (!channel.carries) continue;
             carriers[*channel.carries].push_back(channel.index);
             if (!channel.expected.empty() && channel.expected != PositionOf(*channel.carries)) {
-                Add(ProblemKind::Routing, {channel.index},
+                Add(ProblemKind::kRouting, {channel.index},
                     Label(channel.index) + " carries " + *channel.carries);
             }
         }
@@ -380,7 +381,7 @@ class ReportBuilder {
                     std::string where;
                     for (const int c : found->second)
                         where += (where.empty() ? "" : ", ") + std::to_string(c);
-                    Add(ProblemKind::Duplicate, found->second,
+                    Add(ProblemKind::kDuplicate, found->second,
                         std::string(identity.name) + " is in channels " + where);
                 }
                 continue;
@@ -390,7 +391,7 @@ class ReportBuilder {
                 if (channel.expected == PositionOf(identity.name))
                     expectedThere.push_back(channel.index);
             }
-            Add(ProblemKind::Missing, expectedThere,
+            Add(ProblemKind::kMissing, expectedThere,
                 std::string(identity.name) + " is in no channel");
         }
     }
@@ -398,22 +399,23 @@ class ReportBuilder {
     void SilentChannels() {
         for (const ChannelReport& channel : mReport.channels) {
             if (!mMeasured.channels[static_cast<std::size_t>(channel.index)].tone)
-                Add(ProblemKind::Missing, {channel.index}, Label(channel.index) + " holds no tone");
+                Add(ProblemKind::kMissing, {channel.index},
+                    Label(channel.index) + " holds no tone");
         }
     }
 
     void Measures(const ChannelReport& channel) {
         const int c = channel.index;
-        if (channel.polarity == Polarity::Inverted)
-            Add(ProblemKind::Inverted, {c}, Label(c) + " is inverted");
+        if (channel.polarity == Polarity::kInverted)
+            Add(ProblemKind::kInverted, {c}, Label(c) + " is inverted");
         if (channel.levelErrorDb && std::fabs(*channel.levelErrorDb) > mOptions.levelToleranceDb) {
-            Add(ProblemKind::Level, {c},
+            Add(ProblemKind::kLevel, {c},
                 Label(c) + Text(" is %+.2f dB off its level (%.2f dBFS)", *channel.levelErrorDb,
                                 *channel.levelDbfs));
         }
         if (channel.nominalHz && channel.frequencyHz &&
             std::fabs(*channel.frequencyHz / *channel.nominalHz - 1.0) > kFrequencyTolerance) {
-            Add(ProblemKind::Frequency, {c},
+            Add(ProblemKind::kFrequency, {c},
                 Label(c) + Text(" sounds %.2f Hz instead of %.2f Hz", *channel.frequencyHz,
                                 *channel.nominalHz));
         }
@@ -421,18 +423,18 @@ class ReportBuilder {
         const double tolerance =
             coarse ? kEdgeOnlyDelayToleranceSeconds * mReport.sampleRate : kDelayTolerance;
         if (channel.delaySamples && std::fabs(*channel.delaySamples) >= tolerance) {
-            Add(ProblemKind::Delay, {c},
+            Add(ProblemKind::kDelay, {c},
                 Label(c) + Text(" is %+.1f samples off the reference", *channel.delaySamples));
         }
         // A channel that turns over part way has no one phase: the change tells it.
         const bool turns = std::any_of(
             mMeasured.findings.begin(), mMeasured.findings.end(),
-            [&](const Finding& f) { return f.channel == c && f.what == Finding::What::Polarity; });
+            [&](const Finding& f) { return f.channel == c && f.what == Finding::What::kPolarity; });
         if (!turns && channel.phaseDegrees &&
             std::fabs(*channel.phaseDegrees) > kPhaseToleranceDegrees) {
             const double phase = *channel.phaseDegrees;
             if (std::fabs(phase) > 180.0 - kPhaseToleranceDegrees) {
-                Add(ProblemKind::Phase, {c},
+                Add(ProblemKind::kPhase, {c},
                     Label(c) +
                         Text(" is %.1f degrees out of phase with the reference: inverted, or "
                              "late by half a period",
@@ -441,14 +443,14 @@ class ReportBuilder {
                 const double period = mReport.sampleRate / *channel.frequencyHz;
                 double late = -phase / 360.0 * period;
                 if (late < 0.0) late += period;
-                Add(ProblemKind::Phase, {c},
+                Add(ProblemKind::kPhase, {c},
                     Label(c) + Text(" is %+.1f degrees off the reference: late by %.1f samples, or "
                                     "by that and whole periods of %.1f samples",
                                     phase, late, period));
             }
         }
         if (channel.dcOffset && std::fabs(*channel.dcOffset) > kDcLimit) {
-            Add(ProblemKind::Dc, {c},
+            Add(ProblemKind::kDc, {c},
                 Label(c) + Text(" sits on a DC offset of %+.4f (%.1f dBFS)", *channel.dcOffset,
                                 Db(std::fabs(*channel.dcOffset))));
         }
@@ -470,14 +472,14 @@ MeasurementPlan PlanFor(const Recognition& recognition, const AnalysisOptions& o
     plan.channelNames = options.expectedNames;
     plan.channelNames.resize(static_cast<std::size_t>(channels));
     plan.levelToleranceDb = options.levelToleranceDb;
-    if (recognition.sequence == SequenceId::SteadyTone) {
+    if (recognition.sequence == SequenceId::kSteadyTone) {
         plan.steadyHz = recognition.toneHz;
         for (int c = 0; c < channels; ++c) {
             const double hz = recognition.dominantHz[static_cast<std::size_t>(c)];
             if (hz > 0.0 && std::fabs(hz / recognition.toneHz - 1.0) < 0.03)
                 plan.steadyChannels.push_back(c);
         }
-    } else if (recognition.sequence != SequenceId::Unknown) {
+    } else if (recognition.sequence != SequenceId::kUnknown) {
         plan.model = &SequenceOf(recognition.sequence);
     }
     return plan;

@@ -9,37 +9,37 @@ namespace barsandtone::lineup {
 
 // The line-up sequences a recording can carry.
 enum class SequenceId {
-    EbuStereo1000,
-    EbuStereo400,
-    EbuMultichannel,
-    Blits,
-    Blits825,  // BLITS with its LFE burst at 82.5 Hz, as other generators sound it
-    Glits,
-    BlitsDownmix,            // BLITS folded down to stereo (Lo/Ro, ITU-R BS.775)
-    EbuMultichannelDownmix,  // EBU multichannel folded down likewise
-    SteadyTone,
-    Unknown,
+    kEbuStereo1000,
+    kEbuStereo400,
+    kEbuMultichannel,
+    kBlits,
+    kBlits825,  // BLITS with its LFE burst at 82.5 Hz, as other generators sound it
+    kGlits,
+    kBlitsDownmix,            // BLITS folded down to stereo (Lo/Ro, ITU-R BS.775)
+    kEbuMultichannelDownmix,  // EBU multichannel folded down likewise
+    kSteadyTone,
+    kUnknown,
 };
 
-enum class Polarity { Normal, Inverted };
+enum class Polarity { kNormal, kInverted };
 
 enum class ProblemKind {
-    Routing,     // a file channel carries another channel than the layout names
-    Missing,     // a channel of the sequence is in no file channel
-    Inverted,    // a file channel carries its channel upside down
-    Level,       // a tone's level is off its nominal by more than the tolerance
-    Frequency,   // a tone's frequency is off its nominal by more than 0.1 %
-    Delay,       // a file channel is late or early against the reference by a sample or more
-    Duplicate,   // several file channels carry the same channel
-    Clipped,     // samples at or beyond full scale
-    Timing,      // the cycle is longer or shorter than nominal by more than 1 ms
-    Sequence,    // no sequence recognised, or not the one expected
-    Dropout,     // a span of 10 ms or more where the model sounds and the channel does not, or the
-                 // reverse
-    Change,      // a run's level or frequency moved from the section's first cycle
-    Distortion,  // the fitted sine leaves more than -40 dB of its tone (THD+N)
-    Dc,          // an offset beyond -60 dBFS
-    Phase,       // a channel with no break of its own more than 10 degrees off the reference
+    kRouting,     // a file channel carries another channel than the layout names
+    kMissing,     // a channel of the sequence is in no file channel
+    kInverted,    // a file channel carries its channel upside down
+    kLevel,       // a tone's level is off its nominal by more than the tolerance
+    kFrequency,   // a tone's frequency is off its nominal by more than 0.1 %
+    kDelay,       // a file channel is late or early against the reference by a sample or more
+    kDuplicate,   // several file channels carry the same channel
+    kClipped,     // samples at or beyond full scale
+    kTiming,      // the cycle is longer or shorter than nominal by more than 1 ms
+    kSequence,    // no sequence recognised, or not the one expected
+    kDropout,     // a span of 10 ms or more where the model sounds and the channel does not, or the
+                  // reverse
+    kChange,      // a run's level or frequency moved from the section's first cycle
+    kDistortion,  // the fitted sine leaves more than -40 dB of its tone (THD+N)
+    kDc,          // an offset beyond -60 dBFS
+    kPhase,       // a channel with no break of its own more than 10 degrees off the reference
 };
 
 // What one file channel carries and how it arrived.
@@ -82,7 +82,7 @@ struct Section {
 };
 
 struct LineupReport {
-    SequenceId sequence = SequenceId::Unknown;
+    SequenceId sequence = SequenceId::kUnknown;
     double confidence = 0.0;  // in [0, 1]
     double sampleRate = 0.0;
     int channelCount = 0;

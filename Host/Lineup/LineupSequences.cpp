@@ -141,16 +141,16 @@ constexpr SequenceChannel kEbuMultichannelDownmixChannels[] = {{"Lo", 1000.0, kM
 // clang-format on
 
 const SequenceModel kSequences[] = {
-    {SequenceId::EbuStereo1000, 3.0, kEbuStereo1000Channels, kEbuStereo1000Runs},
-    {SequenceId::EbuStereo400, 3.0, kEbuStereo400Channels, kEbuStereo400Runs},
-    {SequenceId::EbuMultichannel, 12.0, kEbuMultichannelChannels, kEbuMultichannelRuns},
-    {SequenceId::Blits, 13.4, kBlitsChannels, kBlitsRuns},
-    {SequenceId::Blits825, 13.4, kBlits825Channels, kBlits825Runs},
-    {SequenceId::Glits, 4.0, kGlitsChannels, kGlitsRuns},
-    {SequenceId::BlitsDownmix, 13.4, kBlitsDownmixChannels, kBlitsDownmixRuns},
-    {SequenceId::EbuMultichannelDownmix, 12.0, kEbuMultichannelDownmixChannels,
+    {SequenceId::kEbuStereo1000, 3.0, kEbuStereo1000Channels, kEbuStereo1000Runs},
+    {SequenceId::kEbuStereo400, 3.0, kEbuStereo400Channels, kEbuStereo400Runs},
+    {SequenceId::kEbuMultichannel, 12.0, kEbuMultichannelChannels, kEbuMultichannelRuns},
+    {SequenceId::kBlits, 13.4, kBlitsChannels, kBlitsRuns},
+    {SequenceId::kBlits825, 13.4, kBlits825Channels, kBlits825Runs},
+    {SequenceId::kGlits, 4.0, kGlitsChannels, kGlitsRuns},
+    {SequenceId::kBlitsDownmix, 13.4, kBlitsDownmixChannels, kBlitsDownmixRuns},
+    {SequenceId::kEbuMultichannelDownmix, 12.0, kEbuMultichannelDownmixChannels,
      kEbuMultichannelDownmixRuns},
-    {SequenceId::SteadyTone, 0.0, {}, {}},
+    {SequenceId::kSteadyTone, 0.0, {}, {}},
 };
 
 struct Name {
@@ -159,23 +159,23 @@ struct Name {
 };
 
 constexpr Name kSequenceNames[] = {
-    {"ebu-stereo-1000", static_cast<int>(SequenceId::EbuStereo1000)},
-    {"ebu-stereo-400", static_cast<int>(SequenceId::EbuStereo400)},
-    {"ebu-multichannel", static_cast<int>(SequenceId::EbuMultichannel)},
-    {"blits", static_cast<int>(SequenceId::Blits)},
-    {"blits-82.5", static_cast<int>(SequenceId::Blits825)},
-    {"glits", static_cast<int>(SequenceId::Glits)},
-    {"blits-downmix", static_cast<int>(SequenceId::BlitsDownmix)},
-    {"ebu-multichannel-downmix", static_cast<int>(SequenceId::EbuMultichannelDownmix)},
-    {"steady-tone", static_cast<int>(SequenceId::SteadyTone)},
-    {"unknown", static_cast<int>(SequenceId::Unknown)},
+    {"ebu-stereo-1000", static_cast<int>(SequenceId::kEbuStereo1000)},
+    {"ebu-stereo-400", static_cast<int>(SequenceId::kEbuStereo400)},
+    {"ebu-multichannel", static_cast<int>(SequenceId::kEbuMultichannel)},
+    {"blits", static_cast<int>(SequenceId::kBlits)},
+    {"blits-82.5", static_cast<int>(SequenceId::kBlits825)},
+    {"glits", static_cast<int>(SequenceId::kGlits)},
+    {"blits-downmix", static_cast<int>(SequenceId::kBlitsDownmix)},
+    {"ebu-multichannel-downmix", static_cast<int>(SequenceId::kEbuMultichannelDownmix)},
+    {"steady-tone", static_cast<int>(SequenceId::kSteadyTone)},
+    {"unknown", static_cast<int>(SequenceId::kUnknown)},
 };
 
 constexpr const char* kProblemKindNames[] = {
     "routing", "missing",  "inverted", "level",  "frequency",  "delay", "duplicate", "clipped",
     "timing",  "sequence", "dropout",  "change", "distortion", "dc",    "phase",
 };
-static_assert(std::size(kProblemKindNames) == static_cast<std::size_t>(ProblemKind::Phase) + 1);
+static_assert(std::size(kProblemKindNames) == static_cast<std::size_t>(ProblemKind::kPhase) + 1);
 
 bool Sounds(const ToneRun& run, int channel) {
     return (run.channels >> channel) & 1u;
@@ -274,7 +274,7 @@ const char* ProblemKindName(ProblemKind kind) {
 }
 
 const char* PolarityName(Polarity polarity) {
-    return polarity == Polarity::Inverted ? "inverted" : "normal";
+    return polarity == Polarity::kInverted ? "inverted" : "normal";
 }
 
 }  // namespace barsandtone::lineup

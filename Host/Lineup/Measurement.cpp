@@ -693,7 +693,7 @@ class Measurement::Impl {
         }
     }
 
-    enum class Expect { Nothing, Sound, Silence };
+    enum class Expect { kNothing, kSound, kSilence };
 
     // What the model has a channel do at a position, and the peak of the tone
     // it sounds there or would sound.
@@ -702,11 +702,11 @@ class Measurement::Impl {
             amplitude = 0.0;
             return std::find(mPlan.steadyChannels.begin(), mPlan.steadyChannels.end(), c) !=
                            mPlan.steadyChannels.end()
-                       ? Expect::Sound
-                       : Expect::Nothing;
+                       ? Expect::kSound
+                       : Expect::kNothing;
         }
         const auto& carried = mPlan.carries[static_cast<std::size_t>(c)];
-        if (!carried) return Expect::Nothing;
+        if (!carried) return Expect::kNothing;
         const SequenceModel& model = *mPlan.model;
         const ChannelEvidence& e = mEvidence[static_cast<std::size_t>(c)];
         const double drift = Drift(e);
@@ -717,15 +717,15 @@ class Measurement::Impl {
         const double guard = kContinuityGuardSeconds * (mClock.RateMeasured() ? 1.0 : 3.0);
         for (const ChannelEdge& edge : mModelEdges[static_cast<std::size_t>(*carried)]) {
             const double d = std::fabs(t - edge.at);
-            if (std::min(d, cycle - d) < guard) return Expect::Nothing;
+            if (std::min(d, cycle - d) < guard) return Expect::kNothing;
         }
         amplitude = model.channels[static_cast<std::size_t>(*carried)].amplitude;
         const std::optional<int> run = RunAt(model, *carried, t);
-        if (!run) return Expect::Silence;
+        if (!run) return Expect::kSilence;
         if (!Passed(model, *carried, model.runs[static_cast<std::size_t>(*run)]))
-            return Expect::Nothing;
+            return Expect::kNothing;
         amplitude = model.runs[static_cast<std::size_t>(*run)].amplitude;
-        return Expect::Sound;
+        return Expect::kSound;
     }
 
     // Frames of every channel: continuity against the model, and the
@@ -785,13 +785,13 @@ class Measurement::Impl {
             double amplitude = 0.0;
             const Expect expect = Expected(c, centre, amplitude);
             const double loud = amplitude * kSoundsBelowTone;
-            if (expect == Expect::Sound && quiet) {
-                Bad(c, Finding::What::Silent, start, end);
-            } else if (expect == Expect::Silence && meanSquare > 0.5 * loud * loud) {
+            if (expect == Expect::kSound && quiet) {
+                Bad(c, Finding::What::kSilent, start, end);
+            } else if (expect == Expect::kSilence && meanSquare > 0.5 * loud * loud) {
                 // From its first sound, to the sample.
                 const int64_t first = mFrameFirstLoudOf[static_cast<std::size_t>(c)];
-                Bad(c, Finding::What::Sounds, first >= 0 ? first : start, end);
-            } else if (expect == Expect::Sound) {
+                Bad(c, Finding::What::kSounds, first >= 0 ? first : start, end);
+            } else if (expect == Expect::kSound) {
                 CloseSpan(c);
             }
         }
@@ -809,7 +809,7 @@ class Measurement::Impl {
 
     struct Span {
         bool open = false;
-        Finding::What what = Finding::What::Silent;
+        Finding::What what = Finding::What::kSilent;
         int64_t from = 0, to = 0, bad = 0;
     };
 
@@ -843,8 +843,9 @@ class Measurement::Impl {
             if (last.channel != finding.channel || last.what != finding.what) continue;
             if (finding.from - last.to > gap) break;
             last.to = std::max(last.to, finding.to);
-            last.seen = finding.what == Finding::What::Distorted ? std::max(last.seen, finding.seen)
-                                                                 : last.seen;
+            last.seen = finding.what == Finding::What::kDistorted
+                            ? std::max(last.seen, finding.seen)
+                            : last.seen;
             return;
         }
         if (mFindings.size() < kMostFindings) {
@@ -904,7 +905,7 @@ class Measurement::Impl {
         const bool clean = drift < 0.003;
         if (clean) evidence.worstDistortion = std::max(evidence.worstDistortion, distortion);
         if (clean && distortion > kDistortionLimit) {
-            Emit({Finding::What::Distorted, c, member.firstFit, member.lastFit,
+            Emit({Finding::What::kDistorted, c, member.firstFit, member.lastFit,
                   20.0 * std::log10(distortion)});
         }
         const double amplitude = member.amplitudeSum / static_cast<double>(member.blocks);
@@ -918,7 +919,7 @@ class Measurement::Impl {
             const auto [before, isNew] = evidence.firstPhaseOfRun.try_emplace(task.run, phase);
             const double moved = std::fabs(WrapPhase(phase - before->second));
             if (!isNew && moved > 0.5 * std::numbers::pi) {
-                Emit({Finding::What::Polarity, c, member.firstFit, member.lastFit,
+                Emit({Finding::What::kPolarity, c, member.firstFit, member.lastFit,
                       moved * 180.0 / std::numbers::pi});
             }
         }
@@ -927,11 +928,11 @@ class Measurement::Impl {
         if (isFirst) return;
         const double levelChange = 20.0 * std::log10(amplitude / first->second.amplitude);
         if (std::fabs(levelChange) > mPlan.levelToleranceDb) {
-            Emit({Finding::What::Level, c, member.firstFit, member.lastFit,
+            Emit({Finding::What::kLevel, c, member.firstFit, member.lastFit,
                   20.0 * std::log10(amplitude), 20.0 * std::log10(first->second.amplitude)});
         }
         if (std::fabs(hz / first->second.hz - 1.0) > 0.001) {
-            Emit({Finding::What::Frequency, c, member.firstFit, member.lastFit, hz,
+            Emit({Finding::What::kFrequency, c, member.firstFit, member.lastFit, hz,
                   first->second.hz});
         }
     }
@@ -953,7 +954,7 @@ class Measurement::Impl {
         // Where, after the last tone, a channel sounds that the line-up holds
         // silent, something else has begun.
         for (const Finding& f : mFindings) {
-            if (f.what == Finding::What::Sounds && f.from >= mEvidenceEnd - longestBlock)
+            if (f.what == Finding::What::kSounds && f.from >= mEvidenceEnd - longestBlock)
                 end = std::min(end, f.from);
         }
         // Likewise sound that leads into its first tone without a break (a slate).
@@ -984,7 +985,7 @@ class Measurement::Impl {
         const ChannelEvidence& ref = mEvidence[static_cast<std::size_t>(mReference)];
         const double refResidual = Drift(ref);
         double refHz = 0.0;
-        Polarity refPolarity = Polarity::Normal;
+        Polarity refPolarity = Polarity::kNormal;
         bool refPhaseKept = false;
         if (Weighted(ref.atCycleStart, refHz) > 0.0) {
             const double v = std::arg(ref.atCycleStart.at(refHz));
@@ -993,7 +994,7 @@ class Measurement::Impl {
             const double off = std::fabs(WrapPhase(v - (flip ? std::numbers::pi : 0.0)));
             if (off < kPhaseKept) {
                 refPhaseKept = true;
-                refPolarity = flip ? Polarity::Inverted : Polarity::Normal;
+                refPolarity = flip ? Polarity::kInverted : Polarity::kNormal;
             }
         }
         ChannelMeasure& refMeasure = result.channels[static_cast<std::size_t>(mReference)];
@@ -1025,14 +1026,15 @@ class Measurement::Impl {
                 const auto [delay, flip] = NearestDelay(std::arg(e.againstReference.at(hz)),
                                                         hz / (mFormat.sampleRate * mSpeed), coarse);
                 measure.delay = delay;
-                measure.polarity = flip != (refPolarity == Polarity::Inverted) ? Polarity::Inverted
-                                                                               : Polarity::Normal;
+                measure.polarity = flip != (refPolarity == Polarity::kInverted)
+                                       ? Polarity::kInverted
+                                       : Polarity::kNormal;
             } else if (refPhaseKept && Weighted(e.atCycleStartAgainstReference, hz) > 0.0) {
                 const auto [delay, flip] =
                     NearestDelay(std::arg(e.atCycleStartAgainstReference.at(hz)),
                                  hz / (mFormat.sampleRate * mSpeed), coarse);
                 measure.delay = delay;
-                measure.polarity = flip ? Polarity::Inverted : Polarity::Normal;
+                measure.polarity = flip ? Polarity::kInverted : Polarity::kNormal;
             } else if (e.residuals) {
                 measure.delay = coarse;
                 measure.delayFromEdgesOnly = true;

@@ -55,7 +55,7 @@ struct ChannelMeasure {
 // channel where the model sounds and the channel does not, or the reverse; a
 // run whose level or frequency moved from the same run's in the first cycle.
 struct Finding {
-    enum class What { Silent, Sounds, Level, Frequency, Distorted, Polarity };
+    enum class What { kSilent, kSounds, kLevel, kFrequency, kDistorted, kPolarity };
     What what;
     int channel;
     int64_t from, to;  // samples

@@ -27,7 +27,7 @@ constexpr double kClearlyBetter = 0.02;
 constexpr double kSequenceFits = 0.6;
 constexpr double kChannelFits = 0.5;
 
-enum class State : uint8_t { Unknown, Silent, Tone, Other };
+enum class State : uint8_t { kUnknown, kSilent, kTone, kOther };
 
 struct FrameState {
     State state;
@@ -57,22 +57,22 @@ States ClassifyFrames(const SurveyTracks& tracks) {
         for (int c = 0; c < states.channels; ++c) {
             FrameState& s = states.at[static_cast<std::size_t>(k * states.channels + c)];
             if (tracks.MeanSquare(k, c) < silentBelow) {
-                s = {State::Silent, 0.0f};
+                s = {State::kSilent, 0.0f};
             } else if (!tracks.SpectrumKnown(k, c)) {
-                s = {State::Unknown, 0.0f};
+                s = {State::kUnknown, 0.0f};
             } else if (tracks.ToneHz(k, c) > 0.0f) {
-                s = {State::Tone, tracks.ToneHz(k, c)};
+                s = {State::kTone, tracks.ToneHz(k, c)};
             } else {
-                s = {State::Other, 0.0f};
+                s = {State::kOther, 0.0f};
             }
         }
         // A frame where sound but no tone is heard is programme, not line-up:
         // it tells nothing of any sequence.
         const auto frame = states.at.begin() + static_cast<std::ptrdiff_t>(k * states.channels);
         const auto end = frame + states.channels;
-        if (std::none_of(frame, end, [](const FrameState& s) { return s.state == State::Tone; }) &&
-            std::any_of(frame, end, [](const FrameState& s) { return s.state == State::Other; }))
-            std::fill(frame, end, FrameState{State::Unknown, 0.0f});
+        if (std::none_of(frame, end, [](const FrameState& s) { return s.state == State::kTone; }) &&
+            std::any_of(frame, end, [](const FrameState& s) { return s.state == State::kOther; }))
+            std::fill(frame, end, FrameState{State::kUnknown, 0.0f});
     }
     return states;
 }
@@ -94,7 +94,7 @@ struct ToneGroup {
 std::vector<ToneGroup> GroupTones(const States& states) {
     std::vector<double> tones;
     for (const FrameState& s : states.at) {
-        if (s.state == State::Tone) tones.push_back(s.hz);
+        if (s.state == State::kTone) tones.push_back(s.hz);
     }
     std::sort(tones.begin(), tones.end());
     std::vector<ToneGroup> groups;
@@ -122,8 +122,8 @@ std::vector<double> DominantTones(const States& states) {
         int64_t sounding = 0;
         for (int64_t k = 0; k < states.frames; ++k) {
             const FrameState& s = states.Of(k, c);
-            if (s.state == State::Tone) tones.push_back(s.hz);
-            if (s.state == State::Tone || s.state == State::Other) ++sounding;
+            if (s.state == State::kTone) tones.push_back(s.hz);
+            if (s.state == State::kTone || s.state == State::kOther) ++sounding;
         }
         if (!tones.empty() &&
             static_cast<double>(tones.size()) >= 0.2 * static_cast<double>(sounding))
@@ -179,14 +179,14 @@ class ModelMatcher {
                     run ? mModel.runs[static_cast<std::size_t>(*run)].hz / placement.speed : 0.0;
                 for (int c = 0; c < fileChannels; ++c) {
                     const FrameState& s = mStates.Of(k, c);
-                    if (s.state == State::Unknown) continue;
+                    if (s.state == State::kUnknown) continue;
                     Count& count = counts[static_cast<std::size_t>(c * modelChannels + m)];
                     if (run) {
                         ++count.toneFrames;
-                        if (s.state == State::Tone && SameTone(s.hz, hz)) ++count.toneHits;
+                        if (s.state == State::kTone && SameTone(s.hz, hz)) ++count.toneHits;
                     } else {
                         ++count.silentFrames;
-                        if (s.state == State::Silent) ++count.silentHits;
+                        if (s.state == State::kSilent) ++count.silentHits;
                     }
                 }
             }
@@ -319,8 +319,8 @@ class ModelMatcher {
                 const State a = mStates.Of(k, c).state;
                 const State b = mStates.Of(k + 1, c).state;
                 const double at = static_cast<double>((k + 1) * mTracks.hop);
-                if (a == State::Silent && b == State::Tone) edges.push_back({c, at, true});
-                if (a == State::Tone && b == State::Silent) edges.push_back({c, at, false});
+                if (a == State::kSilent && b == State::kTone) edges.push_back({c, at, true});
+                if (a == State::kTone && b == State::kSilent) edges.push_back({c, at, false});
             }
         }
         return edges;
@@ -397,10 +397,10 @@ double SteadyToneScore(const States& states, double hz) {
         int64_t known = 0, loud = 0, hits = 0;
         for (int64_t k = 0; k < states.frames; ++k) {
             const FrameState& s = states.Of(k, c);
-            if (s.state == State::Unknown) continue;
+            if (s.state == State::kUnknown) continue;
             ++known;
-            if (s.state != State::Silent) ++loud;
-            if (s.state == State::Tone && SameTone(s.hz, hz)) ++hits;
+            if (s.state != State::kSilent) ++loud;
+            if (s.state == State::kTone && SameTone(s.hz, hz)) ++hits;
         }
         if (known == 0 || loud * 10 < known) continue;  // a silent channel: missing, not wrong
         ++sounding;
@@ -417,9 +417,9 @@ bool Sounds(const States& states, int channel) {
     int64_t known = 0, loud = 0;
     for (int64_t k = 0; k < states.frames; ++k) {
         const State state = states.Of(k, channel).state;
-        if (state == State::Unknown) continue;
+        if (state == State::kUnknown) continue;
         ++known;
-        if (state != State::Silent) ++loud;
+        if (state != State::kSilent) ++loud;
     }
     return known > 0 && loud * 10 >= known;
 }
@@ -441,7 +441,7 @@ void AssignByTone(const SequenceModel& model, const States& states, Recognition&
             int64_t tones = 0, matching = 0;
             for (int64_t k = 0; k < states.frames; ++k) {
                 const FrameState& s = states.Of(k, static_cast<int>(c));
-                if (s.state != State::Tone) continue;
+                if (s.state != State::kTone) continue;
                 ++tones;
                 if (SameTone(s.hz, hz)) ++matching;
             }
@@ -496,7 +496,7 @@ Recognition Recognise(const SurveyTracks& tracks) {
     if (!groups.empty()) {
         const double steady = SteadyToneScore(states, groups.front().hz);
         if (steady >= result.score - 1e-6 && steady > 0.0) {
-            result.sequence = SequenceId::SteadyTone;
+            result.sequence = SequenceId::kSteadyTone;
             result.score = steady;
             result.speed = 1.0;
             result.cycleStart = 0.0;
@@ -505,10 +505,10 @@ Recognition Recognise(const SurveyTracks& tracks) {
         }
     }
     result.cycleStart += static_cast<double>(tracks.firstFrame * tracks.hop);
-    if (result.sequence != SequenceId::Unknown && result.sequence != SequenceId::SteadyTone)
+    if (result.sequence != SequenceId::kUnknown && result.sequence != SequenceId::kSteadyTone)
         AssignByTone(SequenceOf(result.sequence), states, result);
     if (result.score < kSequenceFits) {
-        result.sequence = SequenceId::Unknown;
+        result.sequence = SequenceId::kUnknown;
         result.carries.assign(result.carries.size(), std::nullopt);
     }
     return result;

@@ -11,7 +11,7 @@ namespace barsandtone::lineup {
 // Which sequence the survey's frames fit best, how the recording's time maps
 // onto the sequence's, and which file channel carries which of its channels.
 struct Recognition {
-    SequenceId sequence = SequenceId::Unknown;
+    SequenceId sequence = SequenceId::kUnknown;
     double score = 0.0;       // in [0, 1]: how much of what was seen fits
     double speed = 1.0;       // recording seconds per sequence second
     double cycleStart = 0.0;  // a sample position where a cycle begins (to a few ms)

@@ -341,10 +341,10 @@ TEST(CommandLine, VerifyExpectsShortOrDisplayNames) {
     const auto expect = [](std::string_view name) {
         return std::get<VerifyOptions>(Parse({"verify", "--expect", name, "f.wav"})).expect;
     };
-    EXPECT_EQ(expect("blits"), barsandtone::lineup::SequenceId::Blits);
-    EXPECT_EQ(expect("BLITS (5.1)"), barsandtone::lineup::SequenceId::Blits);
-    EXPECT_EQ(expect("EBU Stereo (400 Hz)"), barsandtone::lineup::SequenceId::EbuStereo400);
-    EXPECT_EQ(expect("glits"), barsandtone::lineup::SequenceId::Glits);
+    EXPECT_EQ(expect("blits"), barsandtone::lineup::SequenceId::kBlits);
+    EXPECT_EQ(expect("BLITS (5.1)"), barsandtone::lineup::SequenceId::kBlits);
+    EXPECT_EQ(expect("EBU Stereo (400 Hz)"), barsandtone::lineup::SequenceId::kEbuStereo400);
+    EXPECT_EQ(expect("glits"), barsandtone::lineup::SequenceId::kGlits);
 }
 
 TEST(CommandLine, NearMissesOfNamedChoicesGetASuggestion) {

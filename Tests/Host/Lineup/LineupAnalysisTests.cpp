@@ -64,7 +64,7 @@ Synthetic Glits(double seconds) {
 
 TEST(LineupAnalysis, CleanEbuStereoPassesWithExactLevelFrequencyAndCycle) {
     const LineupReport report = Analyse(lineuptests::EbuStereo(1000.0, 7.0), Stereo());
-    EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
+    EXPECT_EQ(report.sequence, SequenceId::kEbuStereo1000);
     EXPECT_GT(report.confidence, 0.95);
     EXPECT_TRUE(report.Passed()) << (report.problems.empty() ? "" : report.problems[0].detail);
     ASSERT_TRUE(report.cycleStartSample);
@@ -79,7 +79,7 @@ TEST(LineupAnalysis, CleanEbuStereoPassesWithExactLevelFrequencyAndCycle) {
         EXPECT_NEAR(*channel.frequencyHz, 1000.0, 0.01);
     }
     // L breaks, so its edges tell polarity and delay; R never does: a phase.
-    EXPECT_EQ(report.channels[0].polarity, Polarity::Normal);
+    EXPECT_EQ(report.channels[0].polarity, Polarity::kNormal);
     EXPECT_NEAR(*report.channels[0].delaySamples, 0.0, 0.1);
     EXPECT_FALSE(report.channels[1].polarity);
     EXPECT_FALSE(report.channels[1].delaySamples);
@@ -91,7 +91,7 @@ TEST(LineupAnalysis, TheBlockSizeOfTheReaderChangesNothing) {
     const Synthetic s = lineuptests::EbuStereo(400.0, 6.5);
     const LineupReport whole = Analyse(s, Render(s), Stereo(), 1 << 30);
     const LineupReport pieces = Analyse(s, Render(s), Stereo(), 37);
-    EXPECT_EQ(whole.sequence, SequenceId::EbuStereo400);
+    EXPECT_EQ(whole.sequence, SequenceId::kEbuStereo400);
     EXPECT_EQ(pieces.sequence, whole.sequence);
     EXPECT_EQ(pieces.cycleStartSample, whole.cycleStartSample);
     for (int c = 0; c < 2; ++c) {
@@ -104,7 +104,7 @@ TEST(LineupAnalysis, ARecordingThatStartsMidCycleFindsItsFirstWholeCycle) {
     Synthetic s = lineuptests::EbuStereo(1000.0, 8.0);
     s.startSeconds = 1.234;
     const LineupReport report = Analyse(s, Stereo());
-    EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
+    EXPECT_EQ(report.sequence, SequenceId::kEbuStereo1000);
     ASSERT_TRUE(report.cycleStartSample);
     EXPECT_NEAR(static_cast<double>(*report.cycleStartSample), (3.0 - 1.234) * 48000.0, 1.0);
     EXPECT_TRUE(report.Passed());
@@ -114,7 +114,7 @@ TEST(LineupAnalysis, GlitsIsRecognisedAndPlacedFromTheBreakOnL) {
     Synthetic s = Glits(9.0);
     s.startSeconds = 0.5;  // the cycle begins 3.5 s in
     const LineupReport report = Analyse(s, Stereo());
-    EXPECT_EQ(report.sequence, SequenceId::Glits);
+    EXPECT_EQ(report.sequence, SequenceId::kGlits);
     EXPECT_TRUE(report.Passed()) << (report.problems.empty() ? "" : report.problems[0].detail);
     ASSERT_TRUE(report.cycleStartSample);
     EXPECT_NEAR(static_cast<double>(*report.cycleStartSample), 3.5 * 48000.0, 1.0);
@@ -130,16 +130,16 @@ TEST(LineupAnalysis, SwappedAndInvertedChannelsAreReportedAsSuch) {
         samples[i] = -samples[i];  // the new left: the old right, inverted
     }
     const LineupReport report = Analyse(s, samples, Stereo());
-    EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
+    EXPECT_EQ(report.sequence, SequenceId::kEbuStereo1000);
     EXPECT_EQ(report.channels[0].carries, "R");
     EXPECT_EQ(report.channels[1].carries, "L");
     // The reference is the channel that carries L, upright by its phase; R
     // never breaks, so its inversion is a phase of 180 degrees.
-    EXPECT_EQ(report.channels[1].polarity, Polarity::Normal);
+    EXPECT_EQ(report.channels[1].polarity, Polarity::kNormal);
     EXPECT_FALSE(report.channels[0].polarity);
     EXPECT_NEAR(std::fabs(*report.channels[0].phaseDegrees), 180.0, 1.0);
     EXPECT_EQ(Kinds(report),
-              (std::vector{ProblemKind::Routing, ProblemKind::Routing, ProblemKind::Phase}));
+              (std::vector{ProblemKind::kRouting, ProblemKind::kRouting, ProblemKind::kPhase}));
     EXPECT_FALSE(report.Passed());
 }
 
@@ -158,8 +158,8 @@ TEST(LineupAnalysis, ADelayedChannelThatBreaksIsMeasuredToATenthOfASample) {
     const LineupReport report = Analyse(s, samples, Stereo());
     ASSERT_TRUE(report.channels[1].delaySamples);
     EXPECT_NEAR(*report.channels[1].delaySamples, 7.0, 0.1);
-    EXPECT_EQ(report.channels[1].polarity, Polarity::Normal);
-    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::Delay});
+    EXPECT_EQ(report.channels[1].polarity, Polarity::kNormal);
+    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::kDelay});
 }
 
 TEST(LineupAnalysis, ADelayOfOneSampleIsADelay) {
@@ -169,7 +169,7 @@ TEST(LineupAnalysis, ADelayOfOneSampleIsADelay) {
     const LineupReport report = Analyse(s, samples, Stereo());
     ASSERT_TRUE(report.channels[1].delaySamples);
     EXPECT_NEAR(*report.channels[1].delaySamples, 1.0, 0.1);
-    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::Delay});
+    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::kDelay});
 }
 
 // R of EBU stereo never breaks: against L only its phase is known, never
@@ -189,7 +189,7 @@ TEST(LineupAnalysis, ADelayedChannelWithNoBreakIsAPhase) {
         EXPECT_FALSE(report.channels[1].polarity) << delay;
         EXPECT_FALSE(report.channels[1].delaySamples) << delay;
         // Within 10 degrees a phase is no problem.
-        EXPECT_EQ(Kinds(report), std::fabs(expected) > 10.0 ? std::vector{ProblemKind::Phase}
+        EXPECT_EQ(Kinds(report), std::fabs(expected) > 10.0 ? std::vector{ProblemKind::kPhase}
                                                             : std::vector<ProblemKind>{})
             << delay;
     }
@@ -203,7 +203,7 @@ TEST(LineupAnalysis, NoiseAndAGainChangeKeepTheMeasuresClose) {
     AnalysisOptions options = Stereo();
     options.levelToleranceDb = 7.0;
     const LineupReport report = Analyse(s, samples, options);
-    EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
+    EXPECT_EQ(report.sequence, SequenceId::kEbuStereo1000);
     EXPECT_TRUE(report.Passed()) << (report.problems.empty() ? "" : report.problems[0].detail);
     // 0.25 against the nominal -18 dBFS.
     EXPECT_NEAR(*report.channels[0].levelErrorDb, 5.96, 0.02);
@@ -217,12 +217,12 @@ TEST(LineupAnalysis, AFileAtTheWrongRateShowsInFrequencyAndTiming) {
     Synthetic labelled = s;
     labelled.sampleRate = 44100.0;
     const LineupReport report = Analyse(labelled, Render(s), Stereo());
-    EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
+    EXPECT_EQ(report.sequence, SequenceId::kEbuStereo1000);
     EXPECT_NEAR(*report.channels[0].frequencyHz, 918.75, 0.01);
     ASSERT_TRUE(report.cycleSeconds);
     EXPECT_NEAR(*report.cycleSeconds, 3.0 * 48000.0 / 44100.0, 1e-4);
-    EXPECT_EQ(Kinds(report),
-              (std::vector{ProblemKind::Frequency, ProblemKind::Frequency, ProblemKind::Timing}));
+    EXPECT_EQ(Kinds(report), (std::vector{ProblemKind::kFrequency, ProblemKind::kFrequency,
+                                          ProblemKind::kTiming}));
 }
 
 TEST(LineupAnalysis, ASteadyToneHoldsItsChannelsAgainstEachOther) {
@@ -237,12 +237,12 @@ TEST(LineupAnalysis, ASteadyToneHoldsItsChannelsAgainstEachOther) {
     AnalysisOptions options;
     options.nominalLevelDbfs = 20.0 * std::log10(0.25);
     const LineupReport report = Analyse(s, options);
-    EXPECT_EQ(report.sequence, SequenceId::SteadyTone);
+    EXPECT_EQ(report.sequence, SequenceId::kSteadyTone);
     EXPECT_FALSE(report.cycleStartSample);
     EXPECT_FALSE(report.cycleSeconds);
     EXPECT_NEAR(*report.channels[0].frequencyHz, 997.0, 0.01);
     EXPECT_NEAR(*report.channels[2].levelErrorDb, -3.01, 0.01);
-    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::Level});
+    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::kLevel});
     EXPECT_EQ(report.problems[0].channels, std::vector{2});
 }
 
@@ -252,8 +252,8 @@ TEST(LineupAnalysis, NoiseAndSilenceCarryNoSequence) {
     lineuptests::AddNoise(noise, 0.5);
     for (const auto& samples : {noise, Render(s)}) {
         const LineupReport report = Analyse(s, samples, Stereo());
-        EXPECT_EQ(report.sequence, SequenceId::Unknown);
-        EXPECT_EQ(Kinds(report), std::vector{ProblemKind::Sequence});
+        EXPECT_EQ(report.sequence, SequenceId::kUnknown);
+        EXPECT_EQ(Kinds(report), std::vector{ProblemKind::kSequence});
         for (const auto& channel : report.channels) EXPECT_FALSE(channel.carries);
     }
 }
@@ -265,17 +265,17 @@ TEST(LineupAnalysis, SamplesThatAreNotNumbersCountAsClipped) {
     samples[5001] = std::numeric_limits<float>::infinity();
     samples[9001] = 1.0f;
     const LineupReport report = Analyse(s, samples, Stereo());
-    EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
+    EXPECT_EQ(report.sequence, SequenceId::kEbuStereo1000);
     EXPECT_EQ(report.channels[1].clippedSamples, 3);
-    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::Clipped});
+    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::kClipped});
 }
 
 TEST(LineupAnalysis, AnExpectedSequenceThatIsNotThereFails) {
     AnalysisOptions options = Stereo();
-    options.expectedSequence = SequenceId::Glits;
+    options.expectedSequence = SequenceId::kGlits;
     const LineupReport report = Analyse(lineuptests::EbuStereo(1000.0, 7.0), options);
-    EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
-    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::Sequence});
+    EXPECT_EQ(report.sequence, SequenceId::kEbuStereo1000);
+    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::kSequence});
 }
 
 TEST(LineupAnalysis, FormatsOutOfRangeAreRefused) {
@@ -292,7 +292,7 @@ TEST(LineupAnalysis, FormatsOutOfRangeAreRefused) {
 TEST(LineupAnalysis, AnEmptyRecordingIsReportedNotRefused) {
     MemoryRecording recording(48000.0, 2, {});
     const LineupReport report = AnalyseLineup(recording, {});
-    EXPECT_EQ(report.sequence, SequenceId::Unknown);
+    EXPECT_EQ(report.sequence, SequenceId::kUnknown);
     EXPECT_EQ(report.frameCount, 0);
     EXPECT_FALSE(report.loudnessLufs);
 }
@@ -340,7 +340,7 @@ TEST(LineupAnalysis, TheSectionLiesBetweenSilenceAndProgramme) {
     Synthetic whole = s;
     whole.seconds = static_cast<double>(samples.size() / 2) / 48000.0;
     const LineupReport report = Analyse(whole, samples, Stereo());
-    EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
+    EXPECT_EQ(report.sequence, SequenceId::kEbuStereo1000);
     ASSERT_TRUE(report.section);
     EXPECT_NEAR(static_cast<double>(report.section->startSample), 72000.0, 1.0);
     EXPECT_NEAR(static_cast<double>(report.section->endSample), 72000.0 + 336000.0, 1.0);
@@ -354,9 +354,9 @@ TEST(LineupAnalysis, NoToneIsNoSection) {
     const Synthetic s{48000.0, 2, 0.0, 3.0, 0.0, {}};
     std::vector<float> dc(2 * 144000, 0.5f);
     const LineupReport report = Analyse(s, dc, Stereo());
-    EXPECT_EQ(report.sequence, SequenceId::Unknown);
+    EXPECT_EQ(report.sequence, SequenceId::kUnknown);
     EXPECT_FALSE(report.section);
-    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::Sequence});
+    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::kSequence});
 }
 
 struct Gap {
@@ -377,7 +377,7 @@ TEST(LineupAnalysis, ADropoutOfTenMillisecondsOrMoreIsFound) {
             EXPECT_TRUE(report.Passed()) << gap.seconds;
             continue;
         }
-        ASSERT_EQ(Kinds(report), std::vector{ProblemKind::Dropout}) << gap.seconds;
+        ASSERT_EQ(Kinds(report), std::vector{ProblemKind::kDropout}) << gap.seconds;
         EXPECT_EQ(report.problems[0].channels, std::vector{1});
         EXPECT_NEAR(*report.problems[0].atSeconds, 4.0, 0.003) << gap.seconds;
     }
@@ -394,8 +394,8 @@ TEST(LineupAnalysis, SoundWhereTheModelIsSilentIsADropout) {
     for (std::size_t i = 14 * 48000 + 38400; i < 14 * 48000 + 40800; ++i)
         samples[2 * i] = filled[2 * i];
     const LineupReport report = Analyse(s, samples, Stereo());
-    EXPECT_EQ(report.sequence, SequenceId::EbuStereo1000);
-    ASSERT_EQ(Kinds(report), std::vector{ProblemKind::Dropout});
+    EXPECT_EQ(report.sequence, SequenceId::kEbuStereo1000);
+    ASSERT_EQ(Kinds(report), std::vector{ProblemKind::kDropout});
     EXPECT_EQ(report.problems[0].channels, std::vector{0});
     EXPECT_NEAR(*report.problems[0].atSeconds, 14.8, 0.005);
 }

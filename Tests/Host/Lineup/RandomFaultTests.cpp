@@ -71,18 +71,18 @@ Trial Draw(std::mt19937& random) {
             const int a = take(), b = take();
             for (std::size_t i = 0; i < frames; ++i)
                 std::swap(x[i * kChannels + a], x[i * kChannels + b]);
-            trial.expected.insert({ProblemKind::Routing, {a}});
-            trial.expected.insert({ProblemKind::Routing, {b}});
+            trial.expected.insert({ProblemKind::kRouting, {a}});
+            trial.expected.insert({ProblemKind::kRouting, {b}});
             trial.what += " swap " + std::to_string(a) + "," + std::to_string(b);
         } else if (fault == Fault::Invert && !free.empty()) {
             const int c = take();
             for (std::size_t i = 0; i < frames; ++i) x[i * kChannels + c] = -x[i * kChannels + c];
-            trial.expected.insert({ProblemKind::Inverted, {c}});
+            trial.expected.insert({ProblemKind::kInverted, {c}});
             trial.what += " invert " + std::to_string(c);
         } else if (fault == Fault::Gain && !free.empty()) {
             const int c = take();
             for (std::size_t i = 0; i < frames; ++i) x[i * kChannels + c] *= 0.5f;  // -6.02 dB
-            trial.expected.insert({ProblemKind::Level, {c}});
+            trial.expected.insert({ProblemKind::kLevel, {c}});
             trial.what += " gain " + std::to_string(c);
         } else if (fault == Fault::Delay && !free.empty()) {
             const int c = take();
@@ -90,14 +90,14 @@ Trial Draw(std::mt19937& random) {
             for (std::size_t i = frames - 1; i >= delay; --i)
                 x[i * kChannels + c] = x[(i - delay) * kChannels + c];
             for (std::size_t i = 0; i < delay; ++i) x[i * kChannels + c] = 0.0f;
-            trial.expected.insert({ProblemKind::Delay, {c}});
+            trial.expected.insert({ProblemKind::kDelay, {c}});
             trial.what += " delay " + std::to_string(c) + " by " + std::to_string(delay);
         } else if (fault == Fault::Mute && !free.empty()) {
             // Half a second of the 2 kHz part of the second cycle.
             const int c = take();
             const auto from = static_cast<std::size_t>((13.4 + 11.0) * kRate);
             for (std::size_t i = from; i < from + 24000; ++i) x[i * kChannels + c] = 0.0f;
-            trial.expected.insert({ProblemKind::Dropout, {c}});
+            trial.expected.insert({ProblemKind::kDropout, {c}});
             trial.what += " mute " + std::to_string(c);
         } else if (fault == Fault::Programme) {
             // Ten seconds of noise after the line-up: outside its section, no fault.
@@ -127,7 +127,7 @@ TEST(RandomFaults, TheReportNamesExactlyTheFaultsMade) {
             seen.insert({problem.kind, problem.channels});
             details += "\n  " + problem.detail;
         }
-        EXPECT_EQ(report.sequence, barsandtone::lineup::SequenceId::Blits) << trial.what;
+        EXPECT_EQ(report.sequence, barsandtone::lineup::SequenceId::kBlits) << trial.what;
         EXPECT_EQ(seen, trial.expected) << "faults:" << trial.what << details;
         ASSERT_TRUE(report.section) << trial.what;
         EXPECT_NEAR(static_cast<double>(report.section->endSample), 28.0 * kRate, 1.0)
@@ -153,10 +153,10 @@ TEST(BlurredSilences, AChannelDominatedByAMissingChannelsToneCarriesIt) {
     options.expectedNames = {"L", "R", "C", "LFE", "Ls", "Rs"};
     const barsandtone::lineup::LineupReport report =
         barsandtone::lineup::AnalyseLineup(recording, options);
-    EXPECT_EQ(report.sequence, barsandtone::lineup::SequenceId::Blits);
+    EXPECT_EQ(report.sequence, barsandtone::lineup::SequenceId::kBlits);
     EXPECT_EQ(report.channels[3].carries, "LFE");
     for (const auto& problem : report.problems)
-        EXPECT_NE(problem.kind, ProblemKind::Missing) << problem.detail;
+        EXPECT_NE(problem.kind, ProblemKind::kMissing) << problem.detail;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <framework/mlt.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdarg>
@@ -36,11 +37,20 @@ constexpr Rate kRate2997{"29.97", 30000, 1001};
 class MltProducer : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        // melt and the C API read the build's module folder: Debian's modules and the plug-in.
+        // melt reads the build's module folder: Debian's modules and the plug-in.
         setenv("MLT_REPOSITORY", MLT_MODULE_FOLDER, 1);
-        sRepository = mlt_factory_init(MLT_MODULE_FOLDER);
+        // The C API needs the plug-in alone, in a folder of its own.
+        sPluginAlone =
+            fs::path(testing::TempDir()) / ("barsandtone-mlt-" + std::to_string(getpid()));
+        fs::create_directories(sPluginAlone);
+        const fs::path plugin = fs::path(MLT_MODULE_FOLDER) / "libmltbarsandtone.so";
+        fs::create_symlink(plugin, sPluginAlone / plugin.filename());
+        sRepository = mlt_factory_init(sPluginAlone.c_str());
     }
-    static void TearDownTestSuite() { mlt_factory_close(); }
+    static void TearDownTestSuite() {
+        mlt_factory_close();
+        fs::remove_all(sPluginAlone);
+    }
 
     void SetUp() override {
         ASSERT_NE(sRepository, nullptr);
@@ -64,6 +74,7 @@ class MltProducer : public testing::Test {
         return frameworktests::RunFrameworkTool("melt", arguments, mRoot);
     }
 
+    static inline fs::path sPluginAlone;
     static inline mlt_repository sRepository = nullptr;
     fs::path mRoot = hosttests::ScratchFolder();
 };

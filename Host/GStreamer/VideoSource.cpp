@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "GStreamer/ClipProperties.h"
@@ -87,6 +88,16 @@ gboolean SetCaps(GstBaseSrc* source, GstCaps* caps) {
     const leader::RasterColour colour = leader::ColourOfRaster(info.width, info.height);
     if (info.width % 2 != 0 || info.fps_n <= 0 || info.fps_d <= 0) {
         PostError(GST_ELEMENT(source), "the pictures need an even width and a frame rate");
+        return FALSE;
+    }
+    const GstVideoColorMatrix matrix = colour.matrix == media::YCbCrMatrix::kBt709
+                                           ? GST_VIDEO_COLOR_MATRIX_BT709
+                                           : GST_VIDEO_COLOR_MATRIX_BT601;
+    if (info.colorimetry.matrix != matrix) {
+        const std::string what = "the pictures of this raster are coded in " +
+                                 std::string(ColorimetryOf(colour)) +
+                                 ", not in the colorimetry asked for";
+        PostError(GST_ELEMENT(source), what.c_str());
         return FALSE;
     }
     GST_OBJECT_LOCK(source);

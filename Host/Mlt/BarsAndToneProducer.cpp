@@ -183,7 +183,8 @@ int GetImage(mlt_frame frame, uint8_t** buffer, mlt_image_format* format, int* w
         *format = mlt_image_yuv422;
     }
     return ClipOf(producer).WithSession(producer, 0, [&](clip::ClipSession& session) {
-        const leader::RasterColour colour = leader::ColourOfRaster(*width, *height);
+        // The project's raster decides the bars, whatever size a preview asks for.
+        const leader::RasterColour colour = leader::ColourOfRaster(profile->width, profile->height);
         const FramePixels pixels = session.Source().Frame(*width, *height, colour.pixelFormat);
         const int size = mlt_image_format_size(*format, *width, *height, nullptr);
         auto* image = static_cast<uint8_t*>(mlt_pool_alloc(size));

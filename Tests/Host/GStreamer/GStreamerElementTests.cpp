@@ -549,4 +549,13 @@ TEST_F(GStreamerElements, AModuleThatCannotBeLoadedOrARefusedChoiceFailsThePipel
     }
 }
 
+TEST_F(GStreamerElements, CapsAskingAnotherColorimetryThanTheRastersAreRefused) {
+    const Outcome outcome =
+        Launch({"barsandtonevideosrc", "num-buffers=1", "!",
+                "video/x-raw,width=1280,height=720,colorimetry=bt601", "!", "fakesink"});
+    EXPECT_NE(outcome.exitCode, 0);
+    EXPECT_NE((outcome.out + outcome.err).find("bt709"), std::string::npos)
+        << outcome.out << outcome.err;
+}
+
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "GStreamer/ClipProperties.h"
 #include "Leader/LeaderPlan.h"
-#include "Media/FrameToPicture422.h"
+#include "Media/RepeatedFrames.h"
 
 namespace barsandtone::gstreamer {
 namespace {
@@ -28,6 +28,7 @@ struct State {
     std::unique_ptr<clip::ClipSession> session;
     GstVideoInfo info{};
     leader::RasterColour colour{};
+    media::RepeatedFrames pictures;
     int64_t lengthFrames = 0;
     int64_t nextFrame = 0;
     int64_t endFrame = 0;
@@ -205,7 +206,7 @@ GstFlowReturn Create(GstPushSrc* source, GstBuffer** buffer) {
     try {
         const FramePixels pixels = state.session->Source().Frame(
             state.info.width, state.info.height, state.colour.pixelFormat);
-        const media::Picture422 picture = media::Picture422FromFrame(pixels, state.colour.matrix);
+        const media::Picture422& picture = state.pictures.PictureOf(pixels, state.colour.matrix);
         GstVideoFrame frame;
         gst_video_frame_map(&frame, &state.info, out, GST_MAP_WRITE);
         WritePicture(picture, frame);

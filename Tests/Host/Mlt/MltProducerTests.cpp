@@ -378,23 +378,26 @@ TEST_F(MltProducer, ImagesComeInTheFormatAskedOrTheNearestFourTwoTwo) {
 }
 
 // A preview of another size keeps the project's bars: an HD profile asked
-// for 720x576 gets the HD bars at that size, not the SD ones.
+// for 720x576 gets the HD bars at that size, not the SD ones; and the sizes
+// asked in turn each get their own picture.
 TEST_F(MltProducer, APreviewOfAnotherSizeKeepsTheBarsOfTheProjectsRaster) {
     const Producer producer(kRate25, {});
     ASSERT_NE(producer.Get(), nullptr);
-    mlt_frame frame = producer.FrameAt(0);
-    mlt_image_format format = mlt_image_yuv422p16;
-    int width = 720;
-    int height = 576;
-    uint8_t* image = nullptr;
-    ASSERT_EQ(mlt_frame_get_image(frame, &image, &format, &width, &height, 0), 0);
-    ASSERT_EQ(format, mlt_image_yuv422p16);
-    const auto* words = reinterpret_cast<const uint16_t*>(image);
-    std::vector<uint16_t> codes(words, words + 720 * 576 * 2);
-    mlt_frame_close(frame);
-    for (uint16_t& code : codes) code = static_cast<uint16_t>(code >> 6);
-    EXPECT_EQ(codes, frameworktests::ModulePicture(720, 576, PixelFormatYCbCr32f,
-                                                   barsandtone::media::YCbCrMatrix::kBt709));
+    for (const auto& [width, height] : {std::pair{64, 36}, {720, 576}, {64, 36}, {720, 576}}) {
+        SCOPED_TRACE(width);
+        mlt_frame frame = producer.FrameAt(0);
+        mlt_image_format format = mlt_image_yuv422p16;
+        int asked[2] = {width, height};
+        uint8_t* image = nullptr;
+        ASSERT_EQ(mlt_frame_get_image(frame, &image, &format, &asked[0], &asked[1], 0), 0);
+        ASSERT_EQ(format, mlt_image_yuv422p16);
+        const auto* words = reinterpret_cast<const uint16_t*>(image);
+        std::vector<uint16_t> codes(words, words + width * height * 2);
+        mlt_frame_close(frame);
+        for (uint16_t& code : codes) code = static_cast<uint16_t>(code >> 6);
+        EXPECT_EQ(codes, frameworktests::ModulePicture(width, height, PixelFormatYCbCr32f,
+                                                       barsandtone::media::YCbCrMatrix::kBt709));
+    }
 }
 
 struct AudioFormatCase {

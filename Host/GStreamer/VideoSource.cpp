@@ -4,6 +4,7 @@
 #include <gst/video/video.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -33,6 +34,8 @@ struct State {
     int64_t nextFrame = 0;
     int64_t endFrame = 0;
     bool discont = true;
+    // The stream's length, for duration queries from any thread.
+    std::atomic<GstClockTime> duration{GST_CLOCK_TIME_NONE};
     std::optional<std::pair<GstClockTime, GstClockTime>> pendingSeek{{0, GST_CLOCK_TIME_NONE}};
 };
 
@@ -59,6 +62,12 @@ State& StateOf(gpointer object) {
 const char* ColorimetryOf(const leader::RasterColour& colour) {
     return colour.matrix == media::YCbCrMatrix::kBt709 ? GST_VIDEO_COLORIMETRY_BT709
                                                        : GST_VIDEO_COLORIMETRY_BT601;
+}
+
+GstClockTime TimeOfFrame(int64_t frame, const GstVideoInfo& info) {
+    return gst_util_uint64_scale(static_cast<guint64>(frame),
+                                 static_cast<guint64>(info.fps_d) * GST_SECOND,
+                                 static_cast<guint64>(info.fps_n));
 }
 
 GstCaps* Fixate(GstBaseSrc* source, GstCaps* caps) {
@@ -115,13 +124,8 @@ gboolean SetCaps(GstBaseSrc* source, GstCaps* caps) {
     state.lengthFrames =
         LengthInUnits(properties, state.session->TheClip(), info.fps_n, info.fps_d);
     state.endFrame = state.lengthFrames;
+    state.duration = TimeOfFrame(state.lengthFrames, info);
     return TRUE;
-}
-
-GstClockTime TimeOfFrame(int64_t frame, const GstVideoInfo& info) {
-    return gst_util_uint64_scale(static_cast<guint64>(frame),
-                                 static_cast<guint64>(info.fps_d) * GST_SECOND,
-                                 static_cast<guint64>(info.fps_n));
 }
 
 int64_t FrameAt(GstClockTime time, const GstVideoInfo& info) {
@@ -228,6 +232,19 @@ GstFlowReturn Create(GstPushSrc* source, GstBuffer** buffer) {
     return GST_FLOW_OK;
 }
 
+gboolean Query(GstBaseSrc* source, GstQuery* query) {
+    if (GST_QUERY_TYPE(query) == GST_QUERY_DURATION) {
+        GstFormat format = GST_FORMAT_UNDEFINED;
+        gst_query_parse_duration(query, &format, nullptr);
+        const GstClockTime duration = StateOf(source).duration;
+        if (format == GST_FORMAT_TIME && GST_CLOCK_TIME_IS_VALID(duration)) {
+            gst_query_set_duration(query, GST_FORMAT_TIME, static_cast<gint64>(duration));
+            return TRUE;
+        }
+    }
+    return GST_BASE_SRC_CLASS(barsandtone_video_src_parent_class)->query(source, query);
+}
+
 gboolean IsSeekable(GstBaseSrc* /*source*/) {
     return TRUE;
 }
@@ -250,6 +267,7 @@ void GetTimes(GstBaseSrc* source, GstBuffer* buffer, GstClockTime* start, GstClo
 gboolean Stop(GstBaseSrc* source) {
     State& state = StateOf(source);
     state.session.reset();
+    state.duration = GST_CLOCK_TIME_NONE;
     state.pendingSeek.emplace(0, GST_CLOCK_TIME_NONE);
     return TRUE;
 }
@@ -308,6 +326,7 @@ static void barsandtone_video_src_class_init(BarsAndToneVideoSrcClass* klass) {
     baseClass->fixate = Fixate;
     baseClass->set_caps = SetCaps;
     baseClass->is_seekable = IsSeekable;
+    baseClass->query = Query;
     baseClass->do_seek = DoSeek;
     baseClass->get_times = GetTimes;
     baseClass->stop = Stop;

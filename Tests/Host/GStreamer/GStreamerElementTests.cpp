@@ -296,6 +296,10 @@ class Pipeline {
         gst_element_set_state(mPipeline, GST_STATE_PLAYING);
     }
 
+    bool QueryDuration(gint64& duration) {
+        return gst_element_query_duration(mPipeline, GST_FORMAT_TIME, &duration) != FALSE;
+    }
+
     // The next buffer that reaches the sink; null at the end of the stream.
     GstSample* Pull() { return gst_app_sink_try_pull_sample(GST_APP_SINK(mSink), 10 * GST_SECOND); }
 
@@ -424,6 +428,31 @@ TEST_F(GStreamerElements, VideoTimestampsComeFromTheFrameCounterAndSeeksLandOnAF
             EXPECT_EQ(buffers[i].duration,
                       TimeOf(frame + 1, c.num, c.den) - TimeOf(frame, c.num, c.den));
         }
+    }
+}
+
+TEST_F(GStreamerElements, DurationQueriesAnswerTheLength) {
+    struct DurationCase {
+        const char* pipeline;
+        gint64 duration;
+    };
+    const DurationCase kCases[] = {
+        {"barsandtoneaudiosrc length=12 ! appsink name=sink", 12 * static_cast<gint64>(GST_SECOND)},
+        // 44.1 kHz, the clip's own five seconds.
+        {"barsandtoneaudiosrc ! audio/x-raw,rate=44100 ! appsink name=sink",
+         5 * static_cast<gint64>(GST_SECOND)},
+        // 59 whole frames of 29.97 in 2 s: 59 × 1001 / 30000 s.
+        {"barsandtonevideosrc length=2 ! video/x-raw,width=64,height=36,framerate=30000/1001 ! "
+         "appsink name=sink",
+         1968633333},
+    };
+    for (const DurationCase& c : kCases) {
+        SCOPED_TRACE(c.pipeline);
+        Pipeline pipeline(c.pipeline);
+        pipeline.PlayFrom(0);
+        gint64 duration = -1;
+        EXPECT_TRUE(pipeline.QueryDuration(duration));
+        EXPECT_EQ(duration, c.duration);
     }
 }
 

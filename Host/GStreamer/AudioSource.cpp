@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -59,6 +60,8 @@ struct State {
     int64_t nextSample = 0;
     int64_t endSample = 0;
     bool discont = true;
+    // The stream's length, for duration queries from any thread.
+    std::atomic<GstClockTime> duration{GST_CLOCK_TIME_NONE};
     // The segment of the last seek, until the rate is known or applied.
     std::optional<std::pair<GstClockTime, GstClockTime>> pendingSeek{{0, GST_CLOCK_TIME_NONE}};
     std::vector<float> floats;
@@ -132,6 +135,8 @@ gboolean SetCaps(GstBaseSrc* source, GstCaps* caps) {
     state.moduleChannelAt = LayoutForCount(info.channels).moduleChannelAt;
     state.lengthSamples = LengthInUnits(properties, state.session->TheClip(), info.rate, 1);
     state.endSample = state.lengthSamples;
+    state.duration =
+        gst_util_uint64_scale_int(static_cast<guint64>(state.lengthSamples), GST_SECOND, info.rate);
     return TRUE;
 }
 
@@ -214,6 +219,19 @@ GstFlowReturn Create(GstPushSrc* source, GstBuffer** buffer) {
     return GST_FLOW_OK;
 }
 
+gboolean Query(GstBaseSrc* source, GstQuery* query) {
+    if (GST_QUERY_TYPE(query) == GST_QUERY_DURATION) {
+        GstFormat format = GST_FORMAT_UNDEFINED;
+        gst_query_parse_duration(query, &format, nullptr);
+        const GstClockTime duration = StateOf(source).duration;
+        if (format == GST_FORMAT_TIME && GST_CLOCK_TIME_IS_VALID(duration)) {
+            gst_query_set_duration(query, GST_FORMAT_TIME, static_cast<gint64>(duration));
+            return TRUE;
+        }
+    }
+    return GST_BASE_SRC_CLASS(barsandtone_audio_src_parent_class)->query(source, query);
+}
+
 gboolean IsSeekable(GstBaseSrc* /*source*/) {
     return TRUE;
 }
@@ -237,6 +255,7 @@ void GetTimes(GstBaseSrc* source, GstBuffer* buffer, GstClockTime* start, GstClo
 gboolean Stop(GstBaseSrc* source) {
     State& state = StateOf(source);
     state.session.reset();
+    state.duration = GST_CLOCK_TIME_NONE;
     state.pendingSeek.emplace(0, GST_CLOCK_TIME_NONE);
     return TRUE;
 }
@@ -307,6 +326,7 @@ static void barsandtone_audio_src_class_init(BarsAndToneAudioSrcClass* klass) {
     baseClass->fixate = Fixate;
     baseClass->set_caps = SetCaps;
     baseClass->is_seekable = IsSeekable;
+    baseClass->query = Query;
     baseClass->do_seek = DoSeek;
     baseClass->get_times = GetTimes;
     baseClass->stop = Stop;

@@ -4,14 +4,16 @@
 #include <gst/video/video.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "GStreamer/ClipProperties.h"
 #include "Leader/LeaderPlan.h"
-#include "Media/FrameToPicture422.h"
+#include "Media/RepeatedFrames.h"
 
 namespace barsandtone::gstreamer {
 namespace {
@@ -27,10 +29,13 @@ struct State {
     std::unique_ptr<clip::ClipSession> session;
     GstVideoInfo info{};
     leader::RasterColour colour{};
+    media::RepeatedFrames pictures;
     int64_t lengthFrames = 0;
     int64_t nextFrame = 0;
     int64_t endFrame = 0;
     bool discont = true;
+    // The stream's length, for duration queries from any thread.
+    std::atomic<GstClockTime> duration{GST_CLOCK_TIME_NONE};
     std::optional<std::pair<GstClockTime, GstClockTime>> pendingSeek{{0, GST_CLOCK_TIME_NONE}};
 };
 
@@ -57,6 +62,12 @@ State& StateOf(gpointer object) {
 const char* ColorimetryOf(const leader::RasterColour& colour) {
     return colour.matrix == media::YCbCrMatrix::kBt709 ? GST_VIDEO_COLORIMETRY_BT709
                                                        : GST_VIDEO_COLORIMETRY_BT601;
+}
+
+GstClockTime TimeOfFrame(int64_t frame, const GstVideoInfo& info) {
+    return gst_util_uint64_scale(static_cast<guint64>(frame),
+                                 static_cast<guint64>(info.fps_d) * GST_SECOND,
+                                 static_cast<guint64>(info.fps_n));
 }
 
 GstCaps* Fixate(GstBaseSrc* source, GstCaps* caps) {
@@ -89,6 +100,16 @@ gboolean SetCaps(GstBaseSrc* source, GstCaps* caps) {
         PostError(GST_ELEMENT(source), "the pictures need an even width and a frame rate");
         return FALSE;
     }
+    const GstVideoColorMatrix matrix = colour.matrix == media::YCbCrMatrix::kBt709
+                                           ? GST_VIDEO_COLOR_MATRIX_BT709
+                                           : GST_VIDEO_COLOR_MATRIX_BT601;
+    if (info.colorimetry.matrix != matrix) {
+        const std::string what = "the pictures of this raster are coded in " +
+                                 std::string(ColorimetryOf(colour)) +
+                                 ", not in the colorimetry asked for";
+        PostError(GST_ELEMENT(source), what.c_str());
+        return FALSE;
+    }
     GST_OBJECT_LOCK(source);
     const gstreamer::ClipProperties properties = state.properties;
     GST_OBJECT_UNLOCK(source);
@@ -103,13 +124,8 @@ gboolean SetCaps(GstBaseSrc* source, GstCaps* caps) {
     state.lengthFrames =
         LengthInUnits(properties, state.session->TheClip(), info.fps_n, info.fps_d);
     state.endFrame = state.lengthFrames;
+    state.duration = TimeOfFrame(state.lengthFrames, info);
     return TRUE;
-}
-
-GstClockTime TimeOfFrame(int64_t frame, const GstVideoInfo& info) {
-    return gst_util_uint64_scale(static_cast<guint64>(frame),
-                                 static_cast<guint64>(info.fps_d) * GST_SECOND,
-                                 static_cast<guint64>(info.fps_n));
 }
 
 int64_t FrameAt(GstClockTime time, const GstVideoInfo& info) {
@@ -194,7 +210,7 @@ GstFlowReturn Create(GstPushSrc* source, GstBuffer** buffer) {
     try {
         const FramePixels pixels = state.session->Source().Frame(
             state.info.width, state.info.height, state.colour.pixelFormat);
-        const media::Picture422 picture = media::Picture422FromFrame(pixels, state.colour.matrix);
+        const media::Picture422& picture = state.pictures.PictureOf(pixels, state.colour.matrix);
         GstVideoFrame frame;
         gst_video_frame_map(&frame, &state.info, out, GST_MAP_WRITE);
         WritePicture(picture, frame);
@@ -214,6 +230,19 @@ GstFlowReturn Create(GstPushSrc* source, GstBuffer** buffer) {
     state.nextFrame = n + 1;
     *buffer = out;
     return GST_FLOW_OK;
+}
+
+gboolean Query(GstBaseSrc* source, GstQuery* query) {
+    if (GST_QUERY_TYPE(query) == GST_QUERY_DURATION) {
+        GstFormat format = GST_FORMAT_UNDEFINED;
+        gst_query_parse_duration(query, &format, nullptr);
+        const GstClockTime duration = StateOf(source).duration;
+        if (format == GST_FORMAT_TIME && GST_CLOCK_TIME_IS_VALID(duration)) {
+            gst_query_set_duration(query, GST_FORMAT_TIME, static_cast<gint64>(duration));
+            return TRUE;
+        }
+    }
+    return GST_BASE_SRC_CLASS(barsandtone_video_src_parent_class)->query(source, query);
 }
 
 gboolean IsSeekable(GstBaseSrc* /*source*/) {
@@ -238,6 +267,7 @@ void GetTimes(GstBaseSrc* source, GstBuffer* buffer, GstClockTime* start, GstClo
 gboolean Stop(GstBaseSrc* source) {
     State& state = StateOf(source);
     state.session.reset();
+    state.duration = GST_CLOCK_TIME_NONE;
     state.pendingSeek.emplace(0, GST_CLOCK_TIME_NONE);
     return TRUE;
 }
@@ -296,6 +326,7 @@ static void barsandtone_video_src_class_init(BarsAndToneVideoSrcClass* klass) {
     baseClass->fixate = Fixate;
     baseClass->set_caps = SetCaps;
     baseClass->is_seekable = IsSeekable;
+    baseClass->query = Query;
     baseClass->do_seek = DoSeek;
     baseClass->get_times = GetTimes;
     baseClass->stop = Stop;

@@ -1,13 +1,11 @@
-#include <cstring>
-#include <optional>
 #include <vector>
 
 #include "Base/ChannelLayout.h"
 #include "Leader/DeliverySections.h"
 #include "Leader/LeaderPlan.h"
 #include "Leader/Section.h"
-#include "Media/FrameToPicture422.h"
 #include "Media/PcmSamples.h"
+#include "Media/RepeatedFrames.h"
 
 namespace barsandtone::leader {
 namespace {
@@ -25,14 +23,9 @@ class BarsAndTone final : public ISection {
           mModuleChannelAt(LayoutForCount(inputs.plan.streams.channelCount).moduleChannelAt) {}
 
     const media::Picture422& NextPicture(bool& repeats) override {
-        const FramePixels pixels =
-            mSource.Frame(mPlan.streams.width, mPlan.streams.height, mPlan.pixelFormat);
-        repeats = mPicture && SameAsLast(pixels);
-        if (!repeats) {
-            mPicture = media::Picture422FromFrame(pixels, mPlan.matrix);
-            KeepLast(pixels);
-        }
-        return *mPicture;
+        return mPictures.PictureOf(
+            mSource.Frame(mPlan.streams.width, mPlan.streams.height, mPlan.pixelFormat),
+            mPlan.matrix, &repeats);
     }
 
     std::span<const int32_t> Sound(int64_t start, uint32_t count) override {
@@ -42,34 +35,10 @@ class BarsAndTone final : public ISection {
     }
 
   private:
-    static const std::byte* MemoryLine(const FramePixels& pixels, int32_t line) {
-        return pixels.memory + line * pixels.rowBytes;
-    }
-
-    bool SameAsLast(const FramePixels& pixels) const {
-        const std::size_t lineBytes = pixels.lineBytes;
-        for (int32_t line = 0; line < pixels.height; ++line) {
-            if (std::memcmp(MemoryLine(pixels, line), mLast.data() + line * lineBytes, lineBytes) !=
-                0) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    void KeepLast(const FramePixels& pixels) {
-        const std::size_t lineBytes = pixels.lineBytes;
-        mLast.resize(lineBytes * static_cast<std::size_t>(pixels.height));
-        for (int32_t line = 0; line < pixels.height; ++line) {
-            std::memcpy(mLast.data() + line * lineBytes, MemoryLine(pixels, line), lineBytes);
-        }
-    }
-
     const LeaderPlan& mPlan;
     clip::ClipSource& mSource;
     std::vector<int> mModuleChannelAt;
-    std::vector<std::byte> mLast;  // the pixels of the last frame, line after line
-    std::optional<media::Picture422> mPicture;
+    media::RepeatedFrames mPictures;
     std::vector<int32_t> mCodes;
 };
 

@@ -21,9 +21,9 @@
 #include "Clip/IdentificationFormats.h"
 #include "Clip/ModuleFile.h"
 #include "Leader/LeaderPlan.h"
-#include "Media/FrameToPicture422.h"
 #include "Media/FrameToRgb.h"
 #include "Media/PcmSamples.h"
+#include "Media/RepeatedFrames.h"
 
 namespace barsandtone::mlt {
 namespace {
@@ -119,6 +119,9 @@ class ProducerClip {
         }
     }
 
+    // The pictures of the clip's frames. [the producer's lock held, in work]
+    media::RepeatedFrames& Pictures() { return mPictures; }
+
   private:
     int Rate() const {
         return mKey ? static_cast<int>(mKey->request.sampleRate) : kFirstSampleRate;
@@ -129,6 +132,7 @@ class ProducerClip {
     std::unique_ptr<clip::ClipSession> mSession;
     std::optional<ClipKey> mFailedKey;
     std::string mLastError;
+    media::RepeatedFrames mPictures;
 };
 
 ProducerClip& ClipOf(mlt_producer producer) {
@@ -182,8 +186,10 @@ int GetImage(mlt_frame frame, uint8_t** buffer, mlt_image_format* format, int* w
     if (*format != mlt_image_rgb && *format != mlt_image_rgba && *format != mlt_image_yuv422p16) {
         *format = mlt_image_yuv422;
     }
-    return ClipOf(producer).WithSession(producer, 0, [&](clip::ClipSession& session) {
-        const leader::RasterColour colour = leader::ColourOfRaster(*width, *height);
+    ProducerClip& producerClip = ClipOf(producer);
+    return producerClip.WithSession(producer, 0, [&](clip::ClipSession& session) {
+        // The project's raster decides the bars, whatever size a preview asks for.
+        const leader::RasterColour colour = leader::ColourOfRaster(profile->width, profile->height);
         const FramePixels pixels = session.Source().Frame(*width, *height, colour.pixelFormat);
         const int size = mlt_image_format_size(*format, *width, *height, nullptr);
         auto* image = static_cast<uint8_t*>(mlt_pool_alloc(size));
@@ -191,7 +197,7 @@ int GetImage(mlt_frame frame, uint8_t** buffer, mlt_image_format* format, int* w
         if (*format == mlt_image_rgb || *format == mlt_image_rgba) {
             WriteRgb(media::RgbFromFrame(pixels), *format, image);
         } else {
-            Write422(media::Picture422FromFrame(pixels, colour.matrix), *format, image);
+            Write422(producerClip.Pictures().PictureOf(pixels, colour.matrix), *format, image);
         }
         *buffer = image;
         mlt_properties_set_int(MLT_FRAME_PROPERTIES(frame), "colorspace",

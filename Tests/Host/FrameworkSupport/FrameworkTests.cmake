@@ -18,7 +18,9 @@ function(framework_plugin_test target)
   list(JOIN preload ":" preload)
   target_compile_definitions(${target} PRIVATE FRAMEWORK_TOOL_PRELOAD="${preload}")
   if(BARSANDTONE_SANITIZE)
+    # Whole allocation stacks, so that the suppressions name the frameworks'
+    # functions rather than whole libraries.
     set_tests_properties(${target} PROPERTIES ENVIRONMENT
-      "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/FrameworkLeaks.txt:print_suppressions=0")
+      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_FUNCTION_LIST_DIR}/FrameworkLeaks.txt:print_suppressions=0")
   endif()
 endfunction()

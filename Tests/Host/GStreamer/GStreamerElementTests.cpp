@@ -300,6 +300,10 @@ class Pipeline {
         gst_element_set_state(mPipeline, GST_STATE_PLAYING);
     }
 
+    bool QueryDuration(gint64& duration) {
+        return gst_element_query_duration(mPipeline, GST_FORMAT_TIME, &duration) != FALSE;
+    }
+
     // The next buffer that reaches the sink; null at the end of the stream.
     GstSample* Pull() { return gst_app_sink_try_pull_sample(GST_APP_SINK(mSink), 10 * GST_SECOND); }
 
@@ -431,6 +435,31 @@ TEST_F(GStreamerElements, VideoTimestampsComeFromTheFrameCounterAndSeeksLandOnAF
     }
 }
 
+TEST_F(GStreamerElements, DurationQueriesAnswerTheLength) {
+    struct DurationCase {
+        const char* pipeline;
+        gint64 duration;
+    };
+    const DurationCase kCases[] = {
+        {"barsandtoneaudiosrc length=12 ! appsink name=sink", 12 * static_cast<gint64>(GST_SECOND)},
+        // 44.1 kHz, the clip's own five seconds.
+        {"barsandtoneaudiosrc ! audio/x-raw,rate=44100 ! appsink name=sink",
+         5 * static_cast<gint64>(GST_SECOND)},
+        // 59 whole frames of 29.97 in 2 s: 59 × 1001 / 30000 s.
+        {"barsandtonevideosrc length=2 ! video/x-raw,width=64,height=36,framerate=30000/1001 ! "
+         "appsink name=sink",
+         1968633333},
+    };
+    for (const DurationCase& c : kCases) {
+        SCOPED_TRACE(c.pipeline);
+        Pipeline pipeline(c.pipeline);
+        pipeline.PlayFrom(0);
+        gint64 duration = -1;
+        EXPECT_TRUE(pipeline.QueryDuration(duration));
+        EXPECT_EQ(duration, c.duration);
+    }
+}
+
 TEST_F(GStreamerElements, StreamsEndAtTheLengthAndNumBuffersStopsEarlier) {
     {
         Pipeline pipeline(
@@ -551,6 +580,15 @@ TEST_F(GStreamerElements, AModuleThatCannotBeLoadedOrARefusedChoiceFailsThePipel
         EXPECT_NE((outcome.out + outcome.err).find(c.message), std::string::npos)
             << outcome.out << outcome.err;
     }
+}
+
+TEST_F(GStreamerElements, CapsAskingAnotherColorimetryThanTheRastersAreRefused) {
+    const Outcome outcome =
+        Launch({"barsandtonevideosrc", "num-buffers=1", "!",
+                "video/x-raw,width=1280,height=720,colorimetry=bt601", "!", "fakesink"});
+    EXPECT_NE(outcome.exitCode, 0);
+    EXPECT_NE((outcome.out + outcome.err).find("bt709"), std::string::npos)
+        << outcome.out << outcome.err;
 }
 
 }  // namespace

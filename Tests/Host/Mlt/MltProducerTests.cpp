@@ -4,6 +4,7 @@
 
 #include <framework/mlt.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdarg>
@@ -36,11 +37,20 @@ constexpr Rate kRate2997{"29.97", 30000, 1001};
 class MltProducer : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        // melt and the C API read the build's module folder: Debian's modules and the plug-in.
+        // melt reads the build's module folder: Debian's modules and the plug-in.
         setenv("MLT_REPOSITORY", MLT_MODULE_FOLDER, 1);
-        sRepository = mlt_factory_init(MLT_MODULE_FOLDER);
+        // The C API needs the plug-in alone, in a folder of its own.
+        sPluginAlone =
+            fs::path(testing::TempDir()) / ("barsandtone-mlt-" + std::to_string(getpid()));
+        fs::create_directories(sPluginAlone);
+        const fs::path plugin = fs::path(MLT_MODULE_FOLDER) / "libmltbarsandtone.so";
+        fs::create_symlink(plugin, sPluginAlone / plugin.filename());
+        sRepository = mlt_factory_init(sPluginAlone.c_str());
     }
-    static void TearDownTestSuite() { mlt_factory_close(); }
+    static void TearDownTestSuite() {
+        mlt_factory_close();
+        fs::remove_all(sPluginAlone);
+    }
 
     void SetUp() override {
         ASSERT_NE(sRepository, nullptr);
@@ -64,6 +74,7 @@ class MltProducer : public testing::Test {
         return frameworktests::RunFrameworkTool("melt", arguments, mRoot);
     }
 
+    static inline fs::path sPluginAlone;
     static inline mlt_repository sRepository = nullptr;
     fs::path mRoot = hosttests::ScratchFolder();
 };
@@ -363,6 +374,29 @@ TEST_F(MltProducer, ImagesComeInTheFormatAskedOrTheNearestFourTwoTwo) {
                 ASSERT_EQ(bytes[4 * i + 3], 255);
             }
         }
+    }
+}
+
+// A preview of another size keeps the project's bars: an HD profile asked
+// for 720x576 gets the HD bars at that size, not the SD ones; and the sizes
+// asked in turn each get their own picture.
+TEST_F(MltProducer, APreviewOfAnotherSizeKeepsTheBarsOfTheProjectsRaster) {
+    const Producer producer(kRate25, {});
+    ASSERT_NE(producer.Get(), nullptr);
+    for (const auto& [width, height] : {std::pair{64, 36}, {720, 576}, {64, 36}, {720, 576}}) {
+        SCOPED_TRACE(width);
+        mlt_frame frame = producer.FrameAt(0);
+        mlt_image_format format = mlt_image_yuv422p16;
+        int asked[2] = {width, height};
+        uint8_t* image = nullptr;
+        ASSERT_EQ(mlt_frame_get_image(frame, &image, &format, &asked[0], &asked[1], 0), 0);
+        ASSERT_EQ(format, mlt_image_yuv422p16);
+        const auto* words = reinterpret_cast<const uint16_t*>(image);
+        std::vector<uint16_t> codes(words, words + width * height * 2);
+        mlt_frame_close(frame);
+        for (uint16_t& code : codes) code = static_cast<uint16_t>(code >> 6);
+        EXPECT_EQ(codes, frameworktests::ModulePicture(width, height, PixelFormatYCbCr32f,
+                                                       barsandtone::media::YCbCrMatrix::kBt709));
     }
 }
 

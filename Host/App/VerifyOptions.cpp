@@ -92,6 +92,10 @@ module's four also by their display names ("BLITS (5.1)").
                          BLITS and GLITS publish it; -20 for chains aligned to
                          SMPTE RP 155); quieter parts and a steady tone are
                          held against it
+  --picture-tolerance CODES
+                         how far a bars patch may be off its codes, 0 to 100
+                         codes at 10 bits, scaled to the stream's depth
+                         (default 4)
   -h, --help             show this text
 
 Exit status: 0 pass, 3 fail (the problems are listed), 1 the file cannot be
@@ -115,6 +119,9 @@ void VerifyOptions::Register(CLI::App& command) {
     });
     AddValueOption(command, "--nominal-level", [this](std::string_view v) {
         nominalLevelDbfs = ParseInRange("--nominal-level", v, -60.0, 0.0, "dBFS");
+    });
+    AddValueOption(command, "--picture-tolerance", [this](std::string_view v) {
+        pictureToleranceCodes = ParseInRange("--picture-tolerance", v, 0.0, 100.0, "codes");
     });
     AddValueOption(command, "FILE", [this](std::string_view v) { file = v; });
 }

@@ -19,8 +19,8 @@ std::string Fixed(double value, int decimals, bool sign = false) {
     return text;
 }
 
-std::string Verdict(const LineupReport& report) {
-    return report.Passed() ? "pass" : "fail";
+std::string Verdict(const LineupReport& report, const ReportAdditions& more) {
+    return report.Passed() && more.passed ? "pass" : "fail";
 }
 
 // The length of the well-formed UTF-8 sequence at text[at], or 0.
@@ -189,7 +189,8 @@ std::string Optional(const std::optional<double>& value, int decimals, bool sign
 
 }  // namespace
 
-std::string VerifyReportJson(const LineupReport& report, const std::string& file) {
+std::string VerifyReportJson(const LineupReport& report, const std::string& file,
+                             const ReportAdditions& more) {
     std::vector<std::string> channels, problems;
     for (const ChannelReport& c : report.channels) channels.push_back(ChannelJson(c));
     for (const lineup::Problem& p : report.problems) problems.push_back(ProblemJson(p));
@@ -199,23 +200,23 @@ std::string VerifyReportJson(const LineupReport& report, const std::string& file
     object.Member("file", JsonString(file));
     // A name that is not UTF-8 is shown with replacement characters: its bytes, to find it by.
     if (ValidUtf8(file) != file) object.Member("fileBytesHex", JsonString(Hex(file)));
-    return object.Member("sequence", JsonString(lineup::SequenceName(report.sequence)))
-               .Member("confidence", Fixed(report.confidence, 3))
-               .Member("sampleRate", Fixed(report.sampleRate, 0))
-               .Member("channelCount", std::to_string(report.channelCount))
-               .Member("durationSeconds", Fixed(report.durationSeconds, 6))
-               .Member("cycleSeconds", JsonNumber(report.cycleSeconds, 6))
-               .Member("cycleStartSample", JsonNumber(cycleStart, 0))
-               .Member("section", SectionJson(report.section))
-               .Member("channels", JsonList(channels, "  "))
-               .Member("loudnessLufs", JsonNumber(report.loudnessLufs, 2))
-               .Member("problems", JsonList(problems, "  "))
-               .Member("verdict", JsonString(Verdict(report)))
-               .Text() +
-           "\n";
+    object.Member("sequence", JsonString(lineup::SequenceName(report.sequence)))
+        .Member("confidence", Fixed(report.confidence, 3))
+        .Member("sampleRate", Fixed(report.sampleRate, 0))
+        .Member("channelCount", std::to_string(report.channelCount))
+        .Member("durationSeconds", Fixed(report.durationSeconds, 6))
+        .Member("cycleSeconds", JsonNumber(report.cycleSeconds, 6))
+        .Member("cycleStartSample", JsonNumber(cycleStart, 0))
+        .Member("section", SectionJson(report.section))
+        .Member("channels", JsonList(channels, "  "))
+        .Member("loudnessLufs", JsonNumber(report.loudnessLufs, 2))
+        .Member("problems", JsonList(problems, "  "));
+    for (const auto& [member, value] : more.jsonMembers) object.Member(member.c_str(), value);
+    return object.Member("verdict", JsonString(Verdict(report, more))).Text() + "\n";
 }
 
-std::string VerifyReportText(const LineupReport& report, const std::string& file) {
+std::string VerifyReportText(const LineupReport& report, const std::string& file,
+                             const ReportAdditions& more) {
     std::string text = ValidUtf8(file) + ": " + lineup::SequenceName(report.sequence) +
                        ", confidence " + Fixed(report.confidence, 2) + "\n";
     text += "  " + Fixed(report.sampleRate, 0) + " Hz, " + std::to_string(report.channelCount) +
@@ -271,7 +272,8 @@ std::string VerifyReportText(const LineupReport& report, const std::string& file
             text += "    " + kind + p.detail + "\n";
         }
     }
-    text += "\n  verdict: " + Verdict(report) + "\n";
+    text += more.text;
+    text += "\n  verdict: " + Verdict(report, more) + "\n";
     return text;
 }
 

@@ -1,14 +1,26 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Lineup/LineupReport.h"
 
 namespace barsandtone::app {
 
+// What other checks of the file (its picture) add to the report: members of
+// the JSON object before the verdict, text before the verdict, and whether
+// they passed; the verdict covers them too.
+struct ReportAdditions {
+    std::vector<std::pair<std::string, std::string>> jsonMembers;  // name, JSON value
+    std::string text;
+    bool passed = true;
+};
+
 // The report of verify for a person: a summary, a table of the channels, the
 // problems and the verdict.
-std::string VerifyReportText(const lineup::LineupReport& report, const std::string& file);
+std::string VerifyReportText(const lineup::LineupReport& report, const std::string& file,
+                             const ReportAdditions& more = {});
 
 // The same as one JSON object whose member names stay as they are: sequence,
 // confidence, sampleRate, channelCount, durationSeconds, cycleSeconds,
@@ -16,6 +28,7 @@ std::string VerifyReportText(const lineup::LineupReport& report, const std::stri
 // levelErrorDb, frequencyHz, delaySamples), loudnessLufs, problems (kind,
 // channels, detail) and verdict; the others are additions. A value that
 // cannot be measured is null.
-std::string VerifyReportJson(const lineup::LineupReport& report, const std::string& file);
+std::string VerifyReportJson(const lineup::LineupReport& report, const std::string& file,
+                             const ReportAdditions& more = {});
 
 }  // namespace barsandtone::app

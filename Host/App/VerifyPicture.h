@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Lineup/PictureAnalysis.h"
+#include "Media/VideoFrames.h"
+
+namespace barsandtone::app {
+
+// What verify finds in a file's picture: its bars and their faults, and its
+// start timecode.
+struct PictureCheck {
+    media::VideoStreamInfo stream;
+    std::optional<int64_t> barsFrame;        // the frame the bars were measured in
+    std::optional<lineup::BarsReport> bars;  // empty: no bars found
+    lineup::TimecodeReport timecode;
+    std::vector<std::string> notes;
+    int64_t decodedFrames = 0;
+
+    bool Passed() const { return (!bars || bars->faults.empty()) && timecode.faults.empty(); }
+};
+
+// Empty for a file without video. Looks for bars one frame a second from
+// the start and measures the first frame that shows them. `tolerance10` is
+// in 10-bit codes.
+std::optional<PictureCheck> CheckPicture(const std::filesystem::path& file, double tolerance10);
+
+}  // namespace barsandtone::app

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "App/VerifyPicture.h"
+
+namespace barsandtone::app {
+
+// The picture's members of verify's JSON object, `video` and `timecode`,
+// as `"name": value` texts indented for a member of the top object.
+std::string PictureVideoJson(const PictureCheck& check);
+std::string PictureTimecodeJson(const PictureCheck& check);
+
+// The picture part of the text report: the stream, the pattern, the patch
+// table, the faults and the timecode.
+std::string PictureReportText(const PictureCheck& check);
+
+}  // namespace barsandtone::app

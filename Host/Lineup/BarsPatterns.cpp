@@ -32,9 +32,9 @@ constexpr PatchUse kProbe = PatchUse::kProbe;
 constexpr PatchUse kUnchecked = PatchUse::kUnchecked;
 
 // The module's HD bars as an outside reader (ffmpeg) sees them in a leader:
-// RP 219's layout with a luma ramp from black to white, its greys, -I and +Q
-// drawn as BT.601 codes. The ramp is probed at four points: RP 219 leaves
-// the ramp to the generator, so it tells the module's bars from others.
+// RP 219's layout with a luma ramp from black to white, every colour drawn
+// as 8-bit BT.601 codes (the leader recodes them for BT.709). The ramp is probed at four points: RP
+// 219 leaves the ramp to the generator, so it tells the module's bars from others.
 constexpr double kRampLeft = 0.2318, kRampRight = 0.7677;
 constexpr double RampAt(double f) {
     return kRampLeft + f * (kRampRight - kRampLeft);
@@ -42,26 +42,26 @@ constexpr double RampAt(double f) {
 // clang-format off
 constexpr BarsPatch kModuleHd[] = {
     {"40% grey",      0.0,    0.0,    0.125,  0.5833, Bt601Codes8(104, 128, 128)},
-    {"75% white",     0.125,  0.0,    0.2318, 0.5833, kWhite75},
-    {"75% yellow",    0.2318, 0.0,    0.3391, 0.5833, kYellow75},
-    {"75% cyan",      0.3391, 0.0,    0.4464, 0.5833, kCyan75},
-    {"75% green",     0.4464, 0.0,    0.5536, 0.5833, kGreen75},
-    {"75% magenta",   0.5536, 0.0,    0.6609, 0.5833, kMagenta75},
-    {"75% red",       0.6609, 0.0,    0.7682, 0.5833, kRed75},
-    {"75% blue",      0.7682, 0.0,    0.875,  0.5833, kBlue75},
+    {"75% white",     0.125,  0.0,    0.2318, 0.5833, Bt601Codes8(180, 128, 128)},
+    {"75% yellow",    0.2318, 0.0,    0.3391, 0.5833, Bt601Codes8(161, 44, 142)},
+    {"75% cyan",      0.3391, 0.0,    0.4464, 0.5833, Bt601Codes8(131, 156, 44)},
+    {"75% green",     0.4464, 0.0,    0.5536, 0.5833, Bt601Codes8(112, 72, 58)},
+    {"75% magenta",   0.5536, 0.0,    0.6609, 0.5833, Bt601Codes8(84, 184, 198)},
+    {"75% red",       0.6609, 0.0,    0.7682, 0.5833, Bt601Codes8(65, 100, 212)},
+    {"75% blue",      0.7682, 0.0,    0.875,  0.5833, Bt601Codes8(35, 212, 114)},
     {"40% grey",      0.875,  0.0,    1.0,    0.5833, Bt601Codes8(104, 128, 128)},
-    {"100% cyan",     0.0,    0.5833, 0.125,  0.6667, kCyan},
+    {"100% cyan",     0.0,    0.5833, 0.125,  0.6667, Bt601Codes8(169, 166, 16)},
     {"-I",            0.125,  0.5833, 0.2318, 0.6667, Bt601Codes8(58, 156, 98)},
-    {"75% white",     0.2318, 0.5833, 0.875,  0.6667, kWhite75},
-    {"100% blue",     0.875,  0.5833, 1.0,    0.6667, kBlue},
-    {"100% yellow",   0.0,    0.6667, 0.125,  0.75,   kYellow},
+    {"75% white",     0.2318, 0.5833, 0.875,  0.6667, Bt601Codes8(180, 128, 128)},
+    {"100% blue",     0.875,  0.5833, 1.0,    0.6667, Bt601Codes8(41, 240, 110)},
+    {"100% yellow",   0.0,    0.6667, 0.125,  0.75,   Bt601Codes8(210, 16, 146)},
     {"+Q",            0.125,  0.6667, 0.2318, 0.75,   Bt601Codes8(44, 171, 148)},
     {"ramp 1/8",      RampAt(0.125) - 0.008, 0.6667, RampAt(0.125) + 0.008, 0.75, Grey(0.125), kProbe},
     {"ramp 3/8",      RampAt(0.375) - 0.008, 0.6667, RampAt(0.375) + 0.008, 0.75, Grey(0.375), kProbe},
     {"ramp 5/8",      RampAt(0.625) - 0.008, 0.6667, RampAt(0.625) + 0.008, 0.75, Grey(0.625), kProbe},
     {"ramp 7/8",      RampAt(0.875) - 0.008, 0.6667, RampAt(0.875) + 0.008, 0.75, Grey(0.875), kProbe},
     {"100% white",    0.7677, 0.6667, 0.875,  0.75,   kWhite},
-    {"100% red",      0.875,  0.6667, 1.0,    0.75,   kRed},
+    {"100% red",      0.875,  0.6667, 1.0,    0.75,   Bt601Codes8(82, 90, 240)},
     {"15% grey",      0.0,    0.75,   0.125,  1.0,    Bt601Codes8(49, 128, 128)},
     {"black",         0.125,  0.75,   0.2859, 1.0,    kBlack},
     {"100% white",    0.2859, 0.75,   0.5,    1.0,    kWhite},
@@ -75,24 +75,25 @@ constexpr BarsPatch kModuleHd[] = {
     {"15% grey",      0.875,  0.75,   1.0,    1.0,    Bt601Codes8(49, 128, 128)},
 };
 
-// The module's SD bars as ffmpeg reads them from a leader: EG 1's layout,
+// The module's SD bars as ffmpeg reads them from a leader, in the same 8-bit
+// BT.601 codes: EG 1's layout,
 // but the seven bars end at 0.66 of the height where EG 1's end at 2/3; the
 // probe just above 2/3 tells them apart.
 constexpr BarsPatch kModuleSd[] = {
-    {"75% white",     0.0,    0.0,    0.1428, 0.66,   kWhite75},
-    {"75% yellow",    0.1428, 0.0,    0.2857, 0.66,   kYellow75},
-    {"75% cyan",      0.2857, 0.0,    0.4286, 0.66,   kCyan75},
-    {"75% green",     0.4286, 0.0,    0.5714, 0.66,   kGreen75},
-    {"75% magenta",   0.5714, 0.0,    0.7143, 0.66,   kMagenta75},
-    {"75% red",       0.7143, 0.0,    0.8571, 0.66,   kRed75},
-    {"75% blue",      0.8571, 0.0,    1.0,    0.66,   kBlue75},
-    {"75% blue",      0.0,    0.66,   0.1428, 0.75,   kBlue75},
+    {"75% white",     0.0,    0.0,    0.1428, 0.66,   Bt601Codes8(180, 128, 128)},
+    {"75% yellow",    0.1428, 0.0,    0.2857, 0.66,   Bt601Codes8(161, 44, 142)},
+    {"75% cyan",      0.2857, 0.0,    0.4286, 0.66,   Bt601Codes8(131, 156, 44)},
+    {"75% green",     0.4286, 0.0,    0.5714, 0.66,   Bt601Codes8(112, 72, 58)},
+    {"75% magenta",   0.5714, 0.0,    0.7143, 0.66,   Bt601Codes8(84, 184, 198)},
+    {"75% red",       0.7143, 0.0,    0.8571, 0.66,   Bt601Codes8(65, 100, 212)},
+    {"75% blue",      0.8571, 0.0,    1.0,    0.66,   Bt601Codes8(35, 212, 114)},
+    {"75% blue",      0.0,    0.66,   0.1428, 0.75,   Bt601Codes8(35, 212, 114)},
     {"black",         0.1428, 0.66,   0.2857, 0.75,   kBlack},
-    {"75% magenta",   0.2857, 0.66,   0.4286, 0.75,   kMagenta75},
+    {"75% magenta",   0.2857, 0.66,   0.4286, 0.75,   Bt601Codes8(84, 184, 198)},
     {"black",         0.4286, 0.66,   0.5714, 0.75,   kBlack},
-    {"75% cyan",      0.5714, 0.66,   0.7143, 0.75,   kCyan75},
+    {"75% cyan",      0.5714, 0.66,   0.7143, 0.75,   Bt601Codes8(131, 156, 44)},
     {"black",         0.7143, 0.66,   0.8571, 0.75,   kBlack},
-    {"75% white",     0.8571, 0.66,   1.0,    0.75,   kWhite75},
+    {"75% white",     0.8571, 0.66,   1.0,    0.75,   Bt601Codes8(180, 128, 128)},
     {"below 2/3",     0.1785, 0.66,   0.25,   0.666,  kBlack, kProbe},
     {"-I",            0.0,    0.75,   0.1786, 1.0,    Bt601Codes8(58, 156, 97)},
     {"100% white",    0.1786, 0.75,   0.3571, 1.0,    kWhite},

@@ -251,6 +251,8 @@ Codes ExpectedCodes(const Rgb& colour, ColourMatrix matrix, ColourRange range, i
     const double pb = (colour.b - luma) / (2.0 * (1.0 - w.kb));
     const double pr = (colour.r - luma) / (2.0 * (1.0 - w.kr));
     const double top = MaxCode(bits);
+    // The lowest and highest codes are the interface's timing references.
+    const double low = Scale(bits), high = top - Scale(bits);
     Codes codes;
     if (range == ColourRange::kVideo) {
         codes = {(16.0 + 219.0 * luma) * Scale(bits), (128.0 + 224.0 * pb) * Scale(bits),
@@ -258,9 +260,9 @@ Codes ExpectedCodes(const Rgb& colour, ColourMatrix matrix, ColourRange range, i
     } else {
         codes = {luma * top, MidCode(bits) + pb * top, MidCode(bits) + pr * top};
     }
-    codes.y = std::clamp(codes.y, 0.0, top);
-    codes.cb = std::clamp(codes.cb, 0.0, top);
-    codes.cr = std::clamp(codes.cr, 0.0, top);
+    codes.y = std::clamp(codes.y, low, high);
+    codes.cb = std::clamp(codes.cb, low, high);
+    codes.cr = std::clamp(codes.cr, low, high);
     return codes;
 }
 

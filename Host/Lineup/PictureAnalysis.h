@@ -30,7 +30,8 @@ struct Codes {
 };
 
 // `colour` coded with `matrix` in `range` at `bits`, unrounded, held to the
-// codes there are (0 to 2^bits - 1): full range cannot carry sub-black.
+// codes a picture may carry (4 to 1019 at 10 bits, 1 to 254 at 8): full
+// range cannot carry sub-black.
 Codes ExpectedCodes(const Rgb& colour, ColourMatrix matrix, ColourRange range, int bits);
 
 // The mean of each component over the patch's inner half (the middle half

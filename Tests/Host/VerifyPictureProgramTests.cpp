@@ -102,9 +102,8 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 }
 
 std::string Command(const PictureCase& c) {
-    return Replaced(
-        Replaced(Replaced(c.make, "LEADER --bars-seconds 7 ", kLeader), "PRORES", kProRes),
-        "KTO601", kTo601);
+    return Replaced(Replaced(Replaced(c.make, "LEADER ", kLeader), "PRORES", kProRes), "KTO601",
+                    kTo601);
 }
 
 void PrintTo(const PictureCase& c, std::ostream* out) {
@@ -192,17 +191,18 @@ INSTANTIATE_TEST_SUITE_P(Leaders, VerifyPicture, testing::ValuesIn(kCases),
                              return Replaced(info.param.name, "-", "_");
                          });
 
-// One number of the report, by its jq path.
-double Number(const std::string& json, const std::string& path, const fs::path& folder) {
-    const Outcome jq = Shell("jq -r " + ShellQuoted(path) + " " + json, folder);
-    EXPECT_EQ(jq.exitCode, 0) << jq.err;
+// One number of the report of <name>.mov, by its jq path.
+double Number(const std::string& name, const std::string& path, const fs::path& folder) {
+    const Outcome jq =
+        Shell(kProgram + " verify --json " + name + ".mov | jq -r " + ShellQuoted(path), folder);
+    EXPECT_EQ(jq.err, "");
     return std::atof(jq.out.c_str());
 }
 
 // The gain and offset ffmpeg applied (Y' = (Y' - 64) × 0.9 + 84), as figures.
 TEST_F(VerifyPicture, TheGainAndOffsetAreTheChainsFigures) {
-    EXPECT_NEAR(Number("gain-offset.json", ".video.faults[0].value", sFolder), -10.0, 0.3);
-    EXPECT_NEAR(Number("gain-offset.json", ".video.faults[1].value", sFolder), 20.0, 0.6);
+    EXPECT_NEAR(Number("gain-offset", ".video.faults[0].value", sFolder), -10.0, 0.3);
+    EXPECT_NEAR(Number("gain-offset", ".video.faults[1].value", sFolder), 20.0, 0.6);
 }
 
 // RP 219's own 10-bit codes for its 75% yellow (674, 176, 543) and 100%
@@ -213,9 +213,9 @@ TEST_F(VerifyPicture, TheExpectedCodesAreThePublishedOnes) {
         const char* patch;
         double y, cb, cr;
     };
-    for (const Expected& e : {Expected{"ffmpeg-hd.json", "75% yellow", 674, 176, 543},
-                              Expected{"ffmpeg-hd.json", "100% cyan", 754, 615, 64},
-                              Expected{"ffmpeg-sd.json", "75% yellow", 648, 176, 568}}) {
+    for (const Expected& e : {Expected{"ffmpeg-hd", "75% yellow", 674, 176, 543},
+                              Expected{"ffmpeg-hd", "100% cyan", 754, 615, 64},
+                              Expected{"ffmpeg-sd", "75% yellow", 648, 176, 568}}) {
         const std::string select =
             ".video.patches[] | select(.name == \"" + std::string(e.patch) + "\") | .expected";
         EXPECT_NEAR(Number(e.json, "[" + select + " | .y][0]", sFolder), e.y, 2.0) << e.patch;
@@ -248,20 +248,19 @@ TEST_F(VerifyPicture, TheToleranceIsInTenBitCodesScaledToTheDepth) {
         "ffmpeg -v error -y -i hd.mov -t 1 -c:v ffv1 -pix_fmt yuv422p -c:a copy eight.mkv && " +
             kProgram + " verify --json eight.mkv | jq -r '.video.bitDepth, .video.toleranceCodes'",
         sFolder);
-    EXPECT_EQ(eight.out, "8\n1.00\n") << eight.err;
+    EXPECT_EQ(eight.out, "8\n1\n") << eight.err;
     EXPECT_EQ(Shell(kProgram + " verify --picture-tolerance 101 hd.mov", sFolder).exitCode, 2);
 }
 
 // Only the frames needed are decoded: the bars show in the first frame.
 TEST_F(VerifyPicture, DecodesOnlyTheFramesItNeeds) {
-    EXPECT_EQ(Number("prores-mov.json", ".video.decodedFrames", sFolder), 1.0);
+    EXPECT_EQ(Number("prores-mov", ".video.decodedFrames", sFolder), 1.0);
 }
 
 TEST_F(VerifyPicture, AnAudioFileHasNoVideoMembers) {
     const Outcome verify =
         Shell("ffmpeg -v error -y -i hd.mov -vn -c:a pcm_s24le sound.wav && " + kProgram +
-                  " verify --json sound.wav | jq -r '(.video, .timecode) | "
-                  "type', .verdict",
+                  " verify --json sound.wav | jq -r '(.video, .timecode | type), .verdict'",
               sFolder);
     EXPECT_EQ(verify.out, "null\nnull\npass\n") << verify.err;
 }

@@ -252,9 +252,19 @@ TEST_F(VerifyPicture, TheToleranceIsInTenBitCodesScaledToTheDepth) {
     EXPECT_EQ(Shell(kProgram + " verify --picture-tolerance 101 hd.mov", sFolder).exitCode, 2);
 }
 
-// Only the frames needed are decoded: the bars show in the first frame.
+// Only the frames needed are decoded: one a second until the bars show,
+// reached by seeking.
 TEST_F(VerifyPicture, DecodesOnlyTheFramesItNeeds) {
     EXPECT_EQ(Number("prores-mov", ".video.decodedFrames", sFolder), 1.0);
+    const Outcome made = Shell(
+        "ffmpeg -v error -y -f lavfi -i color=black:size=1280x720:rate=25:duration=3 -f lavfi "
+        "-i smptehdbars=size=1280x720:rate=25:duration=2 -f lavfi -i sine=duration=5 "
+        "-filter_complex concat=n=2:v=1:a=0 -c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le "
+        "-c:a pcm_s24le late-bars.mov",
+        sFolder);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(Number("late-bars", ".video.barsFrame", sFolder), 75.0);
+    EXPECT_EQ(Number("late-bars", ".video.decodedFrames", sFolder), 4.0);
 }
 
 TEST_F(VerifyPicture, AnAudioFileHasNoVideoMembers) {

@@ -85,12 +85,15 @@ int RunVerify(const VerifyOptions& options) {
         throw HostError("cannot read " + name + ": it holds no audio samples");
     // A video file's picture too: its bars and its timecode.
     ReportAdditions more;
-    const std::optional<PictureCheck> picture = AboutFile<std::runtime_error>(
-        options.file, "read",
-        [&] { return CheckPicture(options.file, options.pictureToleranceCodes); });
+    const std::optional<PictureCheck> picture =
+        AboutFile<std::runtime_error>(options.file, "read", [&] {
+            return CheckPicture(options.file, options.pictureToleranceCodes,
+                                options.syncToleranceMs);
+        });
     if (picture) {
         more.jsonMembers = {{"video", PictureVideoJson(*picture)},
-                            {"timecode", PictureTimecodeJson(*picture)}};
+                            {"timecode", PictureTimecodeJson(*picture)},
+                            {"sync", PictureSyncJson(*picture)}};
         more.text = PictureReportText(*picture);
         more.passed = picture->Passed();
     }

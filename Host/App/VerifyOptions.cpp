@@ -96,6 +96,9 @@ module's four also by their display names ("BLITS (5.1)").
                          how far a bars patch may be off its codes, 0 to 100
                          codes at 10 bits, scaled to the stream's depth
                          (default 4)
+  --sync-tolerance MS    how far the sound of a sync frame (a one-frame flash
+                         with a one-frame tone burst) may be from its picture,
+                         0 to 1000 ms (default half a frame)
   -h, --help             show this text
 
 Exit status: 0 pass, 3 fail (the problems are listed), 1 the file cannot be
@@ -122,6 +125,9 @@ void VerifyOptions::Register(CLI::App& command) {
     });
     AddValueOption(command, "--picture-tolerance", [this](std::string_view v) {
         pictureToleranceCodes = ParseInRange("--picture-tolerance", v, 0.0, 100.0, "codes");
+    });
+    AddValueOption(command, "--sync-tolerance", [this](std::string_view v) {
+        syncToleranceMs = ParseInRange("--sync-tolerance", v, 0.0, 1000.0, "ms");
     });
     AddValueOption(command, "FILE", [this](std::string_view v) { file = v; });
 }

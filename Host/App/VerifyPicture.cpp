@@ -4,7 +4,8 @@
 
 namespace barsandtone::app {
 
-std::optional<PictureCheck> CheckPicture(const std::filesystem::path& file, double tolerance10) {
+std::optional<PictureCheck> CheckPicture(const std::filesystem::path& file, double tolerance10,
+                                         std::optional<double> syncToleranceMs) {
     const std::unique_ptr<media::VideoFrames> frames = media::VideoFrames::Open(file);
     if (!frames) return std::nullopt;
     PictureCheck check;
@@ -30,6 +31,7 @@ std::optional<PictureCheck> CheckPicture(const std::filesystem::path& file, doub
         }
     }
     if (!check.bars) check.notes.push_back("no bars found in the picture");
+    check.sync = CheckSync(file, *frames, syncToleranceMs);
     check.decodedFrames = frames->DecodedFrames();
     return check;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "App/VerifySync.h"
 #include "Lineup/PictureAnalysis.h"
 #include "Media/VideoFrames.h"
 
@@ -17,6 +18,7 @@ struct PictureCheck {
     std::optional<int64_t> barsFrame;        // the frame the bars were measured in
     std::optional<lineup::BarsReport> bars;  // empty: no bars found
     lineup::TimecodeReport timecode;
+    std::optional<SyncReport> sync;  // empty: no sync frame
     std::vector<std::string> notes;
     int64_t decodedFrames = 0;
 
@@ -24,8 +26,9 @@ struct PictureCheck {
 };
 
 // Empty for a file without video. Looks for bars one frame a second from
-// the start and measures the first frame that shows them. `tolerance10` is
-// in 10-bit codes.
-std::optional<PictureCheck> CheckPicture(const std::filesystem::path& file, double tolerance10);
+// the start and measures the first frame that shows them, then for a sync
+// frame. `tolerance10` is in 10-bit codes; `syncToleranceMs` empty: half a frame.
+std::optional<PictureCheck> CheckPicture(const std::filesystem::path& file, double tolerance10,
+                                         std::optional<double> syncToleranceMs = std::nullopt);
 
 }  // namespace barsandtone::app

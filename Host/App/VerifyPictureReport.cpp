@@ -147,6 +147,20 @@ std::string PictureTimecodeJson(const PictureCheck& check) {
                   "  ");
 }
 
+std::string PictureSyncJson(const PictureCheck& check) {
+    if (!check.sync) return "null";
+    const SyncReport& s = *check.sync;
+    return Object({{"flashFrame", std::to_string(s.flashFrame)},
+                   {"flashSample", std::to_string(s.flashSample)},
+                   {"burstSample", std::to_string(s.burstSample)},
+                   {"avOffsetSamples", std::to_string(s.burstSample - s.flashSample)},
+                   {"avOffsetMs", Fixed(s.offsetMs, 3)},
+                   {"avOffsetFrames", Fixed(s.offsetFrames, 3)},
+                   {"toleranceMs", Fixed(s.toleranceMs, 3)},
+                   {"faults", FaultsJson(s.faults, "    ")}},
+                  "  ");
+}
+
 std::string PictureReportText(const PictureCheck& check) {
     const media::VideoStreamInfo& s = check.stream;
     std::string text = "\n  picture: " + s.codec + ", " + std::to_string(s.width) + "x" +
@@ -178,6 +192,15 @@ std::string PictureReportText(const PictureCheck& check) {
         }
         notes.insert(notes.end(), b.notes.begin(), b.notes.end());
         faults.insert(faults.end(), b.faults.begin(), b.faults.end());
+    }
+    if (check.sync) {
+        const SyncReport& y = *check.sync;
+        text += "  sync: the flash in frame " + std::to_string(y.flashFrame) + ", its burst " +
+                std::to_string(y.burstSample - y.flashSample) + " samples (" +
+                Fixed(y.offsetMs, 2) + " ms, " + Fixed(y.offsetFrames, 2) + " frames) from it\n";
+        faults.insert(faults.end(), y.faults.begin(), y.faults.end());
+    } else {
+        text += "  sync: no sync frame\n";
     }
     for (const std::string& n : notes) text += "  note: " + n + "\n";
     if (!faults.empty()) {

@@ -6,10 +6,12 @@
 
 namespace barsandtone::app {
 
-// The picture's members of verify's JSON object, `video` and `timecode`,
+// The picture's members of verify's JSON object, `video`, `timecode` and `sync`,
 // as `"name": value` texts indented for a member of the top object.
 std::string PictureVideoJson(const PictureCheck& check);
 std::string PictureTimecodeJson(const PictureCheck& check);
+// `sync`: null when the file has no sync frame.
+std::string PictureSyncJson(const PictureCheck& check);
 
 // The picture part of the text report: the stream, the pattern, the patch
 // table, the faults and the timecode.

@@ -57,6 +57,7 @@ enum class PictureFaultKind {
     kSuperWhiteClipped,  // what is above white held at white
     kTags,               // the tags contradict the raster or the rate
     kPatches,            // patches out of tolerance that fit none of the above
+    kSync,               // the sound of a sync frame off its picture beyond the tolerance
 };
 
 struct PictureFault {

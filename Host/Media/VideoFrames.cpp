@@ -92,6 +92,15 @@ class AvVideoFrames final : public VideoFrames {
         }
         if (!mInfo.timecode) mInfo.timecode = TimecodeTag(opened->metadata);
         mStart = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
+        mInfo.startSeconds = static_cast<double>(mStart) * av_q2d(stream.time_base);
+        const int audio = av_find_best_stream(opened, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (audio >= 0) {
+            const AVStream& sound = *opened->streams[audio];
+            mInfo.audioStartSeconds =
+                sound.start_time != AV_NOPTS_VALUE
+                    ? static_cast<double>(sound.start_time) * av_q2d(sound.time_base)
+                    : 0.0;
+        }
         return true;
     }
 

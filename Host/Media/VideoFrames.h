@@ -23,6 +23,10 @@ struct VideoStreamInfo {
     // The start timecode of the video stream, else of a timecode track (MOV
     // tmcd), else of the file (MXF's material package, Matroska's tag).
     std::optional<std::string> timecode;
+    // Where the video stream and the first audio stream begin on the
+    // container's clock; a sound that starts later is late from its first sample.
+    double startSeconds = 0.0;
+    std::optional<double> audioStartSeconds;
 };
 
 // The pictures of a file's first video stream, decoded one at a time with

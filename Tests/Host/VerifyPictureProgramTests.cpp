@@ -168,12 +168,13 @@ TEST_P(VerifyPicture, NamesItsFaultAndOnlyItsFault) {
         kProgram + " verify --json " + file + " > " + c.name +
             ".json; echo $?; jq -r '.video.pattern, ([.video.faults[].kind] | join(\",\")), "
             ".video.matrix, .video.range, .timecode.start, .timecode.dropFrame, "
-            "(.timecode.notes | length), ([.timecode.faults[].kind] | join(\",\")), .verdict' " +
+            "(.timecode.notes | length), ([.timecode.faults[].kind] | join(\",\")), .verdict, "
+            "(.sync | type)' " +
             c.name + ".json",
         sFolder);
     ASSERT_EQ(verify.exitCode, 0) << verify.err;
     const std::vector<std::string> got = Lines(verify.out);
-    ASSERT_EQ(got.size(), 10u) << verify.out << ReadFile(sFolder / (std::string(c.name) + ".json"));
+    ASSERT_EQ(got.size(), 11u) << verify.out << ReadFile(sFolder / (std::string(c.name) + ".json"));
     EXPECT_EQ(got[0], c.verdict == std::string("pass") ? "0" : "3");
     EXPECT_EQ(got[1], c.pattern);
     EXPECT_EQ(got[2], c.faults) << ReadFile(sFolder / (std::string(c.name) + ".json"));
@@ -184,6 +185,7 @@ TEST_P(VerifyPicture, NamesItsFaultAndOnlyItsFault) {
     EXPECT_EQ(got[7], c.timecodeNotes);
     EXPECT_EQ(got[8], "");
     EXPECT_EQ(got[9], c.verdict);
+    EXPECT_EQ(got[10], "null");  // no sync frame in these
 }
 
 INSTANTIATE_TEST_SUITE_P(Leaders, VerifyPicture, testing::ValuesIn(kCases),
@@ -265,6 +267,48 @@ TEST_F(VerifyPicture, DecodesOnlyTheFramesItNeeds) {
     ASSERT_EQ(made.exitCode, 0) << made.err;
     EXPECT_EQ(Number("late-bars", ".video.barsFrame", sFolder), 75.0);
     EXPECT_EQ(Number("late-bars", ".video.decodedFrames", sFolder), 4.0);
+}
+
+// A sync frame: frame 50 of black flashes white while a one-frame 1 kHz
+// burst sounds (a sine from its zero, so its first loud sample is one after
+// the frame's first), then the sound moved as a chain moves it.
+struct SyncCase {
+    const char* name;
+    const char* filter;  // ffmpeg's on the sound
+    int64_t delaySamples;
+    const char* faults;
+};
+
+TEST_F(VerifyPicture, TheSyncOffsetIsTheSoundsDelayToTheSample) {
+    const Outcome made = Shell(
+        "ffmpeg -v error -y -f lavfi -i \"color=black:size=1280x720:rate=25:duration=4,"
+        "drawbox=c=white:t=fill:enable='eq(n\\,50)'\" -f lavfi -i "
+        "\"aevalsrc='if(between(n\\,96000\\,97919)\\,0.1*sin(2*PI*1000*n/48000)\\,0)':"
+        "s=48000:d=4\" -c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le -c:a pcm_s24le sync.mov",
+        sFolder);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const SyncCase cases[] = {
+        {"in-sync", "anull", 0, ""},
+        {"late-2-frames", "adelay=3840S:all=1", 3840, "sync"},
+        {"early-1-frame", "atrim=start_sample=1920,asetpts=PTS-STARTPTS", -1920, "sync"},
+        {"late-1001-samples", "adelay=1001S:all=1", 1001, "sync"},
+        {"late-within-tolerance", "adelay=400S:all=1", 400, ""},
+    };
+    for (const SyncCase& c : cases) {
+        const Outcome verify = Shell(
+            "ffmpeg -v error -y -i sync.mov -c:v copy -af " + std::string(c.filter) +
+                " -c:a pcm_s24le " + c.name + ".mov && " + kProgram + " verify --json " + c.name +
+                ".mov | jq -r '.sync.flashFrame, .sync.avOffsetSamples, .sync.avOffsetMs, "
+                "([.sync.faults[].kind] | join(\",\"))'",
+            sFolder);
+        const std::vector<std::string> got = Lines(verify.out);
+        ASSERT_EQ(got.size(), 4u) << c.name << verify.out << verify.err;
+        EXPECT_EQ(got[0], "50") << c.name;
+        // The burst's first loud sample, one after the truth.
+        EXPECT_EQ(std::stoll(got[1]), c.delaySamples + 1) << c.name;
+        EXPECT_NEAR(std::stod(got[2]), c.delaySamples / 48.0, 0.1) << c.name;
+        EXPECT_EQ(got[3], c.faults) << c.name;
+    }
 }
 
 TEST_F(VerifyPicture, AnAudioFileHasNoVideoMembers) {

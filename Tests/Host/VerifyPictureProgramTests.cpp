@@ -274,7 +274,7 @@ TEST_F(VerifyPicture, DecodesOnlyTheFramesItNeeds) {
 // the frame's first), then the sound moved as a chain moves it.
 struct SyncCase {
     const char* name;
-    const char* filter;  // ffmpeg's on the sound
+    const char* filter;  // ffmpeg's options after its input sync.mov
     int64_t delaySamples;
     const char* faults;
 };
@@ -288,19 +288,24 @@ TEST_F(VerifyPicture, TheSyncOffsetIsTheSoundsDelayToTheSample) {
         sFolder);
     ASSERT_EQ(made.exitCode, 0) << made.err;
     const SyncCase cases[] = {
-        {"in-sync", "anull", 0, ""},
-        {"late-2-frames", "adelay=3840S:all=1", 3840, "sync"},
-        {"early-1-frame", "atrim=start_sample=1920,asetpts=PTS-STARTPTS", -1920, "sync"},
-        {"late-1001-samples", "adelay=1001S:all=1", 1001, "sync"},
-        {"late-within-tolerance", "adelay=400S:all=1", 400, ""},
+        {"in-sync", "-c:v copy -af anull -c:a pcm_s24le", 0, ""},
+        {"late-2-frames", "-c:v copy -af adelay=3840S:all=1 -c:a pcm_s24le", 3840, "sync"},
+        {"early-1-frame",
+         "-c:v copy -af atrim=start_sample=1920,asetpts=PTS-STARTPTS -c:a pcm_s24le", -1920,
+         "sync"},
+        {"late-1001-samples", "-c:v copy -af adelay=1001S:all=1 -c:a pcm_s24le", 1001, "sync"},
+        {"late-within-tolerance", "-c:v copy -af adelay=400S:all=1 -c:a pcm_s24le", 400, ""},
+        // The sound's stream begins 0.1 s after the picture's on the container's clock.
+        {"audio-stream-later", "-itsoffset 0.1 -i sync.mov -map 0:v -map 1:a -c copy", 4800,
+         "sync"},
     };
     for (const SyncCase& c : cases) {
-        const Outcome verify = Shell(
-            "ffmpeg -v error -y -i sync.mov -c:v copy -af " + std::string(c.filter) +
-                " -c:a pcm_s24le " + c.name + ".mov && " + kProgram + " verify --json " + c.name +
-                ".mov | jq -r '.sync.flashFrame, .sync.avOffsetSamples, .sync.avOffsetMs, "
-                "([.sync.faults[].kind] | join(\",\"))'",
-            sFolder);
+        const Outcome verify =
+            Shell("ffmpeg -v error -y -i sync.mov " + std::string(c.filter) + " " + c.name +
+                      ".mov && " + kProgram + " verify --json " + c.name +
+                      ".mov | jq -r '.sync.flashFrame, .sync.avOffsetSamples, .sync.avOffsetMs, "
+                      "([.sync.faults[].kind] | join(\",\"))'",
+                  sFolder);
         const std::vector<std::string> got = Lines(verify.out);
         ASSERT_EQ(got.size(), 4u) << c.name << verify.out << verify.err;
         EXPECT_EQ(got[0], "50") << c.name;
@@ -309,6 +314,17 @@ TEST_F(VerifyPicture, TheSyncOffsetIsTheSoundsDelayToTheSample) {
         EXPECT_NEAR(std::stod(got[2]), c.delaySamples / 48.0, 0.1) << c.name;
         EXPECT_EQ(got[3], c.faults) << c.name;
     }
+}
+
+// Half a frame by default (20 ms at 25 fps); --sync-tolerance sets it.
+TEST_F(VerifyPicture, TheSyncToleranceIsAnOption) {
+    const Outcome tight =
+        Shell(kProgram +
+                  " verify --json --sync-tolerance 5 late-within-tolerance.mov | jq -r "
+                  "'.sync.toleranceMs, .sync.faults[0].kind'",
+              sFolder);
+    EXPECT_EQ(tight.out, "5\nsync\n") << tight.err;
+    EXPECT_EQ(Shell(kProgram + " verify --sync-tolerance 1001 sync.mov", sFolder).exitCode, 2);
 }
 
 TEST_F(VerifyPicture, AnAudioFileHasNoVideoMembers) {

@@ -93,6 +93,7 @@ int RunVerify(const VerifyOptions& options) {
     if (picture) {
         more.jsonMembers = {{"video", PictureVideoJson(*picture)},
                             {"timecode", PictureTimecodeJson(*picture)},
+                            {"sections", PictureSectionsJson(*picture)},
                             {"sync", PictureSyncJson(*picture)}};
         more.text = PictureReportText(*picture);
         more.passed = picture->Passed();

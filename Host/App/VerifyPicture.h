@@ -7,6 +7,7 @@
 
 #include "App/VerifySync.h"
 #include "Lineup/PictureAnalysis.h"
+#include "Lineup/SectionFinder.h"
 #include "Media/VideoFrames.h"
 
 namespace barsandtone::app {
@@ -19,6 +20,11 @@ struct PictureCheck {
     std::optional<lineup::BarsReport> bars;  // empty: no bars found
     lineup::TimecodeReport timecode;
     std::optional<SyncReport> sync;  // empty: no sync frame
+    struct Section {
+        lineup::FoundSection found;
+        std::optional<std::string> firstTimecode, lastTimecode;  // when the file carries one
+    };
+    std::vector<Section> sections;
     std::vector<std::string> notes;
     int64_t decodedFrames = 0;
 
@@ -27,7 +33,8 @@ struct PictureCheck {
 
 // Empty for a file without video. Looks for bars one frame a second from
 // the start and measures the first frame that shows them, then for a sync
-// frame. `tolerance10` is in 10-bit codes; `syncToleranceMs` empty: half a frame.
+// frame, then for the sections one frame a second and around each change.
+// `tolerance10` is in 10-bit codes; `syncToleranceMs` empty: half a frame.
 std::optional<PictureCheck> CheckPicture(const std::filesystem::path& file, double tolerance10,
                                          std::optional<double> syncToleranceMs = std::nullopt);
 

@@ -97,6 +97,18 @@ std::string CodesText(const std::optional<Codes>& codes, bool sign) {
     return one(codes->y) + one(codes->cb) + one(codes->cr);
 }
 
+// The first frame of the programme: where the countdown or the last black ends.
+const PictureCheck::Section* ProgrammeStart(const PictureCheck& check) {
+    for (const PictureCheck::Section& s : check.sections) {
+        if (s.found.kind == lineup::SectionKind::kProgramme && s.found.firstFrame > 0) return &s;
+    }
+    return nullptr;
+}
+
+std::string OptionalText(const std::optional<std::string>& text) {
+    return text ? Quoted(*text) : "null";
+}
+
 }  // namespace
 
 std::string PictureVideoJson(const PictureCheck& check) {
@@ -140,11 +152,28 @@ std::string PictureVideoJson(const PictureCheck& check) {
 
 std::string PictureTimecodeJson(const PictureCheck& check) {
     const lineup::TimecodeReport& t = check.timecode;
-    return Object({{"start", t.start ? Quoted(*t.start) : "null"},
-                   {"dropFrame", t.dropFrame ? (*t.dropFrame ? "true" : "false") : "null"},
-                   {"faults", FaultsJson(t.faults, "    ")},
-                   {"notes", NotesJson(t.notes, "    ")}},
-                  "  ");
+    const PictureCheck::Section* programme = ProgrammeStart(check);
+    return Object(
+        {{"start", t.start ? Quoted(*t.start) : "null"},
+         {"dropFrame", t.dropFrame ? (*t.dropFrame ? "true" : "false") : "null"},
+         {"programmeStartFrame", programme ? std::to_string(programme->found.firstFrame) : "null"},
+         {"programmeStartTimecode", programme ? OptionalText(programme->firstTimecode) : "null"},
+         {"faults", FaultsJson(t.faults, "    ")},
+         {"notes", NotesJson(t.notes, "    ")}},
+        "  ");
+}
+
+std::string PictureSectionsJson(const PictureCheck& check) {
+    std::vector<std::string> items;
+    for (const PictureCheck::Section& s : check.sections) {
+        items.push_back(Object({{"kind", Quoted(lineup::SectionKindName(s.found.kind))},
+                                {"firstFrame", std::to_string(s.found.firstFrame)},
+                                {"lastFrame", std::to_string(s.found.lastFrame)},
+                                {"firstTimecode", OptionalText(s.firstTimecode)},
+                                {"lastTimecode", OptionalText(s.lastTimecode)}},
+                               "    "));
+    }
+    return List(items, "  ");
 }
 
 std::string PictureSyncJson(const PictureCheck& check) {
@@ -203,6 +232,19 @@ std::string PictureReportText(const PictureCheck& check) {
         text += "  sync: no sync frame\n";
     }
     for (const std::string& n : notes) text += "  note: " + n + "\n";
+    if (!check.sections.empty()) {
+        text += "\n  timeline:\n";
+        for (const PictureCheck::Section& s : check.sections) {
+            std::string kind = lineup::SectionKindName(s.found.kind);
+            kind.resize(12, ' ');
+            text += "    " + kind + "frames " + std::to_string(s.found.firstFrame) + " to " +
+                    std::to_string(s.found.lastFrame);
+            if (s.firstTimecode && s.lastTimecode) {
+                text += ", " + *s.firstTimecode + " to " + *s.lastTimecode;
+            }
+            text += "\n";
+        }
+    }
     if (!faults.empty()) {
         text += "\n  picture faults:\n";
         for (const lineup::PictureFault& f : faults) {

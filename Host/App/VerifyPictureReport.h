@@ -10,6 +10,8 @@ namespace barsandtone::app {
 // as `"name": value` texts indented for a member of the top object.
 std::string PictureVideoJson(const PictureCheck& check);
 std::string PictureTimecodeJson(const PictureCheck& check);
+// `sections`: each with kind, firstFrame, lastFrame, firstTimecode, lastTimecode.
+std::string PictureSectionsJson(const PictureCheck& check);
 // `sync`: null when the file has no sync frame.
 std::string PictureSyncJson(const PictureCheck& check);
 

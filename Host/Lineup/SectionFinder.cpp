@@ -108,7 +108,7 @@ std::vector<FoundSection> FindSections(int64_t frameCount, int64_t step,
         while (hi - lo > 1) {
             const int64_t mid = lo + (hi - lo) / 2;
             const std::optional<FrameLook> f = look(mid);
-            if (f && (mid == syncFrame || inLeft(left, right, *f))) {
+            if (f && inLeft(left, right, *f)) {
                 lo = mid;
             } else {
                 hi = mid;

@@ -327,6 +327,58 @@ TEST_F(VerifyPicture, TheSyncToleranceIsAnOption) {
     EXPECT_EQ(Shell(kProgram + " verify --sync-tolerance 1001 sync.mov", sFolder).exitCode, 2);
 }
 
+// Leaders put together by ffmpeg from its sources, 25 frames a second: the
+// sections to the frame, their timecodes, and where the programme starts.
+struct SectionsCase {
+    const char* name;
+    const char* make;
+    const char* sections;  // kind first-last firstTimecode, one a line
+    const char* programmeStart;
+};
+
+TEST_F(VerifyPicture, FindsTheSectionsToTheFrame) {
+    const std::string parts = "-f lavfi -i smptehdbars=size=1280x720:rate=25:duration=2 ";
+    const SectionsCase cases[] = {
+        {"bars-black-slate-programme",
+         "-f lavfi -i color=black:size=1280x720:rate=25:duration=1 -f lavfi -i "
+         "color=0x2040a0:size=1280x720:rate=25:duration=2 -f lavfi -i "
+         "testsrc2=size=1280x720:rate=25:duration=2 -f lavfi -i sine=duration=7 -filter_complex "
+         "'[0:v][1:v][2:v][3:v]concat=n=4:v=1:a=0[v]'",
+         "bars 0-49 09:59:53:00\nblack 50-74 09:59:55:00\nslate 75-124 09:59:56:00\n"
+         "programme 125-174 09:59:58:00\n",
+         "125 09:59:58:00"},
+        // A countdown whose frame 90 flashes with its burst, black, then programme.
+        {"bars-countdown-black-programme",
+         "-f lavfi -i testsrc2=size=1280x720:rate=25:duration=2 -f lavfi -i "
+         "color=black:size=1280x720:rate=25:duration=1 -f lavfi -i "
+         "testsrc=size=1280x720:rate=25:duration=2 -f lavfi -i "
+         "\"aevalsrc='if(between(n\\,172800\\,174719)\\,0.1*sin(2*PI*1000*n/48000)\\,0)':"
+         "s=48000:d=7\" -filter_complex "
+         "\"[0:v][1:v][2:v][3:v]concat=n=4:v=1:a=0,drawbox=c=white:t=fill:enable='eq(n\\,90)'[v]\"",
+         "bars 0-49 09:59:53:00\ncountdown 50-99 09:59:55:00\nblack 100-124 09:59:57:00\n"
+         "programme 125-174 09:59:58:00\n",
+         "125 09:59:58:00"},
+    };
+    for (const SectionsCase& c : cases) {
+        const Outcome made =
+            Shell("ffmpeg -v error -y " + parts + c.make +
+                      " -map '[v]' -map 4:a -c:v prores_ks -profile:v 3 "
+                      "-pix_fmt yuv422p10le -c:a pcm_s24le -timecode 09:59:53:00 " +
+                      c.name + ".mov",
+                  sFolder);
+        ASSERT_EQ(made.exitCode, 0) << c.name << made.err;
+        const Outcome verify = Shell(
+            kProgram + " verify --json " + c.name +
+                ".mov > sections.json; jq -r '.sections[] | \"\\(.kind) "
+                "\\(.firstFrame)-\\(.lastFrame) \\(.firstTimecode)\"' sections.json; jq -r "
+                "'\"\\(.timecode.programmeStartFrame) \\(.timecode.programmeStartTimecode)\"' "
+                "sections.json",
+            sFolder);
+        EXPECT_EQ(verify.out, std::string(c.sections) + c.programmeStart + "\n")
+            << c.name << verify.err;
+    }
+}
+
 TEST_F(VerifyPicture, AnAudioFileHasNoVideoMembers) {
     const Outcome verify =
         Shell("ffmpeg -v error -y -i hd.mov -vn -c:a pcm_s24le sound.wav && " + kProgram +

@@ -32,29 +32,34 @@ bool Other(const FrameLook& look) {
 
 FrameLook LookAt(const CodePicture& picture) {
     FrameLook look;
-    look.bars = RecognisePattern(picture) != nullptr;
     const double scale = std::ldexp(1.0, picture.bits - 8);
     const double black = 16.0 * scale, white = 235.0 * scale;
-    look.grid.assign(kGrid * kGrid, 0.0);
+    std::vector<int> column(static_cast<std::size_t>(picture.width));
+    for (int x = 0; x < picture.width; ++x) column[x] = x * kGrid / picture.width;
+    std::vector<double> sums(kGrid * kGrid, 0.0);
     std::vector<int64_t> counts(kGrid * kGrid, 0);
-    double low = 1e9, high = -1e9;
+    uint16_t low = 0xFFFF, high = 0;
     for (int y = 0; y < picture.height; ++y) {
-        const int gy = y * kGrid / picture.height;
+        const int base = y * kGrid / picture.height * kGrid;
+        const uint16_t* row = picture.y.data() + static_cast<std::size_t>(y) * picture.width;
+        int64_t cell[kGrid] = {};
         for (int x = 0; x < picture.width; ++x) {
-            const int cell = gy * kGrid + x * kGrid / picture.width;
-            const double v = picture.y[static_cast<std::size_t>(y) * picture.width + x];
-            look.grid[cell] += v;
-            ++counts[cell];
-            low = std::min(low, v);
-            high = std::max(high, v);
+            cell[column[x]] += row[x];
+            low = std::min(low, row[x]);
+            high = std::max(high, row[x]);
         }
+        for (int g = 0; g < kGrid; ++g) sums[base + g] += static_cast<double>(cell[g]);
+        for (int x = 0; x < picture.width; ++x) ++counts[base + column[x]];
     }
-    for (std::size_t i = 0; i < look.grid.size(); ++i) {
-        look.grid[i] = counts[i] ? (look.grid[i] / counts[i] - black) / (white - black) : 0.0;
+    look.grid.resize(sums.size());
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+        look.grid[i] =
+            counts[i] ? (sums[i] / static_cast<double>(counts[i]) - black) / (white - black) : 0.0;
     }
-    // Black: every pixel within 2 % of black (coding noise, no picture).
-    look.black = !look.bars && high - black <= 0.02 * (white - black) &&
-                 black - low <= 0.02 * (white - black);
+    // Black: every pixel within 2 % of black (coding noise, no picture);
+    // only a frame that is not black is looked at for bars.
+    look.black = high - black <= 0.02 * (white - black) && black - low <= 0.02 * (white - black);
+    look.bars = !look.black && RecognisePattern(picture) != nullptr;
     return look;
 }
 

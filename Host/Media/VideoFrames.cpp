@@ -4,6 +4,9 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
+#include <cstring>
+
 #include "Base/Interruption.h"
 #include "Media/FFmpegHandles.h"
 #include "Media/MediaError.h"
@@ -186,15 +189,28 @@ class AvVideoFrames final : public VideoFrames {
         const uint8_t* data[4] = {frame.data[0], frame.data[1], frame.data[2], frame.data[3]};
         const int lines[4] = {frame.linesize[0], frame.linesize[1], frame.linesize[2],
                               frame.linesize[3]};
-        for (int y = 0; y < frame.height; ++y) {
-            av_read_image_line2(picture.y.data() + static_cast<std::size_t>(y) * frame.width, data,
-                                lines, desc, 0, y, 0, frame.width, 0, 2);
-        }
-        for (int y = 0; y < ch; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y) * cw;
-            av_read_image_line2(picture.cb.data() + at, data, lines, desc, 0, y, 1, cw, 0, 2);
-            av_read_image_line2(picture.cr.data() + at, data, lines, desc, 0, y, 2, cw, 0, 2);
-        }
+        const auto plane = [&](int component, int width, int height, uint16_t* out) {
+            const AVComponentDescriptor& c = desc->comp[component];
+            // The usual planar layouts are copied as they lie; the rest through FFmpeg's reader.
+            const bool plain = (desc->flags & AV_PIX_FMT_FLAG_PLANAR) != 0 && c.shift == 0 &&
+                               c.offset == 0 && (desc->flags & AV_PIX_FMT_FLAG_BE) == 0 &&
+                               (c.step == 1 || c.step == 2);
+            for (int y = 0; y < height; ++y) {
+                uint16_t* row = out + static_cast<std::size_t>(y) * width;
+                const uint8_t* from =
+                    frame.data[c.plane] + static_cast<std::ptrdiff_t>(y) * frame.linesize[c.plane];
+                if (plain && c.step == 2) {
+                    std::memcpy(row, from, static_cast<std::size_t>(width) * 2);
+                } else if (plain) {
+                    std::copy(from, from + width, row);
+                } else {
+                    av_read_image_line2(row, data, lines, desc, 0, y, component, width, 0, 2);
+                }
+            }
+        };
+        plane(0, frame.width, frame.height, picture.y.data());
+        plane(1, cw, ch, picture.cb.data());
+        plane(2, cw, ch, picture.cr.data());
         return picture;
     }
 

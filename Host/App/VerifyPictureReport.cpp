@@ -224,12 +224,12 @@ std::string PictureReportText(const PictureCheck& check) {
     }
     if (check.sync) {
         const SyncReport& y = *check.sync;
-        text += "  sync: the flash in frame " + std::to_string(y.flashFrame) + ", its burst " +
+        text += "\n  sync: the flash in frame " + std::to_string(y.flashFrame) + ", its burst " +
                 std::to_string(y.burstSample - y.flashSample) + " samples (" +
                 Fixed(y.offsetMs, 2) + " ms, " + Fixed(y.offsetFrames, 2) + " frames) from it\n";
         faults.insert(faults.end(), y.faults.begin(), y.faults.end());
     } else {
-        text += "  sync: no sync frame\n";
+        text += "\n  sync: no sync frame\n";
     }
     for (const std::string& n : notes) text += "  note: " + n + "\n";
     if (!check.sections.empty()) {

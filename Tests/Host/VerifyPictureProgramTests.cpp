@@ -254,10 +254,12 @@ TEST_F(VerifyPicture, TheToleranceIsInTenBitCodesScaledToTheDepth) {
     EXPECT_EQ(Shell(kProgram + " verify --picture-tolerance 101 hd.mov", sFolder).exitCode, 2);
 }
 
-// Only the frames needed are decoded: one a second until the bars show,
-// reached by seeking.
+// Only the frames needed are decoded: one a second for the bars and the
+// sections and a few around each change (each reached by seeking, and
+// decoded twice at most), not all of them.
 TEST_F(VerifyPicture, DecodesOnlyTheFramesItNeeds) {
-    EXPECT_EQ(Number("prores-mov", ".video.decodedFrames", sFolder), 1.0);
+    // 200 frames: 9 looked at a second apart, 5 halvings around the one change.
+    EXPECT_LE(Number("prores-mov", ".video.decodedFrames", sFolder), 2 * (1 + 9 + 5));
     const Outcome made = Shell(
         "ffmpeg -v error -y -f lavfi -i color=black:size=1280x720:rate=25:duration=3 -f lavfi "
         "-i smptehdbars=size=1280x720:rate=25:duration=2 -f lavfi -i sine=duration=5 "
@@ -266,7 +268,8 @@ TEST_F(VerifyPicture, DecodesOnlyTheFramesItNeeds) {
         sFolder);
     ASSERT_EQ(made.exitCode, 0) << made.err;
     EXPECT_EQ(Number("late-bars", ".video.barsFrame", sFolder), 75.0);
-    EXPECT_EQ(Number("late-bars", ".video.decodedFrames", sFolder), 4.0);
+    // 125 frames: 4 looked at for the bars, 6 for the sections, 5 halvings.
+    EXPECT_LE(Number("late-bars", ".video.decodedFrames", sFolder), 2 * (4 + 6 + 5));
 }
 
 // A sync frame: frame 50 of black flashes white while a one-frame 1 kHz

@@ -53,6 +53,22 @@ void FindTheSections(media::VideoFrames& frames, PictureCheck& check) {
         }
         check.sections.push_back(section);
     }
+    for (const PictureCheck::Section& s : check.sections) {
+        if (s.found.kind == lineup::SectionKind::kProgramme && s.found.firstFrame > 0) {
+            check.programmeStartFrame = s.found.firstFrame;
+            break;
+        }
+    }
+    for (auto at = check.sections.rbegin();
+         !check.programmeStartFrame && at != check.sections.rend(); ++at) {
+        if (at->found.kind == lineup::SectionKind::kBlack ||
+            at->found.kind == lineup::SectionKind::kCountdown) {
+            check.programmeStartFrame = at->found.lastFrame + 1;
+        }
+    }
+    if (start && check.programmeStartFrame) {
+        check.programmeStartTimecode = (*start + *check.programmeStartFrame).Text();
+    }
 }
 
 }  // namespace

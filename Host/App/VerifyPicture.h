@@ -25,6 +25,11 @@ struct PictureCheck {
         std::optional<std::string> firstTimecode, lastTimecode;  // when the file carries one
     };
     std::vector<Section> sections;
+    // Where the programme starts: its first frame, else the first frame after
+    // the countdown or the last black (one past the end of a file that ends
+    // with them).
+    std::optional<int64_t> programmeStartFrame;
+    std::optional<std::string> programmeStartTimecode;
     std::vector<std::string> notes;
     int64_t decodedFrames = 0;
 

@@ -97,14 +97,6 @@ std::string CodesText(const std::optional<Codes>& codes, bool sign) {
     return one(codes->y) + one(codes->cb) + one(codes->cr);
 }
 
-// The first frame of the programme: where the countdown or the last black ends.
-const PictureCheck::Section* ProgrammeStart(const PictureCheck& check) {
-    for (const PictureCheck::Section& s : check.sections) {
-        if (s.found.kind == lineup::SectionKind::kProgramme && s.found.firstFrame > 0) return &s;
-    }
-    return nullptr;
-}
-
 std::string OptionalText(const std::optional<std::string>& text) {
     return text ? Quoted(*text) : "null";
 }
@@ -152,12 +144,12 @@ std::string PictureVideoJson(const PictureCheck& check) {
 
 std::string PictureTimecodeJson(const PictureCheck& check) {
     const lineup::TimecodeReport& t = check.timecode;
-    const PictureCheck::Section* programme = ProgrammeStart(check);
     return Object(
         {{"start", t.start ? Quoted(*t.start) : "null"},
          {"dropFrame", t.dropFrame ? (*t.dropFrame ? "true" : "false") : "null"},
-         {"programmeStartFrame", programme ? std::to_string(programme->found.firstFrame) : "null"},
-         {"programmeStartTimecode", programme ? OptionalText(programme->firstTimecode) : "null"},
+         {"programmeStartFrame",
+          check.programmeStartFrame ? std::to_string(*check.programmeStartFrame) : "null"},
+         {"programmeStartTimecode", OptionalText(check.programmeStartTimecode)},
          {"faults", FaultsJson(t.faults, "    ")},
          {"notes", NotesJson(t.notes, "    ")}},
         "  ");

@@ -382,6 +382,24 @@ TEST_F(VerifyPicture, FindsTheSectionsToTheFrame) {
     }
 }
 
+// Our leader, timed to end at the hour: its sections, and the programme
+// starting one past its last black, at 01:00:00:00.
+TEST_F(VerifyPicture, TheProgrammeStartsWhereTheLeaderEnds) {
+    const Outcome verify =
+        Shell(kLeader +
+                  "--bars-seconds 7 --frame-size 1280x720 --timecode 00:59:52:00 hour.mov "
+                  ">/dev/null && " +
+                  kProgram +
+                  " verify --json hour.mov | jq -r '(.sections[] | \"\\(.kind) "
+                  "\\(.firstFrame)-\\(.lastFrame) \\(.firstTimecode) \\(.lastTimecode)\"), "
+                  ".timecode.programmeStartFrame, .timecode.programmeStartTimecode'",
+              sFolder);
+    EXPECT_EQ(verify.out,
+              "bars 0-174 00:59:52:00 00:59:58:24\nblack 175-199 00:59:59:00 00:59:59:24\n200\n"
+              "01:00:00:00\n")
+        << verify.err;
+}
+
 TEST_F(VerifyPicture, AnAudioFileHasNoVideoMembers) {
     const Outcome verify =
         Shell("ffmpeg -v error -y -i hd.mov -vn -c:a pcm_s24le sound.wav && " + kProgram +

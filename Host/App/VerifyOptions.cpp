@@ -74,6 +74,13 @@ AIFF, FLAC, ...) or the audio of a video file that libavformat reads (MOV,
 MXF, MKV, ...): any sample rate from 1000 to 768000 Hz, 1 to 32 channels.
 It must be a regular file: a pipe or a device is refused.
 
+For a video file it also reads the picture: the bars (the module's, SMPTE RP
+219's, EIA/SMPTE EG 1's) patch by patch against the codes of the tagged
+matrix and range, with the fault named (matrix, range, chroma-swap, gain,
+offset, sub-black-clipped, super-white-clipped, tags); the start timecode; the
+sections (bars, black, slate, countdown, programme); and the sync of a sync
+frame (a one-frame flash with a one-frame tone burst).
+
 Sequences: ebu-stereo-1000, ebu-stereo-400, ebu-multichannel, blits,
 blits-82.5 (BLITS with its LFE burst at 82.5 Hz), glits, steady-tone; the
 module's four also by their display names ("BLITS (5.1)").

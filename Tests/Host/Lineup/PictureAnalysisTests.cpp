@@ -270,6 +270,27 @@ TEST(CheckBars, ScalesTheToleranceToTheDepth) {
     EXPECT_TRUE(CheckBars(picture, pattern, tags, 12.0).faults.empty());
 }
 
+// None of the published patterns has a patch above white: one made for the
+// test, whose super-white a chain held at white.
+TEST(CheckBars, NamesSuperWhiteClipped) {
+    const BarsPatch patches[] = {
+        {"black", 0.0, 0.0, 0.25, 1.0, {0.0, 0.0, 0.0}},
+        {"50% grey", 0.25, 0.0, 0.5, 1.0, {0.5, 0.5, 0.5}},
+        {"100% white", 0.5, 0.0, 0.75, 1.0, {1.0, 1.0, 1.0}},
+        {"109% white", 0.75, 0.0, 1.0, 1.0, {1.09, 1.09, 1.09}},
+    };
+    const BarsPattern pattern{BarsPatternId::kRp219, "test", "test", patches};
+    const CodePicture clipped =
+        Paint(pattern, 1920, 1080, ColourMatrix::kBt709, ColourRange::kVideo, 10, [](Codes c) {
+            return Codes{std::min(c.y, 940.0), c.cb, c.cr};
+        });
+    const BarsReport report = CheckBars(clipped, pattern, kTagged709, 4.0);
+    ASSERT_EQ(report.faults.size(), 1u);
+    EXPECT_EQ(report.faults[0].kind, PictureFaultKind::kSuperWhiteClipped);
+    const CodePicture clean = Paint(pattern, 1920, 1080, ColourMatrix::kBt709);
+    EXPECT_TRUE(CheckBars(clean, pattern, kTagged709, 4.0).faults.empty());
+}
+
 struct TimecodeCase {
     const char* start;
     int numerator, denominator;

@@ -115,6 +115,10 @@ class JsonObject {
         mText += (mText.empty() ? "" : ",\n") + mIndent + "  " + JsonString(name) + ": " + value;
         return *this;
     }
+    JsonObject& Members(const std::vector<std::pair<std::string, std::string>>& members) {
+        for (const auto& [name, value] : members) Member(name.c_str(), value);
+        return *this;
+    }
     std::string Text() const { return "{\n" + mText + "\n" + mIndent + "}"; }
 
   private:
@@ -200,19 +204,21 @@ std::string VerifyReportJson(const LineupReport& report, const std::string& file
     object.Member("file", JsonString(file));
     // A name that is not UTF-8 is shown with replacement characters: its bytes, to find it by.
     if (ValidUtf8(file) != file) object.Member("fileBytesHex", JsonString(Hex(file)));
-    object.Member("sequence", JsonString(lineup::SequenceName(report.sequence)))
-        .Member("confidence", Fixed(report.confidence, 3))
-        .Member("sampleRate", Fixed(report.sampleRate, 0))
-        .Member("channelCount", std::to_string(report.channelCount))
-        .Member("durationSeconds", Fixed(report.durationSeconds, 6))
-        .Member("cycleSeconds", JsonNumber(report.cycleSeconds, 6))
-        .Member("cycleStartSample", JsonNumber(cycleStart, 0))
-        .Member("section", SectionJson(report.section))
-        .Member("channels", JsonList(channels, "  "))
-        .Member("loudnessLufs", JsonNumber(report.loudnessLufs, 2))
-        .Member("problems", JsonList(problems, "  "));
-    for (const auto& [member, value] : more.jsonMembers) object.Member(member.c_str(), value);
-    return object.Member("verdict", JsonString(Verdict(report, more))).Text() + "\n";
+    return object.Member("sequence", JsonString(lineup::SequenceName(report.sequence)))
+               .Member("confidence", Fixed(report.confidence, 3))
+               .Member("sampleRate", Fixed(report.sampleRate, 0))
+               .Member("channelCount", std::to_string(report.channelCount))
+               .Member("durationSeconds", Fixed(report.durationSeconds, 6))
+               .Member("cycleSeconds", JsonNumber(report.cycleSeconds, 6))
+               .Member("cycleStartSample", JsonNumber(cycleStart, 0))
+               .Member("section", SectionJson(report.section))
+               .Member("channels", JsonList(channels, "  "))
+               .Member("loudnessLufs", JsonNumber(report.loudnessLufs, 2))
+               .Member("problems", JsonList(problems, "  "))
+               .Members(more.jsonMembers)
+               .Member("verdict", JsonString(Verdict(report, more)))
+               .Text() +
+           "\n";
 }
 
 std::string VerifyReportText(const LineupReport& report, const std::string& file,

@@ -5,6 +5,7 @@
 
 #include "Base/HostErrors.h"
 #include "Base/Timecode.h"
+#include "Media/MediaError.h"
 
 namespace barsandtone::app {
 namespace {
@@ -75,7 +76,15 @@ void FindTheSections(media::VideoFrames& frames, PictureCheck& check) {
 
 std::optional<PictureCheck> CheckPicture(const std::filesystem::path& file, double tolerance10,
                                          std::optional<double> syncToleranceMs) {
-    const std::unique_ptr<media::VideoFrames> frames = media::VideoFrames::Open(file);
+    std::unique_ptr<media::VideoFrames> frames;
+    try {
+        frames = media::VideoFrames::Open(file);
+    } catch (const media::MediaError& e) {
+        // The sound is checked all the same; the report says why the picture is not.
+        PictureCheck check;
+        check.notes.push_back(std::string("its picture cannot be read: ") + e.what());
+        return check;
+    }
     if (!frames) return std::nullopt;
     PictureCheck check;
     check.stream = frames->Info();

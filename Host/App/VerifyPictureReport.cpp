@@ -184,6 +184,11 @@ std::string PictureSyncJson(const PictureCheck& check) {
 
 std::string PictureReportText(const PictureCheck& check) {
     const media::VideoStreamInfo& s = check.stream;
+    if (s.codec.empty()) {
+        std::string text = "\n  picture: not read\n";
+        for (const std::string& n : check.notes) text += "  note: " + n + "\n";
+        return text;
+    }
     std::string text = "\n  picture: " + s.codec + ", " + std::to_string(s.width) + "x" +
                        std::to_string(s.height) + " " + s.pixelFormat + ", " + Rate(s) +
                        " fps, tagged " + s.matrixTag + " " + s.rangeTag + "\n";

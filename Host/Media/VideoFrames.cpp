@@ -47,7 +47,8 @@ class AvVideoFrames final : public VideoFrames {
         AVFormatContext* opened = nullptr;
         if (avformat_open_input(&opened, file.c_str(), nullptr, nullptr) < 0) return false;
         mFormat.reset(opened);
-        Checked(avformat_find_stream_info(opened, nullptr), "cannot read its streams");
+        // What libavformat cannot lay out is no video file to it (libsndfile may read it).
+        if (avformat_find_stream_info(opened, nullptr) < 0) return false;
         const AVCodec* decoder = nullptr;
         mStream = av_find_best_stream(opened, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
         if (mStream == AVERROR_STREAM_NOT_FOUND) return false;

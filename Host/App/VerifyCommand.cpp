@@ -7,6 +7,8 @@
 #include "App/ExitStatus.h"
 #include "App/FileErrors.h"
 #include "App/ProgressLine.h"
+#include "App/VerifyPicture.h"
+#include "App/VerifyPictureReport.h"
 #include "App/VerifyReport.h"
 #include "Base/ChannelLayout.h"
 #include "Base/HostErrors.h"
@@ -102,15 +104,31 @@ int RunVerify(const VerifyOptions& options) {
     if (report.frameCount == 0)
         throw HostError("cannot read " + name + ": it holds no audio samples");
     AddTimecodes(report, recording->StartTimecode());
-    const std::string text = options.json ? VerifyReportJson(report, name, recording->Streams())
-                                          : VerifyReportText(report, name, recording->Streams());
+    // A video file's picture too: its bars and its timecode.
+    ReportAdditions more;
+    const std::optional<PictureCheck> picture =
+        AboutFile<std::runtime_error>(options.file, "read", [&] {
+            return CheckPicture(options.file, options.pictureToleranceCodes,
+                                options.syncToleranceMs);
+        });
+    if (picture) {
+        more.jsonMembers = {{"video", PictureVideoJson(*picture)},
+                            {"timecode", PictureTimecodeJson(*picture)},
+                            {"sections", PictureSectionsJson(*picture)},
+                            {"sync", PictureSyncJson(*picture)}};
+        more.text = PictureReportText(*picture);
+        more.passed = picture->Passed();
+    }
+    const std::string text = options.json
+                                 ? VerifyReportJson(report, name, recording->Streams(), more)
+                                 : VerifyReportText(report, name, recording->Streams(), more);
     std::fputs(text.c_str(), stdout);
     // A reader that went away before the report reached it (SIGPIPE) is an
     // interruption too.
     std::fflush(stdout);
     StopIfInterrupted();
     if (std::ferror(stdout)) throw HostError("cannot write the report of " + name);
-    return report.Passed() ? kExitSuccess : kExitCheckFailed;
+    return report.Passed() && more.passed ? kExitSuccess : kExitCheckFailed;
 }
 
 }  // namespace barsandtone::app

@@ -74,6 +74,13 @@ AIFF, FLAC, ...) or the audio of a video file that libavformat reads (MOV,
 MXF, MKV, ...): any sample rate from 1000 to 768000 Hz, 1 to 32 channels.
 It must be a regular file: a pipe or a device is refused.
 
+For a video file it also reads the picture: the bars (the module's, SMPTE RP
+219's, EIA/SMPTE EG 1's) patch by patch against the codes of the tagged
+matrix and range, with the fault named (matrix, range, chroma-swap, gain,
+offset, sub-black-clipped, super-white-clipped, tags); the start timecode; the
+sections (bars, black, slate, countdown, programme); and the sync of a sync
+frame (a one-frame flash with a one-frame tone burst).
+
 Sequences: ebu-stereo-1000, ebu-stereo-400, ebu-multichannel, blits,
 blits-82.5 (BLITS with its LFE burst at 82.5 Hz), glits, blits-downmix and
 ebu-multichannel-downmix (their Lo/Ro fold-downs, ITU-R BS.775), steady-tone;
@@ -97,6 +104,13 @@ the module's four also by their display names ("BLITS (5.1)").
                          number in the file (as ffprobe counts them), their
                          channels side by side in that order (default: every
                          audio stream, in stream order)
+  --picture-tolerance CODES
+                         how far a bars patch may be off its codes, 0 to 100
+                         codes at 10 bits, scaled to the stream's depth
+                         (default 4)
+  --sync-tolerance MS    how far the sound of a sync frame (a one-frame flash
+                         with a one-frame tone burst) may be from its picture,
+                         0 to 1000 ms (default half a frame)
   -h, --help             show this text
 
 Exit status: 0 pass, 3 fail (the problems are listed), 1 the file cannot be
@@ -131,6 +145,12 @@ void VerifyOptions::Register(CLI::App& command) {
             if (comma == std::string_view::npos) break;
             rest = rest.substr(comma + 1);
         }
+    });
+    AddValueOption(command, "--picture-tolerance", [this](std::string_view v) {
+        pictureToleranceCodes = ParseInRange("--picture-tolerance", v, 0.0, 100.0, "codes");
+    });
+    AddValueOption(command, "--sync-tolerance", [this](std::string_view v) {
+        syncToleranceMs = ParseInRange("--sync-tolerance", v, 0.0, 1000.0, "ms");
     });
     AddValueOption(command, "FILE", [this](std::string_view v) { file = v; });
 }

@@ -19,8 +19,8 @@ std::string Fixed(double value, int decimals, bool sign = false) {
     return text;
 }
 
-std::string Verdict(const LineupReport& report) {
-    return report.Passed() ? "pass" : "fail";
+std::string Verdict(const LineupReport& report, const ReportAdditions& more) {
+    return report.Passed() && more.passed ? "pass" : "fail";
 }
 
 // The length of the well-formed UTF-8 sequence at text[at], or 0.
@@ -115,6 +115,10 @@ class JsonObject {
         mText += (mText.empty() ? "" : ",\n") + mIndent + "  " + JsonString(name) + ": " + value;
         return *this;
     }
+    JsonObject& Members(const std::vector<std::pair<std::string, std::string>>& members) {
+        for (const auto& [name, value] : members) Member(name.c_str(), value);
+        return *this;
+    }
     std::string Text() const { return "{\n" + mText + "\n" + mIndent + "}"; }
 
   private:
@@ -190,7 +194,7 @@ std::string Optional(const std::optional<double>& value, int decimals, bool sign
 }  // namespace
 
 std::string VerifyReportJson(const LineupReport& report, const std::string& file,
-                             const std::vector<int>& streams) {
+                             const std::vector<int>& streams, const ReportAdditions& more) {
     std::vector<std::string> channels, problems;
     for (const ChannelReport& c : report.channels) channels.push_back(ChannelJson(c));
     for (const lineup::Problem& p : report.problems) problems.push_back(ProblemJson(p));
@@ -215,13 +219,14 @@ std::string VerifyReportJson(const LineupReport& report, const std::string& file
                .Member("channels", JsonList(channels, "  "))
                .Member("loudnessLufs", JsonNumber(report.loudnessLufs, 2))
                .Member("problems", JsonList(problems, "  "))
-               .Member("verdict", JsonString(Verdict(report)))
+               .Members(more.jsonMembers)
+               .Member("verdict", JsonString(Verdict(report, more)))
                .Text() +
            "\n";
 }
 
 std::string VerifyReportText(const LineupReport& report, const std::string& file,
-                             const std::vector<int>& streams) {
+                             const std::vector<int>& streams, const ReportAdditions& more) {
     std::string text = ValidUtf8(file) + ": " + lineup::SequenceName(report.sequence) +
                        ", confidence " + Fixed(report.confidence, 2) + "\n";
     text += "  " + Fixed(report.sampleRate, 0) + " Hz, " + std::to_string(report.channelCount) +
@@ -285,7 +290,8 @@ std::string VerifyReportText(const LineupReport& report, const std::string& file
             text += "\n";
         }
     }
-    text += "\n  verdict: " + Verdict(report) + "\n";
+    text += more.text;
+    text += "\n  verdict: " + Verdict(report, more) + "\n";
     return text;
 }
 

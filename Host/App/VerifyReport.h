@@ -1,17 +1,29 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Lineup/LineupReport.h"
 
 namespace barsandtone::app {
 
+// What other checks of the file (its picture) add to the report: members of
+// the JSON object before the verdict, text before the verdict, and whether
+// they passed; the verdict covers them too.
+struct ReportAdditions {
+    std::vector<std::pair<std::string, std::string>> jsonMembers;  // name, JSON value
+    std::string text;
+    bool passed = true;
+};
+
 // The report of verify for a person: a summary, a table of the channels, the
 // problems and the verdict.
-// `streams`: the file's audio streams that were read, when it has several.
+// `streams`: the file's audio streams that were read, when it has several;
+// `more`: what the picture adds.
 std::string VerifyReportText(const lineup::LineupReport& report, const std::string& file,
-                             const std::vector<int>& streams = {});
+                             const std::vector<int>& streams = {},
+                             const ReportAdditions& more = {});
 
 // The same as one JSON object whose member names stay as they are: sequence,
 // confidence, sampleRate, channelCount, durationSeconds, cycleSeconds,
@@ -20,6 +32,7 @@ std::string VerifyReportText(const lineup::LineupReport& report, const std::stri
 // channels, detail) and verdict; the others are additions. A value that
 // cannot be measured is null.
 std::string VerifyReportJson(const lineup::LineupReport& report, const std::string& file,
-                             const std::vector<int>& streams = {});
+                             const std::vector<int>& streams = {},
+                             const ReportAdditions& more = {});
 
 }  // namespace barsandtone::app

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "App/VerifySync.h"
+#include "Lineup/PictureAnalysis.h"
+#include "Lineup/SectionFinder.h"
+#include "Media/VideoFrames.h"
+
+namespace barsandtone::app {
+
+// What verify finds in a file's picture: its bars and their faults, and its
+// start timecode.
+struct PictureCheck {
+    media::VideoStreamInfo stream;
+    std::optional<int64_t> barsFrame;        // the frame the bars were measured in
+    std::optional<lineup::BarsReport> bars;  // empty: no bars found
+    lineup::TimecodeReport timecode;
+    std::optional<SyncReport> sync;  // empty: no sync frame
+    struct Section {
+        lineup::FoundSection found;
+        std::optional<std::string> firstTimecode, lastTimecode;  // when the file carries one
+    };
+    std::vector<Section> sections;
+    // Where the programme starts: its first frame, else the first frame after
+    // the countdown or the last black (one past the end of a file that ends
+    // with them).
+    std::optional<int64_t> programmeStartFrame;
+    std::optional<std::string> programmeStartTimecode;
+    std::vector<std::string> notes;
+    int64_t decodedFrames = 0;
+
+    bool Passed() const { return (!bars || bars->faults.empty()) && timecode.faults.empty(); }
+};
+
+// Empty for a file without video. Looks for bars one frame a second from
+// the start and measures the first frame that shows them, then for a sync
+// frame, then for the sections one frame a second and around each change.
+// `tolerance10` is in 10-bit codes; `syncToleranceMs` empty: half a frame.
+std::optional<PictureCheck> CheckPicture(const std::filesystem::path& file, double tolerance10,
+                                         std::optional<double> syncToleranceMs = std::nullopt);
+
+}  // namespace barsandtone::app

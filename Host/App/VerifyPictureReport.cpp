@@ -1,0 +1,256 @@
+#include "App/VerifyPictureReport.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace barsandtone::app {
+namespace {
+
+using lineup::Codes;
+
+std::string Fixed(double value, int decimals) {
+    if (std::fabs(value) * std::pow(10.0, decimals) < 0.5) value = 0.0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// The names here are ours or FFmpeg's: plain ASCII, escaped all the same.
+std::string Quoted(const std::string& raw) {
+    std::string out = "\"";
+    for (const char c : raw) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u >= 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", u);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string Object(const std::vector<std::pair<std::string, std::string>>& members,
+                   const std::string& indent) {
+    std::string text = "{\n";
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        text += indent + "  " + Quoted(members[i].first) + ": " + members[i].second +
+                (i + 1 < members.size() ? ",\n" : "\n");
+    }
+    return text + indent + "}";
+}
+
+std::string List(const std::vector<std::string>& items, const std::string& indent) {
+    if (items.empty()) return "[]";
+    std::string text = "[\n";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += indent + "  " + items[i] + (i + 1 < items.size() ? ",\n" : "\n");
+    }
+    return text + indent + "]";
+}
+
+std::string CodesJson(const std::optional<Codes>& codes) {
+    if (!codes) return "null";
+    return "{\"y\": " + Fixed(codes->y, 1) + ", \"cb\": " + Fixed(codes->cb, 1) +
+           ", \"cr\": " + Fixed(codes->cr, 1) + "}";
+}
+
+std::string FaultsJson(const std::vector<lineup::PictureFault>& faults, const std::string& indent) {
+    std::vector<std::string> items;
+    for (const lineup::PictureFault& f : faults) {
+        items.push_back(Object({{"kind", Quoted(lineup::PictureFaultKindName(f.kind))},
+                                {"detail", Quoted(f.detail)},
+                                {"value", f.value ? Fixed(*f.value, 2) : "null"}},
+                               indent + "  "));
+    }
+    return List(items, indent);
+}
+
+std::string NotesJson(const std::vector<std::string>& notes, const std::string& indent) {
+    std::vector<std::string> items;
+    for (const std::string& n : notes) items.push_back(Quoted(n));
+    return List(items, indent);
+}
+
+std::string Rate(const media::VideoStreamInfo& s) {
+    if (s.rateDenominator == 1) return std::to_string(s.rateNumerator);
+    return Fixed(static_cast<double>(s.rateNumerator) / s.rateDenominator, 3);
+}
+
+std::string Cell(const std::string& text, std::size_t width) {
+    std::string s = text;
+    if (s.size() < width) s.insert(0, width - s.size(), ' ');
+    return s;
+}
+
+std::string CodesText(const std::optional<Codes>& codes, bool sign) {
+    if (!codes) return Cell("-", 7) + Cell("-", 7) + Cell("-", 7);
+    const auto one = [&](double v) {
+        std::string t = Fixed(v, 1);
+        if (sign && t[0] != '-' && t != "0.0") t = "+" + t;
+        return Cell(t, 7);
+    };
+    return one(codes->y) + one(codes->cb) + one(codes->cr);
+}
+
+std::string OptionalText(const std::optional<std::string>& text) {
+    return text ? Quoted(*text) : "null";
+}
+
+}  // namespace
+
+std::string PictureVideoJson(const PictureCheck& check) {
+    const media::VideoStreamInfo& s = check.stream;
+    const lineup::BarsReport* bars = check.bars ? &*check.bars : nullptr;
+    std::vector<std::string> patches;
+    if (bars) {
+        for (const lineup::PatchResult& p : bars->patches) {
+            patches.push_back(Object({{"name", Quoted(p.name)},
+                                      {"expected", CodesJson(p.expected)},
+                                      {"measured", CodesJson(p.measured)},
+                                      {"error", CodesJson(p.error)}},
+                                     "      "));
+        }
+    }
+    std::vector<lineup::PictureFault> faults =
+        bars ? bars->faults : std::vector<lineup::PictureFault>{};
+    std::vector<std::string> notes = check.notes;
+    if (bars) notes.insert(notes.end(), bars->notes.begin(), bars->notes.end());
+    return Object({{"codec", Quoted(s.codec)},
+                   {"pixelFormat", Quoted(s.pixelFormat)},
+                   {"width", std::to_string(s.width)},
+                   {"height", std::to_string(s.height)},
+                   {"frameRate", Quoted(std::to_string(s.rateNumerator) + "/" +
+                                        std::to_string(s.rateDenominator))},
+                   {"frameCount", std::to_string(s.frameCount)},
+                   {"matrixTag", Quoted(s.matrixTag)},
+                   {"rangeTag", Quoted(s.rangeTag)},
+                   {"pattern", bars ? Quoted(std::string(bars->pattern->name)) : "null"},
+                   {"barsFrame", check.barsFrame ? std::to_string(*check.barsFrame) : "null"},
+                   {"matrix", bars ? Quoted(lineup::ColourMatrixName(bars->matrix)) : "null"},
+                   {"range", bars ? Quoted(lineup::ColourRangeName(bars->range)) : "null"},
+                   {"bitDepth", bars ? std::to_string(bars->bits) : "null"},
+                   {"toleranceCodes", bars ? Fixed(bars->toleranceCodes, 2) : "null"},
+                   {"patches", List(patches, "    ")},
+                   {"faults", FaultsJson(faults, "    ")},
+                   {"notes", NotesJson(notes, "    ")},
+                   {"decodedFrames", std::to_string(check.decodedFrames)}},
+                  "  ");
+}
+
+std::string PictureTimecodeJson(const PictureCheck& check) {
+    const lineup::TimecodeReport& t = check.timecode;
+    return Object(
+        {{"start", t.start ? Quoted(*t.start) : "null"},
+         {"dropFrame", t.dropFrame ? (*t.dropFrame ? "true" : "false") : "null"},
+         {"programmeStartFrame",
+          check.programmeStartFrame ? std::to_string(*check.programmeStartFrame) : "null"},
+         {"programmeStartTimecode", OptionalText(check.programmeStartTimecode)},
+         {"faults", FaultsJson(t.faults, "    ")},
+         {"notes", NotesJson(t.notes, "    ")}},
+        "  ");
+}
+
+std::string PictureSectionsJson(const PictureCheck& check) {
+    std::vector<std::string> items;
+    for (const PictureCheck::Section& s : check.sections) {
+        items.push_back(Object({{"kind", Quoted(lineup::SectionKindName(s.found.kind))},
+                                {"firstFrame", std::to_string(s.found.firstFrame)},
+                                {"lastFrame", std::to_string(s.found.lastFrame)},
+                                {"firstTimecode", OptionalText(s.firstTimecode)},
+                                {"lastTimecode", OptionalText(s.lastTimecode)}},
+                               "    "));
+    }
+    return List(items, "  ");
+}
+
+std::string PictureSyncJson(const PictureCheck& check) {
+    if (!check.sync) return "null";
+    const SyncReport& s = *check.sync;
+    return Object({{"flashFrame", std::to_string(s.flashFrame)},
+                   {"flashSample", std::to_string(s.flashSample)},
+                   {"burstSample", std::to_string(s.burstSample)},
+                   {"avOffsetSamples", std::to_string(s.burstSample - s.flashSample)},
+                   {"avOffsetMs", Fixed(s.offsetMs, 3)},
+                   {"avOffsetFrames", Fixed(s.offsetFrames, 3)},
+                   {"toleranceMs", Fixed(s.toleranceMs, 3)},
+                   {"faults", FaultsJson(s.faults, "    ")}},
+                  "  ");
+}
+
+std::string PictureReportText(const PictureCheck& check) {
+    const media::VideoStreamInfo& s = check.stream;
+    if (s.codec.empty()) {
+        std::string text = "\n  picture: not read\n";
+        for (const std::string& n : check.notes) text += "  note: " + n + "\n";
+        return text;
+    }
+    std::string text = "\n  picture: " + s.codec + ", " + std::to_string(s.width) + "x" +
+                       std::to_string(s.height) + " " + s.pixelFormat + ", " + Rate(s) +
+                       " fps, tagged " + s.matrixTag + " " + s.rangeTag + "\n";
+    text += "  timecode: " + check.timecode.start.value_or("none");
+    if (check.timecode.dropFrame)
+        text += *check.timecode.dropFrame ? " (drop-frame)" : " (non-drop)";
+    text += "\n";
+    std::vector<std::string> notes = check.notes;
+    notes.insert(notes.end(), check.timecode.notes.begin(), check.timecode.notes.end());
+    std::vector<lineup::PictureFault> faults = check.timecode.faults;
+    if (check.bars) {
+        const lineup::BarsReport& b = *check.bars;
+        text += "  bars: " + std::string(b.pattern->title) + " (" + std::string(b.pattern->name) +
+                ") in frame " + std::to_string(check.barsFrame.value_or(0)) + ", read as " +
+                (b.matrix == lineup::ColourMatrix::kBt601 ? "BT.601" : "BT.709") +
+                (b.matrixAssumed ? " (untagged)" : "") + ", " + lineup::ColourRangeName(b.range) +
+                " range" + (b.rangeAssumed ? " (untagged)" : "") + ", " + std::to_string(b.bits) +
+                "-bit codes, tolerance " + Fixed(b.toleranceCodes, 1) + "\n\n";
+        text +=
+            "  patch                  expected Y     Cb     Cr   measured Y     Cb     Cr"
+            "      error Y     Cb     Cr\n";
+        for (const lineup::PatchResult& p : b.patches) {
+            std::string name = "  " + p.name;
+            name.resize(std::max<std::size_t>(name.size() + 1, 24), ' ');
+            text += name + CodesText(p.expected, false) + "   " + CodesText(p.measured, false) +
+                    "   " + CodesText(p.error, true) + "\n";
+        }
+        notes.insert(notes.end(), b.notes.begin(), b.notes.end());
+        faults.insert(faults.end(), b.faults.begin(), b.faults.end());
+    }
+    if (check.sync) {
+        const SyncReport& y = *check.sync;
+        text += "\n  sync: the flash in frame " + std::to_string(y.flashFrame) + ", its burst " +
+                std::to_string(y.burstSample - y.flashSample) + " samples (" +
+                Fixed(y.offsetMs, 2) + " ms, " + Fixed(y.offsetFrames, 2) + " frames) from it\n";
+        faults.insert(faults.end(), y.faults.begin(), y.faults.end());
+    } else {
+        text += "\n  sync: no sync frame\n";
+    }
+    for (const std::string& n : notes) text += "  note: " + n + "\n";
+    if (!check.sections.empty()) {
+        text += "\n  timeline:\n";
+        for (const PictureCheck::Section& s : check.sections) {
+            std::string kind = lineup::SectionKindName(s.found.kind);
+            kind.resize(12, ' ');
+            text += "    " + kind + "frames " + std::to_string(s.found.firstFrame) + " to " +
+                    std::to_string(s.found.lastFrame);
+            if (s.firstTimecode && s.lastTimecode) {
+                text += ", " + *s.firstTimecode + " to " + *s.lastTimecode;
+            }
+            text += "\n";
+        }
+    }
+    if (!faults.empty()) {
+        text += "\n  picture faults:\n";
+        for (const lineup::PictureFault& f : faults) {
+            std::string kind = lineup::PictureFaultKindName(f.kind);
+            kind.resize(std::max<std::size_t>(kind.size() + 1, 20), ' ');
+            text += "    " + kind + f.detail + "\n";
+        }
+    }
+    return text;
+}
+
+}  // namespace barsandtone::app

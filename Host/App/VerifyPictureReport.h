@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "App/VerifyPicture.h"
+
+namespace barsandtone::app {
+
+// The picture's members of verify's JSON object, `video`, `timecode` and `sync`,
+// as `"name": value` texts indented for a member of the top object.
+std::string PictureVideoJson(const PictureCheck& check);
+std::string PictureTimecodeJson(const PictureCheck& check);
+// `sections`: each with kind, firstFrame, lastFrame, firstTimecode, lastTimecode.
+std::string PictureSectionsJson(const PictureCheck& check);
+// `sync`: null when the file has no sync frame.
+std::string PictureSyncJson(const PictureCheck& check);
+
+// The picture part of the text report: the stream, the pattern, the patch
+// table, the faults and the timecode.
+std::string PictureReportText(const PictureCheck& check);
+
+}  // namespace barsandtone::app

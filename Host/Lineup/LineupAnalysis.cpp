@@ -468,6 +468,7 @@ MeasurementPlan PlanFor(const Recognition& recognition, const AnalysisOptions& o
     MeasurementPlan plan;
     plan.speed = recognition.speed;
     plan.cycleStart = recognition.cycleStart;
+    plan.silentFromSample = recognition.silentFromSample;
     plan.carries = recognition.carries;
     plan.channelNames = options.expectedNames;
     plan.channelNames.resize(static_cast<std::size_t>(channels));

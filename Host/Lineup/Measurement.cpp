@@ -621,7 +621,9 @@ class Measurement::Impl {
         // dropout).
         if (mClock.Edges() > 0 && std::fabs(position - mClock.At(task.sequenceSeconds)) > limit)
             return;
-        if (task.timing) {
+        const bool afterLineup =
+            mPlan.silentFromSample && position > static_cast<double>(*mPlan.silentFromSample);
+        if (task.timing && !afterLineup) {
             mClock.AddEdge(task.sequenceSeconds, position);
             // Later runs are fitted at the rate the edges show, once it differs
             // by more than the fit can bear.

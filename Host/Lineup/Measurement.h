@@ -24,6 +24,9 @@ struct MeasurementPlan {
     double steadyHz = 0.0;
     std::vector<int> steadyChannels;
     std::vector<std::string> channelNames;  // per file channel, for loudness weighting
+    // Where every channel fell silent after the line-up, as the survey saw
+    // it: edges after it (a countdown's pop, programme) do not set the clock.
+    std::optional<int64_t> silentFromSample;
     // How far a run's level may move from the section's first before it is a change.
     double levelToleranceDb = 0.5;
 };

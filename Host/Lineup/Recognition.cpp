@@ -458,10 +458,48 @@ void AssignByTone(const SequenceModel& model, const States& states, Recognition&
 
 }  // namespace
 
+// Longer than any break of a sequence on every channel at once (EBU stereo's
+// and BLITS's are a quarter to half a second).
+constexpr double kTrailingSilenceSeconds = 1.0;
+
+// Silence after the line-up tells nothing of which sequence sounded (a
+// leader's black, the pause before programme, a countdown's lone pop after
+// it), but would count against every sequence's tones: the frames are read up
+// to the first silence on every channel longer than any break of a sequence.
+States UpToTheFirstLongSilence(States states, const SurveyTracks& tracks,
+                               std::optional<int64_t>& silentFromFrame) {
+    const auto longest = static_cast<int64_t>(std::ceil(
+        kTrailingSilenceSeconds * tracks.format.sampleRate / static_cast<double>(tracks.hop)));
+    bool sounded = false;
+    int64_t silentSince = -1;
+    for (int64_t k = 0; k < states.frames; ++k) {
+        bool tone = false;
+        for (int c = 0; c < states.channels; ++c)
+            tone = tone || states.Of(k, c).state == State::kTone;
+        if (tone) {
+            sounded = true;
+            silentSince = -1;
+        } else if (sounded && silentSince < 0) {
+            silentSince = k;
+        }
+        if (silentSince >= 0 && k - silentSince >= longest) {
+            silentFromFrame = silentSince;
+            states.frames = k + 1;
+            states.at.resize(static_cast<std::size_t>(states.frames * states.channels));
+            break;
+        }
+    }
+    return states;
+}
+
 Recognition Recognise(const SurveyTracks& tracks) {
-    const States states = ClassifyFrames(tracks);
+    std::optional<int64_t> silentFromFrame;
+    const States states = UpToTheFirstLongSilence(ClassifyFrames(tracks), tracks, silentFromFrame);
     const std::vector<ToneGroup> groups = GroupTones(states);
     Recognition result;
+    if (silentFromFrame) {
+        result.silentFromSample = (tracks.firstFrame + *silentFromFrame) * tracks.hop;
+    }
     result.dominantHz = DominantTones(states);
     result.carries.assign(static_cast<std::size_t>(tracks.format.channelCount), std::nullopt);
 

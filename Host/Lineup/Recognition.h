@@ -18,6 +18,9 @@ struct Recognition {
     std::vector<std::optional<int>> carries;  // per file channel, the sequence's channel
     double toneHz = 0.0;                      // the steady tone's frequency
     std::vector<double> dominantHz;           // per file channel; 0: no tone dominates
+    // Where the survey saw every channel fall silent for longer than any
+    // break of a sequence, after the line-up had sounded; none: it did not.
+    std::optional<int64_t> silentFromSample;
 };
 
 Recognition Recognise(const SurveyTracks& tracks);

@@ -401,6 +401,35 @@ TEST_F(VerifyPicture, TheProgrammeStartsWhereTheLeaderEnds) {
         << verify.err;
 }
 
+// Our own delivery leader whole: bars and tone, black and a countdown whose
+// pop and flash are the sync frame. The pop lies after the
+// line-up's black and must not move verify's clock (it once made the cycle
+// 3.0025 s); the pop's first sample is a zero-phase sine's, so it reads one
+// sample after the flash's first.
+TEST_F(VerifyPicture, OurDeliveryLeaderPassesWithItsSyncFrame) {
+    const Outcome verify =
+        Shell(kProgram +
+                  " leader --identify ebu-stereo-1000 --sections "
+                  "bars:10,black:2,countdown:8 --frame-size 320x180 delivery.mov "
+                  ">/dev/null && " +
+                  kProgram +
+                  " verify --json delivery.mov | jq -r '.sequence, (.cycleSeconds * 1000 | round), "
+                  ".sync.flashFrame, .sync.avOffsetSamples, ([.problems[].kind] | join(\",\")), "
+                  ".verdict'",
+              sFolder);
+    // The countdown runs 00:59:52:00 to the hour; the flash is 2 s before it.
+    EXPECT_EQ(verify.out, "ebu-stereo-1000\n3000\n450\n1\n\npass\n") << verify.err;
+    // Long black after the line-up tells nothing of the sequence (12 s of it
+    // once made the line-up unknown).
+    const Outcome black =
+        Shell(kProgram +
+                  " leader --identify ebu-stereo-1000 --sections bars:10,black:12 "
+                  "--frame-size 320x180 black.mov >/dev/null && " +
+                  kProgram + " verify --json black.mov | jq -r '.sequence, .verdict'",
+              sFolder);
+    EXPECT_EQ(black.out, "ebu-stereo-1000\npass\n") << black.err;
+}
+
 TEST_F(VerifyPicture, AnAudioFileHasNoVideoMembers) {
     const Outcome verify =
         Shell("ffmpeg -v error -y -i hd.mov -vn -c:a pcm_s24le sound.wav && " + kProgram +

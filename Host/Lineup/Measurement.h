@@ -24,6 +24,8 @@ struct MeasurementPlan {
     double steadyHz = 0.0;
     std::vector<int> steadyChannels;
     std::vector<std::string> channelNames;  // per file channel, for loudness weighting
+    // False where the loudness is measured beside the analysis, over the same samples.
+    bool measureLoudness = true;
     // How far a run's level may move from the section's first before it is a change.
     double levelToleranceDb = 0.5;
 };

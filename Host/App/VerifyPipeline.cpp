@@ -25,7 +25,7 @@ bool OnOneThread() {
     return sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) < 2;
 }
 
-// The blocks in flight between the reader and its two readers, the analysis
+// The blocks in flight from the reader to the two that take them, the analysis
 // and the loudness: a fixed ring, so that memory stays the same for any
 // length of recording.
 constexpr std::size_t kSlots = 8;

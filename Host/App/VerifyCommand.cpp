@@ -9,6 +9,7 @@
 #include "App/ProgressLine.h"
 #include "App/VerifyPicture.h"
 #include "App/VerifyPictureReport.h"
+#include "App/VerifyPipeline.h"
 #include "App/VerifyReport.h"
 #include "Base/ChannelLayout.h"
 #include "Base/HostErrors.h"
@@ -99,7 +100,7 @@ int RunVerify(const VerifyOptions& options) {
     // The reader's failures and the analysis's refusals alike.
     lineup::LineupReport report = AboutFile<std::runtime_error>(options.file, "read", [&] {
         ProgressSource source(*recording);
-        return lineup::AnalyseLineup(source, analysis);
+        return AnalyseOnCores(source, analysis);
     });
     if (report.frameCount == 0)
         throw HostError("cannot read " + name + ": it holds no audio samples");

@@ -473,6 +473,7 @@ MeasurementPlan PlanFor(const Recognition& recognition, const AnalysisOptions& o
     plan.channelNames = options.expectedNames;
     plan.channelNames.resize(static_cast<std::size_t>(channels));
     plan.levelToleranceDb = options.levelToleranceDb;
+    plan.measureLoudness = options.loudness == nullptr;
     if (recognition.sequence == SequenceId::kSteadyTone) {
         plan.steadyHz = recognition.toneHz;
         for (int c = 0; c < channels; ++c) {
@@ -513,7 +514,8 @@ LineupReport AnalyseLineup(ISampleSource& source, const AnalysisOptions& options
         measurement.Add(block);
         return true;
     });
-    const Measurements measured = measurement.Finish();
+    Measurements measured = measurement.Finish();
+    if (options.loudness) measured.loudness = options.loudness->Loudness();
     return ReportBuilder(options, recognition, measured, format).Build();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Lineup/LineupReport.h"
+#include "Lineup/Loudness.h"
 #include "Lineup/SampleSource.h"
 
 namespace barsandtone::lineup {
@@ -19,6 +20,9 @@ struct AnalysisOptions {
     // The level the sequences' main tones are published at; their quieter
     // parts, and a steady tone, are held against it.
     double nominalLevelDbfs = -18.0;
+    // Where the loudness comes from when the caller measures it over the pass
+    // that reads the whole recording; null: the analysis measures it.
+    ILoudness* loudness = nullptr;
 };
 
 // A recording whose format the analysis does not take.

@@ -1,7 +1,5 @@
 #include "Lineup/Measurement.h"
 
-#include <ebur128.h>
-
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -10,6 +8,7 @@
 #include <map>
 #include <numbers>
 
+#include "Lineup/Loudness.h"
 #include "Lineup/ToneFit.h"
 
 namespace barsandtone::lineup {
@@ -174,16 +173,6 @@ std::pair<double, bool> NearestDelay(double phase, double cyclesPerSample, doubl
     return {bestDelay, bestFlip};
 }
 
-int LoudnessChannel(const std::string& name) {
-    if (name == "L") return EBUR128_LEFT;
-    if (name == "R") return EBUR128_RIGHT;
-    if (name == "C") return EBUR128_CENTER;
-    if (name == "LFE") return EBUR128_UNUSED;
-    if (name == "Ls") return EBUR128_LEFT_SURROUND;
-    if (name == "Rs") return EBUR128_RIGHT_SURROUND;
-    return EBUR128_LEFT;  // any other channel counts once, as a front channel does
-}
-
 }  // namespace
 
 class Measurement::Impl {
@@ -195,17 +184,9 @@ class Measurement::Impl {
           mEvidence(static_cast<std::size_t>(format.channelCount)),
           mBuffers(static_cast<std::size_t>(format.channelCount)),
           mClock(format.sampleRate, mPlan.model ? mPlan.model->cycleSeconds : 1.0, mPlan.cycleStart,
-                 mPlan.speed),
-          mLoudness(ebur128_init(static_cast<unsigned>(format.channelCount),
-                                 static_cast<unsigned long>(std::lround(format.sampleRate)),
-                                 EBUR128_MODE_I)) {
-        if (mLoudness) {
-            for (int c = 0; c < format.channelCount; ++c) {
-                const auto i = static_cast<std::size_t>(c);
-                const std::string name = i < mPlan.channelNames.size() ? mPlan.channelNames[i] : "";
-                ebur128_set_channel(mLoudness, static_cast<unsigned>(c), LoudnessChannel(name));
-            }
-        }
+                 mPlan.speed) {
+        if (mPlan.measureLoudness)
+            mLoudness = std::make_unique<LoudnessMeter>(format, mPlan.channelNames);
         ChooseReference();
         mSpeed = mPlan.speed;
         mSteadyHz = mPlan.steadyHz;
@@ -219,10 +200,6 @@ class Measurement::Impl {
         mFrameLinear.assign(static_cast<std::size_t>(format.channelCount), 0.0);
         mFrameFirstLoudOf.assign(static_cast<std::size_t>(format.channelCount), -1);
         mSpans.resize(static_cast<std::size_t>(format.channelCount));
-    }
-
-    ~Impl() {
-        if (mLoudness) ebur128_destroy(&mLoudness);
     }
 
     // Long blocks are taken in pieces, so that the clock learns from each
@@ -240,7 +217,7 @@ class Measurement::Impl {
         const std::size_t frames = interleaved.size() / channels;
         if (frames == 0) return;
         const std::span<const float> clean = Deinterleave(interleaved, frames);
-        if (mLoudness) ebur128_add_frames_float(mLoudness, clean.data(), frames);
+        if (mLoudness) mLoudness->Add(clean);
         const int64_t from = mSeen;
         const int64_t to = mSeen + static_cast<int64_t>(frames);
         if (mPlan.model) {
@@ -298,10 +275,7 @@ class Measurement::Impl {
         }
         SolveTones(result);
         SolveDelays(result);
-        double lufs = 0.0;
-        if (mLoudness && ebur128_loudness_global(mLoudness, &lufs) == EBUR128_SUCCESS &&
-            std::isfinite(lufs))
-            result.loudness = lufs;
+        if (mLoudness) result.loudness = mLoudness->Loudness();
         return result;
     }
 
@@ -1066,7 +1040,7 @@ class Measurement::Impl {
     std::vector<std::vector<float>> mBuffers;
     std::vector<float> mClean;
     CycleClock mClock;
-    ebur128_state* mLoudness;
+    std::unique_ptr<LoudnessMeter> mLoudness;
     int mReference = -1;
     double mSpeed = 1.0;     // recording seconds a sequence second, as the fits take it
     double mSteadyHz = 0.0;  // the steady tone's frequency, as the fits take it

@@ -27,6 +27,8 @@ struct MeasurementPlan {
     // Where every channel fell silent after the line-up, as the survey saw
     // it: edges after it (a countdown's pop, programme) do not set the clock.
     std::optional<int64_t> silentFromSample;
+    // False where the loudness is measured beside the analysis, over the same samples.
+    bool measureLoudness = true;
     // How far a run's level may move from the section's first before it is a change.
     double levelToleranceDb = 0.5;
 };

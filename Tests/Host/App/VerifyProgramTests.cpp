@@ -381,6 +381,7 @@ void PrintTo(const VerifyCase& k, std::ostream* out) {
 struct CaseRun {
     Outcome made;
     Outcome verify;
+    Outcome verifyOnOneThread;
 };
 
 // Makes and verifies every case at once, a few at a time: each is a few
@@ -407,6 +408,8 @@ std::map<std::string, CaseRun> RunCases() {
             for (const std::string& option : k.options)
                 command.append(" ").append(ShellQuoted(option));
             run.verify = Shell(command + " " + ShellQuoted(out), folder);
+            run.verifyOnOneThread = Shell(
+                "BARSANDTONE_VERIFY_ONE_THREAD=1 " + command + " " + ShellQuoted(out), folder);
         }
     };
     std::vector<std::thread> workers;
@@ -474,6 +477,17 @@ TEST_P(VerifyCases, ReportTheSequenceChannelsProblemsAndVerdict) {
         ASSERT_TRUE(report.count(n.path)) << n.path;
         EXPECT_NEAR(std::stod(report[n.path]), n.value, n.tolerance) << n.path;
     }
+}
+
+// The threads that read, analyse and measure the loudness change nothing: the
+// same report, byte for byte, and the same verdict.
+TEST_P(VerifyCases, ReportTheSameOnOneThread) {
+    const CaseRun& run = sRuns.at(GetParam().name);
+    ASSERT_EQ(run.made.exitCode, 0) << run.made.err;
+    EXPECT_EQ(run.verify.exitCode, run.verifyOnOneThread.exitCode) << run.verifyOnOneThread.err;
+    EXPECT_EQ(run.verify.err, run.verifyOnOneThread.err);
+    EXPECT_NE(run.verify.out, "");
+    EXPECT_EQ(run.verify.out, run.verifyOnOneThread.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, VerifyCases, testing::ValuesIn(kCases),

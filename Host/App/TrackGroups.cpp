@@ -33,7 +33,6 @@ leader::SoundGroup ParseGroup(std::string_view item, const clip::DialogChoices& 
                                : static_cast<int32_t>(ParseWhole(what + " (channels)", layout, 1,
                                                                  kMostLeaderChannels));
     if (lineup == "silence") {
-        group.choices = leader::SilentChoices();
         group.silent = true;
     } else if (lineup == "tone") {
         group.choices.frequencyHz = tone.frequencyHz;

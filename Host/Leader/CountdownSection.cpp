@@ -46,13 +46,17 @@ struct PopClip {
 };
 
 // The pop: one frame's span of each group's pop clip from its first sample
-// (a sine from zero, so the pop starts without a click). A silent group's
-// line-up level keeps it silent. Interleaved codes in file order.
+// (a sine from zero, so the pop starts without a click); a silent group
+// stays silent. Interleaved codes in file order.
 std::vector<int32_t> PopCodes(const SectionInputs& inputs, uint32_t count) {
     const auto sampleRate = static_cast<float>(inputs.plan.streams.sampleRate);
     std::vector<std::unique_ptr<PopClip>> clips;
     std::vector<clip::ClipSource*> sources;
     for (std::size_t g = 0; g < inputs.plan.groups.size(); ++g) {
+        if (inputs.plan.groups[g].silent) {
+            sources.push_back(nullptr);
+            continue;
+        }
         clips.push_back(
             std::make_unique<PopClip>(*inputs.clips[g], inputs.plan.groups[g], sampleRate));
         sources.push_back(&clips.back()->source);

@@ -9,15 +9,8 @@ namespace barsandtone::leader {
 namespace {
 
 constexpr int kLeaderPcmBits = 24;
-constexpr double kSilentDbfs = -300.0;
 
 }  // namespace
-
-clip::DialogChoices SilentChoices() {
-    clip::DialogChoices choices;
-    choices.levelDbfs = kSilentDbfs;
-    return choices;
-}
 
 std::string LayoutName(int32_t channelCount) {
     for (const char* name : {"mono", "stereo", "5.1", "7.1"}) {
@@ -62,6 +55,14 @@ void InterleaveGroups(std::span<const SoundGroup> groups,
     std::size_t first = 0;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const auto channels = static_cast<std::size_t>(groups[g].channelCount);
+        if (groups[g].silent) {
+            for (std::size_t sample = 0; sample < count; ++sample) {
+                std::fill_n(codes.begin() + static_cast<std::ptrdiff_t>(sample * total + first),
+                            channels, 0);
+            }
+            first += channels;
+            continue;
+        }
         media::InterleavePcm(sources[g]->Audio(start, count), count,
                              LayoutForCount(groups[g].channelCount).moduleChannelAt, kLeaderPcmBits,
                              groupCodes);

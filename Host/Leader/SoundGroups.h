@@ -17,13 +17,11 @@ namespace barsandtone::leader {
 struct SoundGroup {
     int32_t channelCount = 2;
     clip::DialogChoices choices;  // what the group's clip asks of the module's dialog
-    bool silent = false;          // choices are SilentChoices()
+    // Digital silence, written by the host (the module's dialog offers no
+    // silence, and no dialog at all for most layouts); its clip, of the
+    // module's defaults, is never asked for sound.
+    bool silent = false;
 };
-
-// A silent group's clip: a steady tone at the lowest level the dialog takes
-// (-300 dBFS), which 24-bit PCM codes as zero, so that the module still makes
-// every group's sound.
-clip::DialogChoices SilentChoices();
 
 // "stereo", "5.1", "3 channels".
 std::string LayoutName(int32_t channelCount);
@@ -38,8 +36,8 @@ std::string LineupText(const SoundGroup& group, const clip::ClipSettings& settin
 std::vector<std::string> GroupChannelSpans(std::span<const SoundGroup> groups);
 
 // `count` samples from `start` of every group's clip (sources[g] for
-// groups[g]) as interleaved 24-bit codes of all the groups' channels, in the
-// file's order. Valid until the next call with the same `codes`.
+// groups[g]; silence for a silent group, whose source may be null) as
+// interleaved 24-bit codes of all the groups' channels, in the file's order.
 void InterleaveGroups(std::span<const SoundGroup> groups,
                       std::span<clip::ClipSource* const> sources, int64_t start, uint32_t count,
                       std::vector<int32_t>& codes);

@@ -1,5 +1,6 @@
 #include "App/TrackGroups.h"
 
+#include <algorithm>
 #include <string>
 
 #include "App/OptionValues.h"
@@ -67,6 +68,13 @@ std::vector<leader::SoundGroup> ParseTrackGroups(std::string_view text,
         channels += groups.back().channelCount;
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
+    }
+    const bool toneGroup = std::any_of(groups.begin(), groups.end(), [](const auto& group) {
+        return !group.silent && !group.choices.identifyAs;
+    });
+    if ((tone.frequencyHz || tone.levelDbfs) && !toneGroup) {
+        throw UsageError("--frequency and --level set the tone groups of --tracks, and " +
+                         Quoted(text) + " has none");
     }
     if (channels > kMostLeaderChannels) {
         throw UsageError("--tracks " + Quoted(text) + " holds " + std::to_string(channels) +

@@ -15,7 +15,8 @@ inline constexpr int32_t kMostLeaderChannels = 32;
 // takes it (mono, stereo, 5.1, 7.1 or a count), the line-up an
 // identification sequence by short or display name (any letter case, for the
 // layout it is made for), "tone" (the steady tone of `tone`: --frequency and
-// --level) or "silence". Raises UsageError naming the group at fault.
+// --level, which need a tone group) or "silence". Raises UsageError naming the
+// group at fault.
 std::vector<leader::SoundGroup> ParseTrackGroups(std::string_view text,
                                                  const clip::DialogChoices& tone);
 

@@ -85,6 +85,14 @@ TEST(TrackGroups, MalformedGroupsAreRefusedByName) {
         EXPECT_NE(message.find(c.message), std::string::npos) << c.text << ": " << message;
     }
     EXPECT_EQ(Refusal([] { ParseTrackGroups("16:tone,16:silence", {}); }), "");
+    // A tone's options with no tone to set would be lost.
+    clip::DialogChoices level;
+    level.levelDbfs = -18.0;
+    EXPECT_NE(Refusal([&] {
+                  ParseTrackGroups("stereo:ebu-stereo-400,5.1:blits", level);
+              }).find("--frequency and --level set the tone groups of --tracks"),
+              std::string::npos);
+    EXPECT_EQ(Refusal([&] { ParseTrackGroups("5.1:blits,stereo:tone", level); }), "");
 }
 
 TEST(LeaderRasterNames, SetSizeScanAndRateTogether) {

@@ -509,19 +509,19 @@ TEST_F(LeaderDelivery, SeveralGroupsReadBackWithTheirStreamsAndEachGroupsSound) 
 TEST_F(LeaderDelivery, ASilentGroupStaysSilentAndTheSlateShowsTheGroups) {
     const fs::path file = mRoot / "groups.mkv";
     const Outcome written =
-        Run({}, {"--frame-size", "1280x720", "--tracks", "stereo:tone,mono:silence", "--level",
+        Run({}, {"--frame-size", "1280x720", "--tracks", "stereo:tone,stereo:silence", "--level",
                  "-18", "--sections", "slate:1,countdown:3", file.string()});
     ASSERT_EQ(written.exitCode, 0) << written.err;
-    EXPECT_NE(written.out.find("    channels 3      mono: C; silence\n"), std::string::npos)
+    EXPECT_NE(written.out.find("    channels 3-4    stereo: L R; silence\n"), std::string::npos)
         << written.out;
     // The sync frame is 2 s before the end: frame 50 of 100, samples 96000 to 97919.
     EXPECT_NE(written.out.find("the pop in samples 96000 to 97919"), std::string::npos)
         << written.out;
     const std::vector<int32_t> samples = StreamSamples(file, "a:0");
-    ASSERT_EQ(samples.size(), 3u * 4 * 48000);
+    ASSERT_EQ(samples.size(), 4u * 4 * 48000);
     int32_t loudest = 0;
-    for (std::size_t i = 0; i < samples.size(); i += 3) {
-        const std::size_t sample = i / 3;
+    for (std::size_t i = 0; i < samples.size(); i += 4) {
+        const std::size_t sample = i / 4;
         const bool pop = sample >= 96000 && sample < 97920;
         for (std::size_t channel = 0; channel < 2; ++channel) {
             if (pop) {
@@ -531,7 +531,15 @@ TEST_F(LeaderDelivery, ASilentGroupStaysSilentAndTheSlateShowsTheGroups) {
             }
         }
         ASSERT_EQ(samples[i + 2], 0) << "sample " << sample;
+        ASSERT_EQ(samples[i + 3], 0) << "sample " << sample;
     }
+    // A silent group needs no pop clip, so even a layout the module's dialog
+    // does not take (mono) keeps its countdown.
+    const fs::path mono = mRoot / "mono-silence.mkv";
+    const Outcome monoWritten =
+        Run({}, {"--frame-size", "64x64", "--tracks", "stereo:tone,mono:silence", "--sections",
+                 "countdown:3", mono.string()});
+    EXPECT_EQ(monoWritten.exitCode, 0) << monoWritten.err;
     // -18 dBFS: 8388608 x 10^(-18/20) = 8388608 x 0.1258925 = 1056063, by hand.
     EXPECT_NEAR(loudest, 1056063, 200);
     // The slate's first frame read by OCR, without spaces and line breaks.
@@ -543,8 +551,8 @@ TEST_F(LeaderDelivery, ASilentGroupStaysSilentAndTheSlateShowsTheGroups) {
          ToolOutput("tesseract " + ShellQuoted(picture.string()) + " - 2>/dev/null")) {
         if (std::isspace(static_cast<unsigned char>(ch)) == 0) text.push_back(ch);
     }
-    for (const char* part : {"3channelsin2groups,48000Hz", "Channels1-2",
-                             "stereo:LR;steadytone,1000Hz", "Channels3", "mono:C;silence"}) {
+    for (const char* part : {"4channelsin2groups,48000Hz", "Channels1-2",
+                             "stereo:LR;steadytone,1000Hz", "Channels3-4", "stereo:LR;silence"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
     }
 }

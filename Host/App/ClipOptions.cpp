@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "App/OptionValues.h"
@@ -71,7 +72,8 @@ void AddClipRequestOptions(CLI::App& command, clip::ClipRequest& r) {
     AddValueOption(command, "--module", [&r](std::string_view v) { r.moduleFile = v; });
 }
 
-void AddClipOptions(CLI::App& command, ClipOptions& o) {
+void AddClipOptions(CLI::App& command, ClipOptions& o,
+                    std::function<void(std::string_view)> frameSize) {
     command.add_flag("--dialog", o.dialog.inWindow);
     command.add_flag("--verbose", o.dialog.showQtMessages);
     AddValueOption(command, "--frequency", [&o](std::string_view v) {
@@ -83,9 +85,12 @@ void AddClipOptions(CLI::App& command, ClipOptions& o) {
     AddValueOption(command, "--identify",
                    [&o](std::string_view v) { o.dialog.identifyAs = IdentificationNamed(v); });
     AddClipRequestOptions(command, o);
-    AddValueOption(command, "--frame-size", [&o](std::string_view v) {
-        std::tie(o.frameWidth, o.frameHeight) = ParseSize("--frame-size", v);
-    });
+    if (!frameSize) {
+        frameSize = [&o](std::string_view v) {
+            std::tie(o.frameWidth, o.frameHeight) = ParseSize("--frame-size", v);
+        };
+    }
+    AddValueOption(command, "--frame-size", std::move(frameSize));
     AddValueOption(command, "--pixel-format",
                    [&o](std::string_view v) { o.pixelFormat = ParsePixelFormat(v); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +29,10 @@ struct ClipOptions : clip::ClipRequest {
 void AddClipRequestOptions(CLI::App& command, clip::ClipRequest& request);
 
 // Registers the clip request's options and --dialog, --frequency, --level,
-// --identify, --pixel-format and --frame-size, bound to options.
-void AddClipOptions(CLI::App& command, ClipOptions& options);
+// --identify, --pixel-format and --frame-size, bound to options; `frameSize`,
+// when given, reads --frame-size instead (a command that takes more than WxH).
+void AddClipOptions(CLI::App& command, ClipOptions& options,
+                    std::function<void(std::string_view)> frameSize = {});
 
 // The checks that need several clip options at once (a frequency below half
 // the sample rate, a tone or an identification, the window or the options).

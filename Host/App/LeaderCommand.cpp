@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "App/LeaderTimeline.h"
 #include "App/ProgressLine.h"
 #include "App/SlateFields.h"
+#include "App/TrackGroups.h"
 #include "Base/HostErrors.h"
 #include "Base/NumberText.h"
 #include "Base/Suggestions.h"
@@ -80,6 +83,12 @@ leader::SlateText SlateFromOptions(const LeaderOptions& options, const TimecodeF
     return slate;
 }
 
+// The groups of --tracks, or one group of --channels with the clip's choices.
+std::vector<leader::SoundGroup> GroupsFromOptions(const LeaderOptions& options) {
+    if (options.tracks.empty()) return {{options.channelCount, options.dialog, false}};
+    return ParseTrackGroups(options.tracks, options.dialog);
+}
+
 leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
     const media::ContainerFormat& container = ContainerFor(options.file);
     const VideoFrameRate& rate = options.rate;
@@ -121,7 +130,12 @@ leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
         streams.sampleAspectDenominator = standard->narrow[1];
     }
     streams.sampleRate = static_cast<int32_t>(options.sampleRate);
-    streams.channelCount = options.channelCount;
+    const std::vector<leader::SoundGroup> groups = GroupsFromOptions(options);
+    streams.channelCount = 0;
+    for (const leader::SoundGroup& group : groups) {
+        streams.channelCount += group.channelCount;
+        streams.channelGroups.push_back(group.channelCount);
+    }
     streams.monoTracks = options.monoTracks.value_or(container.monoTracksByDefault);
     const CreationDate date = FileCreationDate();
     streams.creationTime = date.secondsSinceEpoch;
@@ -136,6 +150,7 @@ leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
                            raster.matrix, SectionLengths(options, rate));
     plan.streams.timecode = plan.start.Text();
     plan.slate = SlateFromOptions(options, format, plan);
+    plan.groups = groups;
     return plan;
 }
 
@@ -165,7 +180,34 @@ void PrintPlan(const leader::LeaderPlan& plan, const std::filesystem::path& file
     PrintTimecodes(plan);
 }
 
-void PrintSummary(const leader::LeaderPlan& plan, const clip::ClipSettings& settings,
+// One line of one group's sound; a line a group of several.
+std::string AudioLines(const leader::LeaderPlan& plan, std::span<clip::ClipSession* const> clips) {
+    const media::LeaderStreams& streams = plan.streams;
+    const std::string tracks = streams.monoTracks ? ", one mono track each" : "";
+    std::array<char, 160> line{};
+    if (plan.groups.size() == 1) {
+        std::snprintf(line.data(), line.size(), "  audio: %s; %s at %d Hz, 24-bit PCM%s\n",
+                      leader::LineupText(plan.groups.front(), clips.front()->Settings()).c_str(),
+                      Counted(streams.channelCount, "channel").c_str(),
+                      static_cast<int>(streams.sampleRate), tracks.c_str());
+        return line.data();
+    }
+    std::snprintf(line.data(), line.size(),
+                  "  audio: %d channels in %zu groups at %d Hz, 24-bit PCM%s:\n",
+                  static_cast<int>(streams.channelCount), plan.groups.size(),
+                  static_cast<int>(streams.sampleRate), tracks.c_str());
+    std::string text = line.data();
+    const std::vector<std::string> spans = leader::GroupChannelSpans(plan.groups);
+    for (std::size_t g = 0; g < plan.groups.size(); ++g) {
+        std::string head = "    channels " + spans[g];
+        head.resize(std::max<std::size_t>(head.size() + 1, 20), ' ');
+        text += head + leader::LayoutText(plan.groups[g].channelCount) + "; " +
+                leader::LineupText(plan.groups[g], clips[g]->Settings()) + "\n";
+    }
+    return text;
+}
+
+void PrintSummary(const leader::LeaderPlan& plan, std::span<clip::ClipSession* const> clips,
                   const std::filesystem::path& file) {
     const media::LeaderStreams& streams = plan.streams;
     const char* colour = streams.colour == media::ColourStandard::kBt709 ? "BT.709" : "BT.601";
@@ -182,11 +224,7 @@ void PrintSummary(const leader::LeaderPlan& plan, const clip::ClipSettings& sett
                 static_cast<int>(streams.sampleAspectDenominator),
                 static_cast<int>(media::FormatOf(streams.codec).bitDepth), colour,
                 SectionsText(plan).c_str());
-    std::printf(
-        "  audio: %s%s; %s at %d Hz, 24-bit PCM%s\n", clip::AudioKind(settings.record).c_str(),
-        clip::AudioContent(settings.record).c_str(),
-        Counted(streams.channelCount, "channel").c_str(), static_cast<int>(streams.sampleRate),
-        streams.monoTracks ? ", one mono track each" : "");
+    std::printf("%s", AudioLines(plan, clips).c_str());
     PrintTimecodes(plan);
 }
 
@@ -206,8 +244,17 @@ int RunLeader(const LeaderOptions& options) {
         PrintPlan(plan, options.file);
         return kExitSuccess;
     }
-    clip::ClipSession session(options, options.dialog);
-    RequireAudibleTone(session.Settings().record);
+    // Each group its own clip, asked of the module as a host asks for a clip.
+    std::vector<std::unique_ptr<clip::ClipSession>> sessions;
+    std::vector<clip::ClipSession*> clips;
+    for (const leader::SoundGroup& group : plan.groups) {
+        clip::ClipRequest request = options;
+        request.channelCount = group.channelCount;
+        sessions.push_back(std::make_unique<clip::ClipSession>(request, group.choices));
+        // A silent group sounds nothing at any frequency.
+        if (!group.silent) RequireAudibleTone(sessions.back()->Settings().record);
+        clips.push_back(sessions.back().get());
+    }
 
     const std::filesystem::path folder =
         options.file.has_parent_path() ? options.file.parent_path() : ".";
@@ -217,14 +264,14 @@ int RunLeader(const LeaderOptions& options) {
     {
         ProgressLine progress("Writing the leader");
         AboutFile(file.finalPath, "write", [&] {
-            leader::WriteLeader(plan, session, file.descriptor, [&](int64_t done, int64_t total) {
+            leader::WriteLeader(plan, clips, file.descriptor, [&](int64_t done, int64_t total) {
                 progress.Update(static_cast<double>(done) / static_cast<double>(total),
                                 ProgressDetail(done, total, progress.Elapsed(), plan.rate.Hz()));
             });
         });
     }
     outputs.Commit();
-    PrintSummary(plan, session.Settings(), file.finalPath);
+    PrintSummary(plan, clips, file.finalPath);
     return kExitSuccess;
 }
 

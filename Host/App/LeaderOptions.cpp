@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 #include "App/HelpText.h"
 #include "App/LeaderFormatTable.h"
@@ -107,6 +108,39 @@ std::string SectionHelp() {
                              "frames, and said so)");
 }
 
+// One line a raster name: "1080i25  1920x1080 interlaced at 25 fps".
+std::string RasterLines() {
+    std::string text;
+    for (const RasterName& raster : RasterNames()) {
+        std::string line(25, ' ');
+        line += raster.name;
+        line.resize(37, ' ');
+        text += line + std::to_string(raster.width) + "x" + std::to_string(raster.height) +
+                (raster.interlaced ? " interlaced" : " progressive") + " at " +
+                std::string(raster.rate) + " fps\n";
+    }
+    return text;
+}
+
+// WxH, or a raster's name, which also sets the rate and scan not given.
+void ReadFrameSize(LeaderOptions& options, std::string_view text) {
+    options.raster = RasterNamed(text);
+    if (options.raster == nullptr) {
+        if (text.find('x') == std::string_view::npos) {
+            std::vector<std::string> names;
+            for (const RasterName& raster : RasterNames()) names.emplace_back(raster.name);
+            throw UsageError("--frame-size needs WIDTHxHEIGHT or a raster's name (" +
+                             RasterNameList() + "), not " + Quoted(text) + DidYouMean(text, names));
+        }
+        std::tie(options.frameWidth, options.frameHeight) = ParseSize("--frame-size", text);
+        return;
+    }
+    options.frameWidth = options.raster->width;
+    options.frameHeight = options.raster->height;
+    if (!options.rateGiven) options.rate = VideoFrameRateNamed(options.raster->rate);
+    if (!options.scanGiven) options.interlaced = options.raster->interlaced;
+}
+
 }  // namespace
 
 std::string LeaderOptions::Usage() {
@@ -140,8 +174,11 @@ The leader:
                          timecode, frames and samples) and write nothing
   --frame-size WxH       even sides, up to 8192x8192, for DNxHR HQX 8192x8176
                          (default 1920x1080); a frame whose encoding needs
-                         more memory than is free is refused before writing
-  --scan SCAN            progressive (default) or interlaced: each frame two
+                         more memory than is free is refused before writing;
+                         or a raster's name, which sets the rate and the scan
+                         too (a --rate or --scan that differs is refused):
+)TEXT" + RasterLines() +
+           R"TEXT(  --scan SCAN            progressive (default) or interlaced: each frame two
                          fields, the rate still the frame's (25 for 1080i25)
   --field-order ORDER    tff or bff, the field first in time of interlaced video
                          (default tff; bff for 720x486)
@@ -191,6 +228,16 @@ writes them carry no channel labels).
                          and .mkv); mono: one mono stream a channel, in that
                          order, as broadcast MXF carries sound (the default in
                          .mxf; QuickTime labels each with its channel)
+  --tracks GROUP[,GROUP...]
+                         the sound from several clips of the module, one a
+                         group, their channels one after the other; each
+                         GROUP is LAYOUT:LINE-UP, the layout as --channels
+                         takes it, the line-up an identification (by short or
+                         display name, for its layout), tone (the steady tone
+                         of --frequency and --level) or silence; e.g.
+                         "stereo:ebu-stereo-1000,5.1:blits,stereo:silence"
+                         for 10 channels (not with --channels, --identify or
+                         --dialog)
 
 What the dialog offers (as for render):
   --dialog               show the dialog in a window and let the user choose
@@ -219,7 +266,7 @@ LeaderOptions::LeaderOptions() {
 }
 
 void LeaderOptions::Register(CLI::App& command) {
-    AddClipOptions(command, *this);
+    AddClipOptions(command, *this, [this](std::string_view v) { ReadFrameSize(*this, v); });
     AddValueOption(command, "--codec", [this](std::string_view v) {
         if (media::VideoCodecNamed(v) == nullptr) {
             std::vector<std::string> known;
@@ -231,8 +278,10 @@ void LeaderOptions::Register(CLI::App& command) {
         }
         codec = v;
     });
-    AddValueOption(command, "--rate",
-                   [this](std::string_view v) { rate = VideoFrameRateNamed(v); });
+    AddValueOption(command, "--rate", [this](std::string_view v) {
+        rate = VideoFrameRateNamed(v);
+        rateGiven = true;
+    });
     for (std::size_t s = 0; s < sectionSeconds.size(); ++s) {
         const std::string option(leader::SectionKinds()[s].lengthOption);
         if (option.empty()) continue;
@@ -251,14 +300,24 @@ void LeaderOptions::Register(CLI::App& command) {
         programmeStartGiven = true;
     });
     command.add_flag("--non-drop", nonDrop);
-    AddValueOption(command, "--scan",
-                   [this](std::string_view v) { interlaced = ParseEitherOf("--scan", v, kScans); });
+    AddValueOption(command, "--scan", [this](std::string_view v) {
+        interlaced = ParseEitherOf("--scan", v, kScans);
+        scanGiven = true;
+    });
     AddValueOption(command, "--field-order", [this](std::string_view v) {
         topFieldFirst = ParseEitherOf("--field-order", v, kFieldOrders);
     });
     AddValueOption(command, "--audio-tracks", [this](std::string_view v) {
         monoTracks = ParseEitherOf("--audio-tracks", v, kAudioTracks);
     });
+    AddValueOption(command, "--tracks", [this](std::string_view v) {
+        if (v.empty()) throw UsageError("--tracks needs groups such as stereo:tone,5.1:blits");
+        tracks = v;
+    });
+    // The groups set the channels and each its own line-up.
+    for (const char* other : {"--channels", "--identify", "--dialog"}) {
+        command.get_option("--tracks")->excludes(command.get_option(other));
+    }
     AddValueOption(command, "--aspect", [this](std::string_view v) {
         const auto aspects = media::DisplayAspects();
         if (std::find(aspects.begin(), aspects.end(), v) == aspects.end()) {
@@ -286,6 +345,20 @@ void LeaderOptions::Finish(std::span<const std::string> surplus) const {
             "--sections, give the lengths in the list");
     }
     CheckClipOptions(*this);
+    if (raster != nullptr) {
+        const std::string named = "--frame-size " + std::string(raster->name);
+        const VideoFrameRate& own = VideoFrameRateNamed(raster->rate);
+        if (rate.numerator != own.numerator || rate.denominator != own.denominator) {
+            throw UsageError(named + " runs at " + std::string(own.name) +
+                             " frames a second; --rate " + std::string(rate.name) +
+                             " contradicts it");
+        }
+        if (interlaced != raster->interlaced) {
+            throw UsageError(named + " is " + (raster->interlaced ? "interlaced" : "progressive") +
+                             "; --scan " + std::string(kScans[interlaced ? 1 : 0]) +
+                             " contradicts it");
+        }
+    }
     if (topFieldFirst && !interlaced) {
         throw UsageError("--field-order is for interlaced video: add --scan interlaced");
     }

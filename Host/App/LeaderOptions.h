@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "App/ClipOptions.h"
+#include "App/RasterNames.h"
 #include "Base/Timecode.h"
 
 namespace barsandtone::app {
@@ -48,6 +49,12 @@ struct LeaderOptions : ClipOptions {
     bool slateNoTechnical = false;
     std::optional<std::string> programmeDuration;  // HH:MM:SS:FF, on the slate
     std::optional<bool> monoTracks;  // one sound stream a channel; none: the container's way
+    std::string tracks;              // --tracks GROUP[,GROUP...]; empty: one group, --channels
+    // --frame-size by a raster's name: it sets the rate and the scan too,
+    // unless --rate or --scan are given, which must then agree with it.
+    const RasterName* raster = nullptr;
+    bool rateGiven = false;
+    bool scanGiven = false;
 
     void Register(CLI::App& command);
     // surplus: the operands after FILE. Raises UsageError.

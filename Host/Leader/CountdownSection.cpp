@@ -1,22 +1,20 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
-#include "Base/ChannelLayout.h"
 #include "Clip/Clip.h"
 #include "Clip/ClipSettings.h"
 #include "Clip/ClipSource.h"
 #include "Leader/DeliverySections.h"
 #include "Leader/LeaderPlan.h"
 #include "Media/CountdownPicture.h"
-#include "Media/PcmSamples.h"
 
 namespace barsandtone::leader {
 namespace {
 
 constexpr double kPopHz = 1000.0;
-constexpr int kLeaderPcmBits = 24;
 
 // The line-up level of the clip: its steady tone's peak, in dBFS.
 double LineupLevelDbfs(const clip::ClipSettings& settings) {
@@ -24,24 +22,47 @@ double LineupLevelDbfs(const clip::ClipSettings& settings) {
     return amplitude > 0.0 ? std::max(-300.0, 20.0 * std::log10(amplitude)) : -300.0;
 }
 
-// The pop: one frame's span of the module's own steady tone at 1 kHz and the
-// line-up level, asked of a second clip of the module as a host would make
-// one, from its first sample (a sine from zero, so the pop starts without a
-// click). Interleaved codes in file order.
+// A pop clip: the module's own steady tone at 1 kHz and a group's line-up
+// level, a second clip of the group's module as a host would make one.
+struct PopClip {
+    PopClip(const clip::ClipSession& group, const SoundGroup& layout, float sampleRate)
+        : settings(Settings(group, layout, sampleRate)),
+          tone(group.Importer(), settings.record),
+          source(group.Importer(), tone) {
+        clip::RequireClipAsAsked(tone, sampleRate, layout.channelCount);
+    }
+
+    static clip::ClipSettings Settings(const clip::ClipSession& group, const SoundGroup& layout,
+                                       float sampleRate) {
+        clip::DialogChoices choices;
+        choices.frequencyHz = kPopHz;
+        choices.levelDbfs = LineupLevelDbfs(group.Settings());
+        return clip::CreateClipSettings(group.Importer(), sampleRate, layout.channelCount, choices);
+    }
+
+    clip::ClipSettings settings;
+    clip::Clip tone;
+    clip::ClipSource source;
+};
+
+// The pop: one frame's span of each group's pop clip from its first sample
+// (a sine from zero, so the pop starts without a click); a silent group
+// stays silent. Interleaved codes in file order.
 std::vector<int32_t> PopCodes(const SectionInputs& inputs, uint32_t count) {
-    const media::LeaderStreams& streams = inputs.plan.streams;
-    clip::DialogChoices choices;
-    choices.frequencyHz = kPopHz;
-    choices.levelDbfs = LineupLevelDbfs(inputs.settings);
-    const clip::ClipSettings settings = clip::CreateClipSettings(
-        inputs.importer, static_cast<float>(streams.sampleRate), streams.channelCount, choices);
-    const clip::Clip tone(inputs.importer, settings.record);
-    clip::RequireClipAsAsked(tone, static_cast<float>(streams.sampleRate), streams.channelCount);
-    clip::ClipSource source(inputs.importer, tone);
+    const auto sampleRate = static_cast<float>(inputs.plan.streams.sampleRate);
+    std::vector<std::unique_ptr<PopClip>> clips;
+    std::vector<clip::ClipSource*> sources;
+    for (std::size_t g = 0; g < inputs.plan.groups.size(); ++g) {
+        if (inputs.plan.groups[g].silent) {
+            sources.push_back(nullptr);
+            continue;
+        }
+        clips.push_back(
+            std::make_unique<PopClip>(*inputs.clips[g], inputs.plan.groups[g], sampleRate));
+        sources.push_back(&clips.back()->source);
+    }
     std::vector<int32_t> codes;
-    media::InterleavePcm(source.Audio(0, count), count,
-                         LayoutForCount(streams.channelCount).moduleChannelAt, kLeaderPcmBits,
-                         codes);
+    InterleaveGroups(inputs.plan.groups, sources, 0, count, codes);
     return codes;
 }
 

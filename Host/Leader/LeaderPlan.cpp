@@ -123,7 +123,7 @@ LeaderPlan PlanLeader(const media::LeaderStreams& streams, const LeaderAnchor& a
     const Timecode start = anchor.start ? *anchor.start : *anchor.programmeStart + (-total);
 
     const VideoFrameRate& rate = format.rate;
-    LeaderPlan plan{streams, rate, start, pixelFormat, matrix, {}, {}, {}};
+    LeaderPlan plan{streams, rate, start, pixelFormat, matrix, {}, {}, {}, {}};
     int64_t frame = 0;
     for (std::size_t s = 0; s < lengths.size(); ++s) {
         const SectionLength& length = lengths[s];

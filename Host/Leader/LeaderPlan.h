@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Base/Timecode.h"
+#include "Leader/SoundGroups.h"
 #include "Media/LeaderWriter.h"
 #include "Media/SlatePicture.h"
 #include "Media/YCbCrEncoding.h"
@@ -48,6 +49,8 @@ struct LeaderPlan {
     // leader's first frame: 2 nominal seconds before the programme start.
     std::optional<int64_t> syncFrame;
     SlateText slate;
+    // The sound's groups in the file's order, their channels streams.channelCount.
+    std::vector<SoundGroup> groups;
 
     int64_t TotalFrames() const;
     // Whole nominal seconds (timecode seconds: 30 frames at 29.97) from the

@@ -6,14 +6,13 @@
 
 namespace barsandtone::leader {
 
-void WriteLeader(const LeaderPlan& plan, clip::ClipSession& session, int descriptor,
+void WriteLeader(const LeaderPlan& plan, std::span<clip::ClipSession* const> clips, int descriptor,
                  const ProgressReport& progress) {
     media::LeaderWriter writer(descriptor, plan.streams);
     const int64_t total = plan.TotalFrames();
     for (const PlannedSection& section : plan.sections) {
         if (section.frames == 0) continue;
-        const std::unique_ptr<ISection> content = section.kind->make(
-            {plan, section, session.Source(), session.Importer(), session.Settings()});
+        const std::unique_ptr<ISection> content = section.kind->make({plan, section, clips});
         for (int64_t frame = section.firstFrame; frame < section.firstFrame + section.frames;
              ++frame) {
             StopIfInterrupted();

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "Clip/ClipSession.h"
 #include "Clip/ClipSettings.h"
 #include "Clip/ClipSource.h"
 #include "HostKit/Importer.h"
@@ -33,11 +34,10 @@ class ISection {
 struct SectionInputs {
     const LeaderPlan& plan;
     const PlannedSection& section;
-    clip::ClipSource& source;
-    // The module and the clip's settings, for a section that asks the module
-    // for a clip of its own (the countdown's pop).
-    const hostkit::Importer& importer;
-    const clip::ClipSettings& settings;
+    // Each group's clip (for plan.groups[g]): its source, and its module and
+    // settings for a section that asks the module for a clip of its own (the
+    // countdown's pop). The first group's clip draws the pictures.
+    std::span<clip::ClipSession* const> clips;
 };
 
 // A kind of section, one row of the section table: a new kind is its class

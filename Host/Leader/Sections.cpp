@@ -1,16 +1,12 @@
 #include <vector>
 
-#include "Base/ChannelLayout.h"
 #include "Leader/DeliverySections.h"
 #include "Leader/LeaderPlan.h"
 #include "Leader/Section.h"
-#include "Media/PcmSamples.h"
 #include "Media/RepeatedFrames.h"
 
 namespace barsandtone::leader {
 namespace {
-
-constexpr int kLeaderPcmBits = 24;
 
 // The module's bars and tone: every frame and every frame's span of samples
 // asked of the module, as a host asks. Only a frame whose pixels differ from
@@ -18,9 +14,9 @@ constexpr int kLeaderPcmBits = 24;
 class BarsAndTone final : public ISection {
   public:
     explicit BarsAndTone(const SectionInputs& inputs)
-        : mPlan(inputs.plan),
-          mSource(inputs.source),
-          mModuleChannelAt(LayoutForCount(inputs.plan.streams.channelCount).moduleChannelAt) {}
+        : mPlan(inputs.plan), mSource(inputs.clips.front()->Source()) {
+        for (clip::ClipSession* const clip : inputs.clips) mSources.push_back(&clip->Source());
+    }
 
     const media::Picture422& NextPicture(bool& repeats) override {
         return mPictures.PictureOf(
@@ -29,15 +25,14 @@ class BarsAndTone final : public ISection {
     }
 
     std::span<const int32_t> Sound(int64_t start, uint32_t count) override {
-        media::InterleavePcm(mSource.Audio(start, count), count, mModuleChannelAt, kLeaderPcmBits,
-                             mCodes);
+        InterleaveGroups(mPlan.groups, mSources, start, count, mCodes);
         return mCodes;
     }
 
   private:
     const LeaderPlan& mPlan;
-    clip::ClipSource& mSource;
-    std::vector<int> mModuleChannelAt;
+    clip::ClipSource& mSource;                // of the pictures
+    std::vector<clip::ClipSource*> mSources;  // one a group
     media::RepeatedFrames mPictures;
     std::vector<int32_t> mCodes;
 };

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "Base/ChannelLayout.h"
 #include "Leader/DeliverySections.h"
 #include "Leader/LeaderPlan.h"
 #include "Media/LeaderFormats.h"
@@ -13,32 +12,31 @@
 namespace barsandtone::leader {
 namespace {
 
-// "5.1: L R C LFE Ls Rs"; "3 channels: 1 2 3".
-std::string AudioLayoutText(int32_t channelCount) {
-    std::string text = std::to_string(channelCount) + " channels";
-    for (const char* name : {"mono", "stereo", "5.1", "7.1"}) {
-        if (ChannelCountNamed(name) == channelCount) text = name;
-    }
-    text += ":";
-    for (const std::string& channel : ChannelNames(LayoutForCount(channelCount))) {
-        text += " " + channel;
-    }
-    return text;
-}
-
 // What the leader knows, for below the user's fields.
+// One group: its layout and line-up; several: the channels of each.
 std::vector<media::SlateField> TechnicalFields(const LeaderPlan& plan,
-                                               const clip::ClipSettings& settings) {
+                                               std::span<clip::ClipSession* const> clips) {
     const media::LeaderStreams& streams = plan.streams;
+    const std::string rate = std::to_string(streams.sampleRate) + " Hz";
     std::vector<media::SlateField> fields = {
         {"Picture", std::to_string(streams.width) + "x" + std::to_string(streams.height) + " at " +
                         std::string(plan.rate.name) + " fps"},
         {"Codec", std::string(media::FormatOf(streams.codec).description)},
-        {"Audio",
-         AudioLayoutText(streams.channelCount) + ", " + std::to_string(streams.sampleRate) + " Hz"},
-        {"Line-up", clip::AudioKind(settings.record) + clip::AudioContent(settings.record)},
-        {"Programme start", plan.End().Text()},
     };
+    if (plan.groups.size() == 1) {
+        fields.push_back({"Audio", LayoutText(streams.channelCount) + ", " + rate});
+        fields.push_back({"Line-up", LineupText(plan.groups.front(), clips.front()->Settings())});
+    } else {
+        fields.push_back({"Audio", std::to_string(streams.channelCount) + " channels in " +
+                                       std::to_string(plan.groups.size()) + " groups, " + rate});
+        const std::vector<std::string> spans = GroupChannelSpans(plan.groups);
+        for (std::size_t g = 0; g < plan.groups.size(); ++g) {
+            fields.push_back(
+                {"Channels " + spans[g], LayoutText(plan.groups[g].channelCount) + "; " +
+                                             LineupText(plan.groups[g], clips[g]->Settings())});
+        }
+    }
+    fields.push_back({"Programme start", plan.End().Text()});
     if (plan.slate.programmeDuration) {
         fields.push_back({"Duration", plan.slate.programmeDuration->Text()});
     }
@@ -55,7 +53,7 @@ class Slate final : public ISection {
           mFields(inputs.plan.slate.fields),
           mChannels(static_cast<std::size_t>(inputs.plan.streams.channelCount)) {
         if (mPlan.slate.technical) {
-            for (media::SlateField& field : TechnicalFields(mPlan, inputs.settings)) {
+            for (media::SlateField& field : TechnicalFields(mPlan, inputs.clips)) {
                 mFields.push_back(std::move(field));
             }
         }

@@ -65,6 +65,13 @@ void ChooseProfile(const VideoCodecFormat& codec, AVCodecContext& context) {
     if (codec.extraSetUp != nullptr) codec.extraSetUp(context);
 }
 
+AVChannelLayout UnlabelledLayout(int32_t channelCount) {
+    AVChannelLayout layout{};
+    layout.order = AV_CHANNEL_ORDER_UNSPEC;
+    layout.nb_channels = channelCount;
+    return layout;
+}
+
 AVChannelLayout LayoutOf(int32_t channelCount) {
     AVChannelLayout layout{};
     switch (channelCount) {
@@ -72,10 +79,7 @@ AVChannelLayout LayoutOf(int32_t channelCount) {
         case 2: av_channel_layout_from_mask(&layout, AV_CH_LAYOUT_STEREO); break;
         // L R C LFE Ls Rs, the surround pair as WAV's 0x3F mask names it.
         case 6: av_channel_layout_from_mask(&layout, AV_CH_LAYOUT_5POINT1_BACK); break;
-        default:
-            layout.order = AV_CHANNEL_ORDER_UNSPEC;
-            layout.nb_channels = channelCount;
-            break;
+        default: layout = UnlabelledLayout(channelCount); break;
     }
     return layout;
 }
@@ -196,6 +200,15 @@ std::string WhyNotWritable(const LeaderStreams& streams) {
         return "a sample aspect ratio needs two positive numbers";
     }
     if (streams.channelCount < 1) return "a leader needs at least one audio channel";
+    int64_t grouped = 0;
+    for (const int32_t count : streams.channelGroups) {
+        if (count < 1) return "a group of the sound needs at least one channel";
+        grouped += count;
+    }
+    if (!streams.channelGroups.empty() && grouped != streams.channelCount) {
+        return "the sound's groups hold " + std::to_string(grouped) + " channels, not " +
+               std::to_string(streams.channelCount);
+    }
     return "";
 }
 
@@ -289,27 +302,35 @@ struct LeaderWriter::Streams {
     }
 
     void OpenAudio() {
-        const AVChannelLayout channels = LayoutOf(layout.channelCount);
+        const std::vector<int32_t> groups = layout.channelGroups.empty()
+                                                ? std::vector<int32_t>{layout.channelCount}
+                                                : layout.channelGroups;
         if (!layout.monoTracks) {
-            OpenAudioTrack(channels, 0);
+            // Several groups make no one layout that players know.
+            OpenAudioTrack(groups.size() == 1 ? LayoutOf(layout.channelCount)
+                                              : UnlabelledLayout(layout.channelCount),
+                           0);
             return;
         }
-        const std::vector<std::string> names = ChannelNames(LayoutForCount(layout.channelCount));
-        for (int channel = 0; channel < layout.channelCount; ++channel) {
-            // Each track labelled with its channel where the layout names it.
-            const AVChannel named = av_channel_layout_channel_from_index(&channels, channel);
-            AVChannelLayout mono{};
-            if (named >= 0 && named < 64) {
-                Checked(av_channel_layout_from_mask(&mono, uint64_t{1} << named), "channel label");
-            } else {
-                mono.order = AV_CHANNEL_ORDER_UNSPEC;
-                mono.nb_channels = 1;
+        int firstChannel = 0;
+        for (const int32_t group : groups) {
+            const AVChannelLayout channels = LayoutOf(group);
+            const std::vector<std::string> names = ChannelNames(LayoutForCount(group));
+            for (int channel = 0; channel < group; ++channel) {
+                // Each track labelled with its channel where its group's layout names it.
+                const AVChannel named = av_channel_layout_channel_from_index(&channels, channel);
+                AVChannelLayout mono = UnlabelledLayout(1);
+                if (named >= 0 && named < 64) {
+                    Checked(av_channel_layout_from_mask(&mono, uint64_t{1} << named),
+                            "channel label");
+                }
+                OpenAudioTrack(mono, firstChannel + channel);
+                // Its name as a track title where the muxer writes one (Matroska).
+                Checked(av_dict_set(&audioTracks.back().stream->metadata, "title",
+                                    names[static_cast<std::size_t>(channel)].c_str(), 0),
+                        "track title");
             }
-            OpenAudioTrack(mono, channel);
-            // Its name as a track title where the muxer writes one (Matroska).
-            Checked(av_dict_set(&audioTracks.back().stream->metadata, "title",
-                                names[static_cast<std::size_t>(channel)].c_str(), 0),
-                    "track title");
+            firstChannel += group;
         }
     }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "Media/LeaderFormats.h"
 #include "Media/Picture422.h"
@@ -37,6 +38,12 @@ struct LeaderStreams {
     // 1 mono, 2 stereo, 6 5.1 (in the order L R C LFE Ls Rs, labelled with the
     // container's 5.1 layout); other counts carry no layout.
     int32_t channelCount = 2;
+    // The sound's groups of channels, each its own layout, one after the
+    // other in the file (a stereo pair then 5.1: 2, 6), their counts summing
+    // to channelCount; each group's channels in the order of its count's
+    // layout. Empty: one group of every channel. Several groups in one
+    // stream carry no layout; in mono streams each is labelled as its group's.
+    std::vector<int32_t> channelGroups;
     // One mono sound stream a channel, in the file's channel order and
     // labelled with its channel where the layout names it, instead of one
     // stream of every channel.
@@ -59,8 +66,8 @@ struct LeaderStreams {
 // frame is smaller or larger than the encoder takes or not of even sides, the
 // codec's format does not define the raster, scan and rate, the container
 // cannot carry the codec interlaced (the message lists those it can) or the
-// rate is too high for interlace, or there is no channel. Empty when it can be
-// written.
+// rate is too high for interlace, there is no channel, or the groups do not
+// hold the channels. Empty when it can be written.
 std::string WhyNotWritable(const LeaderStreams& streams);
 
 // Writes a leader file through FFmpeg's libraries, frame by frame: each

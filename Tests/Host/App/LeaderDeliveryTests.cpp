@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <ostream>
@@ -12,8 +15,11 @@
 #include <vector>
 
 #include "App/LeaderFormatTable.h"
+#include "HostRecords.h"
 #include "OutsideTools.h"
 #include "ScratchFolder.h"
+#include "TheModule.h"
+#include "ToneSettings.h"
 
 namespace {
 
@@ -171,7 +177,7 @@ TEST_P(LeaderRaster, IsFlaggedAsAskedForEveryReader) {
     // GStreamer says "Pixel aspect ratio: 10/11"; its QuickTime reader takes
     // no pixel aspect for uncompressed v210 (README).
     std::string gstreamerAspect = c.sampleAspect;
-    gstreamerAspect.replace(gstreamerAspect.find(':'), 1, "/");
+    std::replace(gstreamerAspect.begin(), gstreamerAspect.end(), ':', '/');
     const std::string facts =
         ToolOutput("gst-discoverer-1.0 -v " + ShellQuoted(file.string()) + " 2>&1");
     EXPECT_NE(facts.find("Pixel aspect ratio: " +
@@ -349,6 +355,255 @@ TEST_F(LeaderDelivery, AudioTracksTakesOneOrMono) {
               std::string::npos)
         << outcome.err;
     EXPECT_FALSE(fs::exists(file));
+}
+
+// ---------------------------------------------------------------------------
+// Several groups: each its own clip of the module, one after the other on
+// the file's channels.
+
+// A stream's samples as ffmpeg decodes them: 24-bit codes in 32-bit words.
+std::vector<int32_t> StreamSamples(const fs::path& file, const std::string& stream) {
+    const std::string raw = ToolOutput("ffmpeg -v error -i " + ShellQuoted(file.string()) +
+                                       " -map 0:" + stream + " -f s32le -");
+    std::vector<int32_t> samples(raw.size() / sizeof(int32_t));
+    std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(int32_t));
+    return samples;
+}
+
+// The module's sound of a clip, asked for a 25 fps frame (1920 samples) at a
+// time as the leader asks, rounded to 24 bits (to nearest, saturated) in
+// FFmpeg's 32-bit words: one list a file channel.
+std::vector<std::vector<int32_t>> ModuleChannels(int32_t channels, int32_t format,
+                                                 const std::vector<int>& fileOrder,
+                                                 int64_t samples) {
+    ToneSettings settings = kDefaultToneSettings;
+    settings.channelCount = channels;
+    settings.channelType = ChannelTypeForCount(channels);
+    settings.mode = kModeIdentifyChannels;
+    settings.identifierFormat = format;
+    constexpr int64_t kFrameSamples = 1920;
+    std::vector<std::vector<int32_t>> codes(fileOrder.size());
+    for (int64_t start = 0; start < samples; start += kFrameSamples) {
+        const auto count = static_cast<uint32_t>(std::min(kFrameSamples, samples - start));
+        std::vector<std::vector<float>> buffers(static_cast<std::size_t>(channels),
+                                                std::vector<float>(count));
+        std::vector<float*> table;
+        for (std::vector<float>& buffer : buffers) table.push_back(buffer.data());
+        AudioRequest request{};
+        request.startSample = start;
+        request.sampleCount = count;
+        request.channelBuffers = table.data();
+        request.storedSettings = &settings;
+        EXPECT_EQ(testsupport::TheModule().RenderAudio(request), 0);
+        for (std::size_t file = 0; file < fileOrder.size(); ++file) {
+            for (const float sample : buffers[static_cast<std::size_t>(fileOrder[file])]) {
+                const double scaled =
+                    std::clamp(static_cast<double>(sample) * 8388608.0, -8388608.0, 8388607.0);
+                codes[file].push_back(static_cast<int32_t>(std::lrint(scaled)) * 256);
+            }
+        }
+    }
+    return codes;
+}
+
+// The must-hold of broadcast delivery: 1080i25 AVC-Intra 100 and XDCAM HD422
+// in MXF with a stereo and a 5.1 group as 8 mono tracks (and the same groups
+// as one stream in QuickTime), read back with ffprobe: the streams, field
+// order and tags, and each channel sample for sample its group's clip.
+TEST_F(LeaderDelivery, SeveralGroupsReadBackWithTheirStreamsAndEachGroupsSound) {
+    struct Case {
+        const char* codec;
+        const char* extension;
+        std::vector<std::string> tracks;  // --audio-tracks
+        const char* codecName;
+        const char* profile;
+        const char* pixelFormat;
+    };
+    const Case kCases[] = {
+        {"avc-intra-100", ".mxf", {}, "h264", "High 4:2:2 Intra", "yuv422p10le"},
+        {"xdcam-hd422", ".mxf", {}, "mpeg2video", "4:2:2", "yuv422p"},
+        {"prores-hq", ".mov", {"--audio-tracks", "one"}, "prores", "HQ", "yuv422p10le"},
+    };
+    constexpr int64_t kSamples = 2 * 48000;  // 2 s of bars, 50 frames
+    // EBU stereo in L R; BLITS in the file's L R C LFE Ls Rs from the module's L R Ls Rs C LFE.
+    std::vector<std::vector<int32_t>> expected = ModuleChannels(2, 0, {0, 1}, kSamples);
+    for (std::vector<int32_t>& channel : ModuleChannels(6, 3, {0, 1, 4, 5, 2, 3}, kSamples)) {
+        expected.push_back(std::move(channel));
+    }
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.codec);
+        const bool mono = c.tracks.empty();
+        const fs::path file = mRoot / (std::string(c.codec) + c.extension);
+        std::vector<std::string> options = {
+            "--codec",         c.codec,
+            "--frame-size",    "1080i25",
+            "--tracks",        "stereo:ebu-stereo-1000,5.1:BLITS (5.1)",
+            "--bars-seconds",  "2",
+            "--black-seconds", "0"};
+        options.insert(options.end(), c.tracks.begin(), c.tracks.end());
+        options.push_back(file.string());
+        const Outcome written = Run({kEpoch}, options);
+        ASSERT_EQ(written.exitCode, 0) << written.err;
+        const std::string audioLine =
+            std::string("  audio: 8 channels in 2 groups at 48000 Hz, 24-bit PCM") +
+            (mono ? ", one mono track each" : "") + ":\n";
+        for (const std::string& line :
+             {audioLine,
+              std::string("    channels 1-2    stereo: L R; channel identification, EBU Stereo "
+                          "(1000 Hz)\n"),
+              std::string("    channels 3-8    5.1: L R C LFE Ls Rs; channel identification, "
+                          "BLITS (5.1)\n")}) {
+            EXPECT_NE(written.out.find(line), std::string::npos) << written.out;
+        }
+        auto video = hosttests::ProbeStream(
+            file.string(), "v:0",
+            "stream=codec_name,profile,pix_fmt,field_order,width,height,r_frame_rate:"
+            "stream_tags=timecode:format_tags=timecode,operational_pattern_ul");
+        EXPECT_EQ(video["codec_name"], c.codecName);
+        EXPECT_EQ(video["profile"], c.profile);
+        EXPECT_EQ(video["pix_fmt"], c.pixelFormat);
+        EXPECT_EQ(video["field_order"], "tt");
+        EXPECT_EQ(video["width"], "1920");
+        EXPECT_EQ(video["height"], "1080");
+        EXPECT_EQ(video["r_frame_rate"], "25/1");
+        // 50 frames before the programme's 01:00:00:00.
+        EXPECT_EQ(hosttests::TimecodeTag(video), "00:59:58:00");
+        if (std::string(c.extension) == ".mxf") {
+            // OP1a's label (SMPTE 378M: item complexity 1, package complexity a).
+            EXPECT_EQ(video["TAG:operational_pattern_ul"], "060e2b34.04010101.0d010201.01010900");
+        }
+        // No stream past the last.
+        EXPECT_TRUE(
+            hosttests::ProbeStream(file.string(), mono ? "a:8" : "a:1", "stream=index").empty());
+        if (mono) {
+            for (std::size_t channel = 0; channel < 8; ++channel) {
+                SCOPED_TRACE("track " + std::to_string(channel));
+                const std::string stream = "a:" + std::to_string(channel);
+                auto audio = hosttests::ProbeStream(file.string(), stream,
+                                                    "stream=codec_name,sample_rate,channels");
+                EXPECT_EQ(audio["codec_name"], "pcm_s24le");
+                EXPECT_EQ(audio["sample_rate"], "48000");
+                EXPECT_EQ(audio["channels"], "1");
+                EXPECT_TRUE(StreamSamples(file, stream) == expected[channel]);
+            }
+        } else {
+            auto audio = hosttests::ProbeStream(file.string(), "a:0",
+                                                "stream=codec_name,channels,channel_layout");
+            EXPECT_EQ(audio["codec_name"], "pcm_s24le");
+            EXPECT_EQ(audio["channels"], "8");
+            // Not 7.1: the groups make no one layout.
+            EXPECT_EQ(audio["channel_layout"].find("7.1"), std::string::npos);
+            const std::vector<int32_t> samples = StreamSamples(file, "a:0");
+            ASSERT_EQ(samples.size(), 8 * static_cast<std::size_t>(kSamples));
+            for (std::size_t channel = 0; channel < 8; ++channel) {
+                std::vector<int32_t> one;
+                for (std::size_t i = channel; i < samples.size(); i += 8) one.push_back(samples[i]);
+                EXPECT_TRUE(one == expected[channel]) << "channel " << channel;
+            }
+        }
+    }
+}
+
+// A silent group is silent throughout, also where the countdown's pop sounds
+// on the others; the slate shows the groups.
+TEST_F(LeaderDelivery, ASilentGroupStaysSilentAndTheSlateShowsTheGroups) {
+    const fs::path file = mRoot / "groups.mkv";
+    const Outcome written =
+        Run({}, {"--frame-size", "1280x720", "--tracks", "stereo:tone,stereo:silence", "--level",
+                 "-18", "--sections", "slate:1,countdown:3", file.string()});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_NE(written.out.find("    channels 3-4    stereo: L R; silence\n"), std::string::npos)
+        << written.out;
+    // The sync frame is 2 s before the end: frame 50 of 100, samples 96000 to 97919.
+    EXPECT_NE(written.out.find("the pop in samples 96000 to 97919"), std::string::npos)
+        << written.out;
+    const std::vector<int32_t> samples = StreamSamples(file, "a:0");
+    ASSERT_EQ(samples.size(), 4u * 4 * 48000);
+    int32_t loudest = 0;
+    for (std::size_t i = 0; i < samples.size(); i += 4) {
+        const std::size_t sample = i / 4;
+        const bool pop = sample >= 96000 && sample < 97920;
+        for (std::size_t channel = 0; channel < 2; ++channel) {
+            if (pop) {
+                loudest = std::max(loudest, std::abs(samples[i + channel] / 256));
+            } else {
+                ASSERT_EQ(samples[i + channel], 0) << "sample " << sample;
+            }
+        }
+        ASSERT_EQ(samples[i + 2], 0) << "sample " << sample;
+        ASSERT_EQ(samples[i + 3], 0) << "sample " << sample;
+    }
+    // A silent group needs no pop clip, so even a layout the module's dialog
+    // does not take (mono) keeps its countdown.
+    const fs::path mono = mRoot / "mono-silence.mkv";
+    const Outcome monoWritten =
+        Run({}, {"--frame-size", "64x64", "--tracks", "stereo:tone,mono:silence", "--sections",
+                 "countdown:3", mono.string()});
+    EXPECT_EQ(monoWritten.exitCode, 0) << monoWritten.err;
+    // -18 dBFS: 8388608 x 10^(-18/20) = 8388608 x 0.1258925 = 1056063, by hand.
+    EXPECT_NEAR(loudest, 1056063, 200);
+    // The slate's first frame read by OCR, without spaces and line breaks.
+    const fs::path picture = mRoot / "slate.pgm";
+    ToolOutput("ffmpeg -v error -y -i " + ShellQuoted(file.string()) +
+               " -frames:v 1 -pix_fmt gray " + ShellQuoted(picture.string()));
+    std::string text;
+    for (const char ch :
+         ToolOutput("tesseract " + ShellQuoted(picture.string()) + " - 2>/dev/null")) {
+        if (std::isspace(static_cast<unsigned char>(ch)) == 0) text.push_back(ch);
+    }
+    for (const char* part : {"4channelsin2groups,48000Hz", "Channels1-2",
+                             "stereo:LR;steadytone,1000Hz", "Channels3-4", "stereo:LR;silence"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+    }
+}
+
+TEST_F(LeaderDelivery, RasterNamesWriteTheirSizeScanAndRate) {
+    struct Case {
+        const char* name;
+        const char* extension;
+        const char* width;
+        const char* height;
+        const char* rate;
+        const char* fieldOrder;  // bottom first for 525 lines
+    };
+    const Case kCases[] = {{"1080i29.97", ".mov", "1920", "1080", "30000/1001", "tt"},
+                           {"576i25", ".mkv", "720", "576", "25/1", "tt"},
+                           {"486i29.97", ".mov", "720", "486", "30000/1001", "bb"}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = Leader(std::string("named") + c.extension, {"--frame-size", c.name});
+        auto video = hosttests::ProbeStream(file.string(), "v:0",
+                                            "stream=width,height,r_frame_rate,field_order");
+        EXPECT_EQ(video["width"], c.width);
+        EXPECT_EQ(video["height"], c.height);
+        EXPECT_EQ(video["r_frame_rate"], c.rate);
+        EXPECT_EQ(video["field_order"], c.fieldOrder);
+    }
+}
+
+TEST_F(LeaderDelivery, GroupsAndRasterNamesThatCannotBeMetAreRefusedBeforeWriting) {
+    const Refusal kRefusals[] = {
+        {{"--frame-size", "1080i25", "--rate", "29.97", "x.mxf"},
+         "--frame-size 1080i25 runs at 25 frames a second; --rate 29.97 contradicts it"},
+        {{"--scan", "progressive", "--frame-size", "576i25", "x.mov"},
+         "--frame-size 576i25 is interlaced; --scan progressive contradicts it"},
+        {{"--tracks", "stereo:tone", "--channels", "5.1", "x.mov"}, "excludes"},
+        {{"--tracks", "stereo:tone", "--identify", "blits", "x.mov"}, "excludes"},
+        {{"--tracks", "stereo:blits", "x.mov"},
+         "--tracks group \"stereo:blits\": BLITS (5.1) is made for 5.1, not stereo"},
+        // A group's tone that cannot sound at the clip's rate.
+        {{"--tracks", "stereo:tone,stereo:silence", "--sample-rate", "8000", "--frequency", "4000",
+          "x.mov"},
+         "cannot sound in a clip at 8000 Hz"},
+    };
+    for (const Refusal& refusal : kRefusals) {
+        std::vector<std::string> options = refusal.options;
+        options.back() = (mRoot / options.back()).string();
+        const Outcome outcome = Run({}, options);
+        EXPECT_EQ(outcome.exitCode, 2) << refusal.message;
+        EXPECT_NE(outcome.err.find(refusal.message), std::string::npos) << outcome.err;
+        EXPECT_FALSE(fs::exists(options.back())) << refusal.message;
+    }
 }
 
 // ---------------------------------------------------------------------------

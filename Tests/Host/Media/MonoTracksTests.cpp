@@ -28,10 +28,13 @@ struct TrackCase {
     // Per track, what ffprobe says of its layout and its title.
     std::vector<std::string> layouts;
     std::vector<std::string> titles;
+    // The sound's groups (LeaderStreams::channelGroups); empty: one.
+    std::vector<int32_t> groups = {};
 };
 
 void PrintTo(const TrackCase& c, std::ostream* out) {
     *out << c.channels << " channels in " << c.extension;
+    for (const int32_t group : c.groups) *out << " " << group;
 }
 
 // FFmpeg's QuickTime muxer writes a channel label a track (FFmpeg calls the
@@ -56,6 +59,21 @@ const TrackCase kCases[] = {
      {"L", "R", "C", "LFE", "Ls", "Rs"}},
     {Container::kQuickTime, ".mov", 2, {"1 channels (FL)", "1 channels (FR)"}, {"", ""}},
     {Container::kMatroska, ".mkv", 3, {"unknown", "unknown", "unknown"}, {"1", "2", "3"}},
+    // A stereo pair then 5.1: each track labelled as its group's layout names it.
+    {Container::kQuickTime,
+     ".mov",
+     8,
+     {"1 channels (FL)", "1 channels (FR)", "1 channels (FL)", "1 channels (FR)", "mono",
+      "1 channels (LFE)", "1 channels (BL)", "1 channels (BR)"},
+     {"", "", "", "", "", "", "", ""},
+     {2, 6}},
+    {Container::kMatroska,
+     ".mkv",
+     8,
+     {"unknown", "unknown", "unknown", "unknown", "unknown", "unknown", "unknown", "unknown"},
+     {"L", "R", "L", "R", "C", "LFE", "Ls", "Rs"},
+     {2, 6}},
+    {Container::kMatroska, ".mkv", 3, {"unknown", "unknown", "unknown"}, {"C", "L", "R"}, {1, 2}},
 };
 
 class MonoTracks : public testing::TestWithParam<TrackCase> {
@@ -79,6 +97,7 @@ TEST_P(MonoTracks, HoldEachChannelInItsOwnStreamInOrder) {
     streams.width = 256;
     streams.height = 144;
     streams.channelCount = c.channels;
+    streams.channelGroups = c.groups;
     streams.monoTracks = true;
     const fs::path file = mFolder / ("leader" + std::string(c.extension));
     constexpr int kFrames = 5, kSamplesPerFrame = 1920;
@@ -124,5 +143,35 @@ TEST_P(MonoTracks, HoldEachChannelInItsOwnStreamInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, MonoTracks, testing::ValuesIn(kCases));
+
+// Two mono groups in one stream are two channels, not a stereo pair: the
+// stream names no layout.
+TEST(OneStream, OfSeveralGroupsCarriesNoLayout) {
+    const fs::path folder = hosttests::ScratchFolder();
+    fs::create_directories(folder);
+    for (const char* extension : {".mov", ".mkv", ".mxf"}) {
+        SCOPED_TRACE(extension);
+        LeaderStreams streams;
+        streams.container = ContainerForFile(std::string("x") + extension)->container;
+        streams.codec = FormatOf(streams.container).codecs.front();
+        streams.width = 256;
+        streams.height = 144;
+        streams.channelCount = 2;
+        streams.channelGroups = {1, 1};
+        const fs::path file = folder / ("one" + std::string(extension));
+        const int descriptor = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(descriptor, 0);
+        {
+            LeaderWriter writer(descriptor, streams);
+            writer.WriteFrame(Picture422(256, 144), std::vector<int32_t>(2 * 1920, 0));
+            writer.Finish();
+        }
+        close(descriptor);
+        auto facts = hosttests::ProbeStream(file.string(), "a", "stream=channels,channel_layout");
+        EXPECT_EQ(facts["channels"], "2");
+        EXPECT_NE(facts["channel_layout"], "stereo");
+    }
+    fs::remove_all(folder);
+}
 
 }  // namespace

@@ -260,7 +260,7 @@ gboolean Stop(GstBaseSrc* source) {
     return TRUE;
 }
 
-void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* property) {
     State& state = StateOf(object);
     GST_OBJECT_LOCK(object);
     const bool known = SetClipProperty(state.properties, id, value);
@@ -269,17 +269,17 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
     GST_OBJECT_UNLOCK(object);
     if (id == kIsLiveProperty) gst_base_src_set_live(GST_BASE_SRC(object), live);
     if (!known && id != kSamplesPerBufferProperty)
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property);
 }
 
-void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* property) {
     State& state = StateOf(object);
     GST_OBJECT_LOCK(object);
     const bool known = GetClipProperty(state.properties, id, value);
     if (id == kSamplesPerBufferProperty) g_value_set_uint(value, state.samplesPerBuffer);
     GST_OBJECT_UNLOCK(object);
     if (!known && id != kSamplesPerBufferProperty)
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property);
 }
 
 void Finalize(GObject* object) {

@@ -18,15 +18,15 @@ G_DEFINE_TYPE(BarsAndToneSrc, barsandtone_src, GST_TYPE_BIN)
 namespace barsandtone::gstreamer {
 namespace {
 
-void SetProperty(GObject* object, guint /*id*/, const GValue* value, GParamSpec* spec) {
+void SetProperty(GObject* object, guint /*id*/, const GValue* value, GParamSpec* property) {
     auto* bin = reinterpret_cast<BarsAndToneSrc*>(object);
-    g_object_set_property(G_OBJECT(bin->video), spec->name, value);
-    g_object_set_property(G_OBJECT(bin->audio), spec->name, value);
+    g_object_set_property(G_OBJECT(bin->video), property->name, value);
+    g_object_set_property(G_OBJECT(bin->audio), property->name, value);
 }
 
-void GetProperty(GObject* object, guint /*id*/, GValue* value, GParamSpec* spec) {
-    g_object_get_property(G_OBJECT(reinterpret_cast<BarsAndToneSrc*>(object)->audio), spec->name,
-                          value);
+void GetProperty(GObject* object, guint /*id*/, GValue* value, GParamSpec* property) {
+    g_object_get_property(G_OBJECT(reinterpret_cast<BarsAndToneSrc*>(object)->audio),
+                          property->name, value);
 }
 
 void AddGhostPad(GstElement* bin, GstElement* child, const char* name) {

@@ -272,22 +272,22 @@ gboolean Stop(GstBaseSrc* source) {
     return TRUE;
 }
 
-void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* property) {
     State& state = StateOf(object);
     GST_OBJECT_LOCK(object);
     const bool known = SetClipProperty(state.properties, id, value);
     const bool live = state.properties.isLive;
     GST_OBJECT_UNLOCK(object);
     if (id == kIsLiveProperty) gst_base_src_set_live(GST_BASE_SRC(object), live);
-    if (!known) G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+    if (!known) G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property);
 }
 
-void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* property) {
     State& state = StateOf(object);
     GST_OBJECT_LOCK(object);
     const bool known = GetClipProperty(state.properties, id, value);
     GST_OBJECT_UNLOCK(object);
-    if (!known) G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+    if (!known) G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property);
 }
 
 void Finalize(GObject* object) {

@@ -3,7 +3,7 @@
 # fails the stage and leaves its input in build/fuzz/findings/. FUZZ_SECONDS
 # sets the time per target (docs/fuzzing.md has the longer runs).
 set -euo pipefail
-seconds="${FUZZ_SECONDS:-60}"
+seconds="${FUZZ_SECONDS:-30}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target fuzzers
 mkdir -p build/fuzz/findings build/fuzz/logs

@@ -78,7 +78,8 @@ class AvVideoFrames final : public VideoFrames {
         mInfo.rateDenominator = rate.den;
         mInfo.frameCount = stream.nb_frames;
         if (mInfo.frameCount <= 0 && opened->duration > 0) {
-            mInfo.frameCount = av_rescale_q(opened->duration, AV_TIME_BASE_Q, av_inv_q(rate));
+            mInfo.frameCount =
+                av_rescale_q(opened->duration, AVRational{1, AV_TIME_BASE}, av_inv_q(rate));
         }
         const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(p.format));
         mInfo.yuv = desc != nullptr && desc->nb_components >= 3 &&

@@ -114,6 +114,15 @@ int64_t LengthInUnits(const ClipProperties& p, const clip::Clip& clip, int64_t n
         std::floor(seconds * static_cast<double>(num) / static_cast<double>(den)));
 }
 
+void LiveBufferTimes(GstBaseSrc* source, GstBuffer* buffer, GstClockTime* start,
+                     GstClockTime* end) {
+    *start = GST_CLOCK_TIME_NONE;
+    *end = GST_CLOCK_TIME_NONE;
+    if (!gst_base_src_is_live(source)) return;
+    *start = GST_BUFFER_PTS(buffer);
+    *end = *start + GST_BUFFER_DURATION(buffer);
+}
+
 void PostError(GstElement* element, const char* what) {
     GST_ELEMENT_ERROR(element, LIBRARY, SETTINGS, ("%s", what), (nullptr));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gst/base/gstbasesrc.h>
 #include <gst/gst.h>
 
 #include <cstdint>
@@ -52,6 +53,10 @@ std::unique_ptr<clip::ClipSession> MakeClipSession(const ClipProperties& propert
 // property's length, or the clip's own.
 int64_t LengthInUnits(const ClipProperties& properties, const clip::Clip& clip, int64_t num,
                       int64_t den);
+
+// A source's buffer times for the base class: its timestamps when it is live
+// (so the clock paces it), none otherwise.
+void LiveBufferTimes(GstBaseSrc* source, GstBuffer* buffer, GstClockTime* start, GstClockTime* end);
 
 // Posts the error of `what` on the element's bus, as a failed start or negotiation.
 void PostError(GstElement* element, const char* what);

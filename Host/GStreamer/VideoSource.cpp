@@ -256,14 +256,6 @@ gboolean DoSeek(GstBaseSrc* source, GstSegment* segment) {
     return TRUE;
 }
 
-void GetTimes(GstBaseSrc* source, GstBuffer* buffer, GstClockTime* start, GstClockTime* end) {
-    *start = GST_CLOCK_TIME_NONE;
-    *end = GST_CLOCK_TIME_NONE;
-    if (!gst_base_src_is_live(source)) return;
-    *start = GST_BUFFER_PTS(buffer);
-    *end = *start + GST_BUFFER_DURATION(buffer);
-}
-
 gboolean Stop(GstBaseSrc* source) {
     State& state = StateOf(source);
     state.session.reset();
@@ -328,7 +320,7 @@ static void barsandtone_video_src_class_init(BarsAndToneVideoSrcClass* klass) {
     baseClass->is_seekable = IsSeekable;
     baseClass->query = Query;
     baseClass->do_seek = DoSeek;
-    baseClass->get_times = GetTimes;
+    baseClass->get_times = LiveBufferTimes;
     baseClass->stop = Stop;
     GST_PUSH_SRC_CLASS(klass)->create = Create;
 }

@@ -396,6 +396,11 @@ class Measurement::Impl {
             task.begin = std::max<int64_t>(
                 now, static_cast<int64_t>(std::ceil(mClock.At(cycleAt + run.from) + guard)));
             task.end = static_cast<int64_t>(std::floor(mClock.At(cycleAt + run.to) - guard));
+            // A run the line-up's end cuts short ends a guard before the silence,
+            // as at its own end: a block across the cut would be half tone.
+            if (mPlan.silentFromSample && task.begin < *mPlan.silentFromSample)
+                task.end = std::min(
+                    task.end, static_cast<int64_t>(std::floor(*mPlan.silentFromSample - guard)));
             task.blockStart = task.begin;
             if (task.begin + task.basis->BlockLength() > task.end) continue;
             for (int c = 0; c < mFormat.channelCount; ++c) {

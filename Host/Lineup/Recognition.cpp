@@ -464,8 +464,10 @@ constexpr double kTrailingSilenceSeconds = 1.0;
 
 // Silence after the line-up tells nothing of which sequence sounded (a
 // leader's black, the pause before programme, a countdown's lone pop after
-// it), but would count against every sequence's tones: the frames are read up
-// to the first silence on every channel longer than any break of a sequence.
+// it), but would count against every sequence's tones and for whichever has a
+// break where it falls: the frames are read up to where every channel first
+// falls silent for longer than any break of a sequence, and none of that
+// silence counts.
 States UpToTheFirstLongSilence(States states, const SurveyTracks& tracks,
                                std::optional<int64_t>& silentFromFrame) {
     const auto longest = static_cast<int64_t>(std::ceil(
@@ -484,7 +486,7 @@ States UpToTheFirstLongSilence(States states, const SurveyTracks& tracks,
         }
         if (silentSince >= 0 && k - silentSince >= longest) {
             silentFromFrame = silentSince;
-            states.frames = k + 1;
+            states.frames = silentSince;
             states.at.resize(static_cast<std::size_t>(states.frames * states.channels));
             break;
         }

@@ -181,7 +181,17 @@ class ReportBuilder {
     }
 
     void Problems() {
-        if (mReport.sequence == SequenceId::kUnknown) {
+        if (!mRecognition.alike.empty()) {
+            std::string names;
+            for (std::size_t i = 0; i < mRecognition.alike.size(); ++i) {
+                names += (i == 0                               ? ""
+                          : i + 1 == mRecognition.alike.size() ? " and "
+                                                               : ", ") +
+                         std::string(SequenceName(mRecognition.alike[i]));
+            }
+            Add(ProblemKind::kSequence, {},
+                "the line-up fits " + names + " alike: too little of it to tell them apart");
+        } else if (mReport.sequence == SequenceId::kUnknown) {
             Add(ProblemKind::kSequence, {}, "no line-up sequence recognised");
         } else if (mOptions.expectedSequence && *mOptions.expectedSequence != mReport.sequence) {
             Add(ProblemKind::kSequence, {},

@@ -505,6 +505,13 @@ Recognition Recognise(const SurveyTracks& tracks) {
     result.dominantHz = DominantTones(states);
     result.carries.assign(static_cast<std::size_t>(tracks.format.channelCount), std::nullopt);
 
+    struct Scored {
+        SequenceId id;
+        double score;
+        double speed;
+        std::vector<std::optional<int>> carries;
+    };
+    std::vector<Scored> scored;
     for (const SequenceModel& model : Sequences()) {
         if (model.cycleSeconds <= 0.0) continue;
         // A tone at or above half the sample rate cannot be in the recording.
@@ -523,6 +530,7 @@ Recognition Recognise(const SurveyTracks& tracks) {
         }
         if (sounding > static_cast<int>(model.channels.size()))
             fit.score *= static_cast<double>(explained) / sounding;
+        scored.push_back({model.id, fit.score, fit.placement.speed, fit.carries});
         if (fit.score > result.score) {
             result.sequence = model.id;
             result.score = fit.score;
@@ -550,6 +558,28 @@ Recognition Recognise(const SurveyTracks& tracks) {
     if (result.score < kSequenceFits) {
         result.sequence = SequenceId::kUnknown;
         result.carries.assign(result.carries.size(), std::nullopt);
+    }
+    // Another sequence that fits as well, and whose tones explain as many
+    // channels, is no less likely: naming either would be a guess.
+    if (result.sequence != SequenceId::kUnknown && result.sequence != SequenceId::kSteadyTone) {
+        const auto carried = [](const Recognition& r) {
+            return std::count_if(r.carries.begin(), r.carries.end(),
+                                 [](const std::optional<int>& m) { return m.has_value(); });
+        };
+        for (const Scored& other : scored) {
+            if (other.id == result.sequence || other.score + kClearlyBetter < result.score)
+                continue;
+            Recognition theirs;
+            theirs.speed = other.speed;
+            theirs.carries = other.carries;
+            AssignByTone(SequenceOf(other.id), states, theirs);
+            if (carried(theirs) >= carried(result)) result.alike.push_back(other.id);
+        }
+        if (!result.alike.empty()) {
+            result.alike.insert(result.alike.begin(), result.sequence);
+            result.sequence = SequenceId::kUnknown;
+            result.carries.assign(result.carries.size(), std::nullopt);
+        }
     }
     return result;
 }

@@ -21,6 +21,9 @@ struct Recognition {
     // Where the survey saw every channel fall silent for longer than any
     // break of a sequence, after the line-up had sounded; none: it did not.
     std::optional<int64_t> silentFromSample;
+    // When the sequence is unknown because several fit what was seen as well
+    // as each other (too little of the line-up to tell them apart): those.
+    std::vector<SequenceId> alike;
 };
 
 Recognition Recognise(const SurveyTracks& tracks);

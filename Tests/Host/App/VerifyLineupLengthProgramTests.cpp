@@ -1,0 +1,208 @@
+// barsandtone verify end to end on short line-ups, most of them followed by
+// black and silence as a leader has them: leaders made by `leader`, renders
+// padded by sox, and longer renders cut by sox to the same lengths. Each is
+// expected to read as the sequence it was made with, from the length on
+// where the published sequences tell it from every other.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "OutsideTools.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using hosttests::Outcome;
+using hosttests::ReadFile;
+using hosttests::ShellQuoted;
+
+Outcome Shell(const std::string& command, const fs::path& folder) {
+    const fs::path out = folder / ".stdout", err = folder / ".stderr";
+    const std::string line = "cd " + ShellQuoted(folder.string()) + " && { " + command + "; } >" +
+                             ShellQuoted(out.string()) + " 2>" + ShellQuoted(err.string());
+    const int status = std::system(line.c_str());
+    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    fs::remove(out);
+    fs::remove(err);
+    return outcome;
+}
+
+const std::string kProgram = ShellQuoted(BARSANDTONE_PROGRAM);
+const std::string kRender = kProgram + " render --frame-size 64x36 --waveform-size 64x16 ";
+
+// How a case's file is made: {id} is the sequence's name, {s} the line-up's
+// length in seconds; the file is "clip" with the maker's extension.
+struct Maker {
+    const char* name;
+    const char* extension;
+    std::string command;
+};
+
+// Three seconds of black and silence after the line-up, as the leader's
+// black; "--rate" leaders round the bars to whole frames (6 s at 29.97 fps
+// is 180 frames, 6.006 s).
+const Maker kLeader25{"leader25", "mov",
+                      kProgram +
+                          " leader --identify {id} --rate 25 --frame-size 64x36 --codec "
+                          "v210 --bars-seconds {s} --black-seconds 3 clip.mov"};
+const Maker kLeader2997{"leader2997", "mov",
+                        kProgram +
+                            " leader --identify {id} --rate 29.97 --frame-size 64x36 "
+                            "--codec v210 --bars-seconds {s} --black-seconds 3 clip.mov"};
+const Maker kRenderPadded{"render", "wav",
+                          kRender +
+                              "--identify {id} --duration {s} r >/dev/null && "
+                              "sox r/audio.wav clip.wav pad 0 3 && rm -r r"};
+const Maker kTrimPadded{"trim", "wav", "sox long-{id}.wav clip.wav trim 0 {s} pad 0 3"};
+const Maker kTrimmed{"bare", "wav", "sox long-{id}.wav clip.wav trim 0 {s}"};
+
+// The 20 s renders the cuts are made from, once for the suite.
+const char* const kSequences[] = {"ebu-stereo-1000", "ebu-stereo-400"};
+
+// GLITS as its description gives it, three cycles in pieces of 0.25 s (250
+// whole periods, so that they join without a click): L breaks, both, R
+// breaks, both, R breaks, then 2.75 s of both.
+const char* const kMakeGlits =
+    "sox -n -r 48000 -b 24 -c 2 b.wav synth 0.25 sine 1000 gain -18 && "
+    "sox b.wav a.wav remix 0 2 && sox b.wav c.wav remix 1 0 && "
+    "sox -n -r 48000 -b 24 -c 2 d.wav synth 2.75 sine 1000 gain -18 && "
+    "sox a.wav b.wav c.wav b.wav c.wav d.wav a.wav b.wav c.wav b.wav c.wav d.wav "
+    "a.wav b.wav c.wav b.wav c.wav d.wav long-glits.wav && rm a.wav b.wav c.wav d.wav";
+
+struct LengthCase {
+    const Maker* maker;
+    const char* sequence;  // the one it is made with
+    const char* seconds;
+    const char* reads;  // the sequence verify names
+    const char* verdict;
+    const char* problem;  // the first problem's detail; "" for none
+};
+
+void PrintTo(const LengthCase& c, std::ostream* out) {
+    *out << c.maker->name << " " << c.sequence << " " << c.seconds << " s";
+}
+
+constexpr const char* kAlike =
+    "the line-up fits ebu-stereo-1000 and glits alike: too little of it to tell them apart";
+
+// EBU stereo's left breaks for the last 250 ms of every 3 s: before 2.75 s
+// the line-up is a steady tone. At 1 kHz it is GLITS too, whose left breaks
+// once at the start of its 4 s cycle and whose right breaks 0.5 s later:
+// until 3.25 s the break on the left fits both; and GLITS, until its first
+// break on the right at 0.5 s, fits EBU stereo.
+// clang-format off
+const LengthCase kCases[] = {
+    {&kLeader25,     "ebu-stereo-1000", "4",     "ebu-stereo-1000", "pass", ""},
+    {&kLeader25,     "ebu-stereo-1000", "5",     "ebu-stereo-1000", "pass", ""},
+    {&kLeader25,     "ebu-stereo-1000", "6",     "ebu-stereo-1000", "pass", ""},
+    {&kLeader25,     "ebu-stereo-1000", "7",     "ebu-stereo-1000", "pass", ""},
+    {&kLeader25,     "ebu-stereo-1000", "8",     "ebu-stereo-1000", "pass", ""},
+    {&kLeader25,     "ebu-stereo-400",  "4",     "ebu-stereo-400",  "pass", ""},
+    {&kLeader25,     "ebu-stereo-400",  "5",     "ebu-stereo-400",  "pass", ""},
+    {&kLeader25,     "ebu-stereo-400",  "6",     "ebu-stereo-400",  "pass", ""},
+    {&kLeader25,     "ebu-stereo-400",  "7",     "ebu-stereo-400",  "pass", ""},
+    {&kLeader25,     "ebu-stereo-400",  "8",     "ebu-stereo-400",  "pass", ""},
+    {&kLeader2997,   "ebu-stereo-1000", "4",     "ebu-stereo-1000", "pass", ""},
+    {&kLeader2997,   "ebu-stereo-1000", "5",     "ebu-stereo-1000", "pass", ""},
+    {&kLeader2997,   "ebu-stereo-1000", "6",     "ebu-stereo-1000", "pass", ""},
+    {&kLeader2997,   "ebu-stereo-1000", "7",     "ebu-stereo-1000", "pass", ""},
+    {&kLeader2997,   "ebu-stereo-1000", "8",     "ebu-stereo-1000", "pass", ""},
+    {&kLeader2997,   "ebu-stereo-400",  "4",     "ebu-stereo-400",  "pass", ""},
+    {&kLeader2997,   "ebu-stereo-400",  "5",     "ebu-stereo-400",  "pass", ""},
+    {&kLeader2997,   "ebu-stereo-400",  "6",     "ebu-stereo-400",  "pass", ""},
+    {&kLeader2997,   "ebu-stereo-400",  "7",     "ebu-stereo-400",  "pass", ""},
+    {&kLeader2997,   "ebu-stereo-400",  "8",     "ebu-stereo-400",  "pass", ""},
+    {&kRenderPadded, "ebu-stereo-1000", "4",     "ebu-stereo-1000", "pass", ""},
+    {&kRenderPadded, "ebu-stereo-1000", "5",     "ebu-stereo-1000", "pass", ""},
+    {&kRenderPadded, "ebu-stereo-1000", "6",     "ebu-stereo-1000", "pass", ""},
+    {&kRenderPadded, "ebu-stereo-1000", "6.006", "ebu-stereo-1000", "pass", ""},
+    {&kRenderPadded, "ebu-stereo-1000", "7",     "ebu-stereo-1000", "pass", ""},
+    {&kRenderPadded, "ebu-stereo-400",  "5",     "ebu-stereo-400",  "pass", ""},
+    {&kRenderPadded, "ebu-stereo-400",  "6.006", "ebu-stereo-400",  "pass", ""},
+    {&kTrimPadded,   "ebu-stereo-1000", "2.5",   "steady-tone",     "pass", ""},
+    {&kTrimPadded,   "ebu-stereo-1000", "3",     "unknown",         "fail", kAlike},
+    {&kTrimPadded,   "ebu-stereo-1000", "3.4",   "ebu-stereo-1000", "pass", ""},
+    {&kTrimPadded,   "ebu-stereo-1000", "4",     "ebu-stereo-1000", "pass", ""},
+    {&kTrimPadded,   "ebu-stereo-1000", "5",     "ebu-stereo-1000", "pass", ""},
+    {&kTrimPadded,   "ebu-stereo-1000", "5.5",   "ebu-stereo-1000", "pass", ""},
+    {&kTrimPadded,   "ebu-stereo-1000", "6",     "ebu-stereo-1000", "pass", ""},
+    {&kTrimPadded,   "ebu-stereo-1000", "6.006", "ebu-stereo-1000", "pass", ""},
+    // The last run, 0.1 s of it, is cut by the black: no level change.
+    {&kTrimPadded,   "ebu-stereo-1000", "6.1",   "ebu-stereo-1000", "pass", ""},
+    {&kTrimPadded,   "ebu-stereo-1000", "7",     "ebu-stereo-1000", "pass", ""},
+    {&kTrimPadded,   "ebu-stereo-1000", "8",     "ebu-stereo-1000", "pass", ""},
+    {&kTrimPadded,   "ebu-stereo-400",  "2.5",   "steady-tone",     "pass", ""},
+    {&kTrimPadded,   "ebu-stereo-400",  "3",     "ebu-stereo-400",  "pass", ""},
+    {&kTrimPadded,   "ebu-stereo-400",  "5",     "ebu-stereo-400",  "pass", ""},
+    {&kTrimPadded,   "ebu-stereo-400",  "6",     "ebu-stereo-400",  "pass", ""},
+    {&kTrimmed,      "ebu-stereo-1000", "3",     "unknown",         "fail", kAlike},
+    {&kTrimmed,      "ebu-stereo-1000", "5",     "ebu-stereo-1000", "pass", ""},
+    {&kTrimmed,      "ebu-stereo-1000", "6",     "ebu-stereo-1000", "pass", ""},
+    {&kTrimPadded,   "glits",           "0.4",   "unknown",         "fail", kAlike},
+    {&kTrimPadded,   "glits",           "0.6",   "glits",           "pass", ""},
+    {&kTrimPadded,   "glits",           "5",     "glits",           "pass", ""},
+};
+// clang-format on
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class VerifyLineupLength : public testing::TestWithParam<LengthCase> {
+  protected:
+    static void SetUpTestSuite() {
+        sFolder = fs::path(testing::TempDir()) /
+                  ("barsandtone-" + std::to_string(getpid()) + "-VerifyLineupLength");
+        fs::remove_all(sFolder);
+        fs::create_directories(sFolder);
+        for (const char* sequence : kSequences) {
+            const Outcome render =
+                Shell(kRender + "--identify " + sequence + " --duration 20 r >/dev/null && " +
+                          "mv r/audio.wav long-" + sequence + ".wav && rm -r r",
+                      sFolder);
+            ASSERT_EQ(render.exitCode, 0) << render.err;
+        }
+        const Outcome glits = Shell(kMakeGlits, sFolder);
+        ASSERT_EQ(glits.exitCode, 0) << glits.err;
+    }
+    static void TearDownTestSuite() { fs::remove_all(sFolder); }
+
+    static inline fs::path sFolder;
+};
+
+TEST_P(VerifyLineupLength, ReadsTheSequenceItWasMadeWith) {
+    const LengthCase& c = GetParam();
+    const std::string make =
+        Replaced(Replaced(c.maker->command, "{id}", c.sequence), "{s}", c.seconds);
+    const std::string file = std::string("clip.") + c.maker->extension;
+    const Outcome made = Shell(make + " 2>/dev/null >/dev/null", sFolder);
+    ASSERT_EQ(made.exitCode, 0) << make << "\n" << made.err;
+    const Outcome verify = Shell(kProgram + " verify --json " + file +
+                                     " > report.json; echo $?; jq -r '.sequence, .verdict, "
+                                     "(.problems[0].detail // \"\")' report.json; rm " +
+                                     file,
+                                 sFolder);
+    ASSERT_EQ(verify.exitCode, 0) << verify.err;
+    const std::string verdict = c.verdict == std::string("pass") ? "0" : "3";
+    EXPECT_EQ(verify.out, verdict + "\n" + c.reads + "\n" + c.verdict + "\n" + c.problem + "\n")
+        << make << "\n"
+        << ReadFile(sFolder / "report.json");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, VerifyLineupLength, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<LengthCase>& info) {
+                             return std::string(info.param.maker->name) + "_" +
+                                    Replaced(info.param.sequence, "-", "_") + "_" +
+                                    Replaced(info.param.seconds, ".", "_") + "s";
+                         });
+
+}  // namespace

@@ -139,6 +139,7 @@ class ReportBuilder {
                 channel.nominalHz = identity.hz;
                 if (m.tone)
                     channel.levelErrorDb = Db(m.tone->amplitude) - ExpectedDb(identity.amplitude);
+                if (!Undecided(c).empty()) channel.carries.reset();
             }
             if (m.tone) {
                 channel.levelDbfs = Db(m.tone->amplitude);
@@ -374,7 +375,36 @@ class ReportBuilder {
         }
     }
 
+    const std::vector<int>& Undecided(int c) const {
+        static const std::vector<int> kNone;
+        const auto i = static_cast<std::size_t>(c);
+        return i < mRecognition.undecided.size() ? mRecognition.undecided[i] : kNone;
+    }
+
+    // File channels the line-up seen cannot tell apart: neither routed nor
+    // missing, but not checked either.
+    void UndecidedChannels() {
+        std::map<std::vector<int>, std::vector<int>> groups;  // by the channels they may carry
+        for (int c = 0; c < mReport.channelCount; ++c) {
+            if (!Undecided(c).empty()) groups[Undecided(c)].push_back(c);
+        }
+        for (const auto& [candidates, channels] : groups) {
+            std::string names;
+            for (std::size_t i = 0; i < candidates.size(); ++i) {
+                names +=
+                    (i == 0                       ? ""
+                     : i + 1 == candidates.size() ? " or "
+                                                  : ", ") +
+                    std::string(mModel->channels[static_cast<std::size_t>(candidates[i])].name);
+            }
+            Add(ProblemKind::kSequence, channels,
+                Labels(channels) + (channels.size() > 1 ? " carry " : " carries ") + names +
+                    ": too little of the line-up to tell which");
+        }
+    }
+
     void Identities() {
+        UndecidedChannels();
         std::map<std::string, std::vector<int>> carriers;
         for (const ChannelReport& channel : mReport.channels) {
             if (!channel.carries) continue;
@@ -396,6 +426,13 @@ class ReportBuilder {
                 }
                 continue;
             }
+            const int m = static_cast<int>(&identity - mModel->channels.data());
+            if (std::any_of(mRecognition.undecided.begin(), mRecognition.undecided.end(),
+                            [&](const std::vector<int>& candidates) {
+                                return std::find(candidates.begin(), candidates.end(), m) !=
+                                       candidates.end();
+                            }))
+                continue;
             std::vector<int> expectedThere;
             for (const ChannelReport& channel : mReport.channels) {
                 if (channel.expected == PositionOf(identity.name))

@@ -33,7 +33,8 @@ enum class ProblemKind {
     kDuplicate,   // several file channels carry the same channel
     kClipped,     // samples at or beyond full scale
     kTiming,      // the cycle is longer or shorter than nominal by more than 1 ms
-    kSequence,    // no sequence recognised, or not the one expected
+    kSequence,    // no sequence recognised, several alike, channels it cannot tell apart, or not
+                  // the one expected
     kDropout,     // a span of 10 ms or more where the model sounds and the channel does not, or the
                   // reverse
     kChange,      // a run's level or frequency moved from the section's first cycle

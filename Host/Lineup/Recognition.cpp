@@ -342,6 +342,23 @@ class ModelMatcher {
     std::vector<std::vector<ChannelEdge>> mEdges;
 };
 
+// The sequence's channels each file channel fits exactly as well as the one
+// it carries, where there are several: what was seen never sounds them apart.
+std::vector<std::vector<int>> Undecided(const Fit& fit) {
+    std::vector<std::vector<int>> undecided(fit.carries.size());
+    for (std::size_t c = 0; c < fit.carries.size(); ++c) {
+        if (!fit.carries[c]) continue;
+        const std::vector<double>& row = fit.scores[c];
+        const double carried = row[static_cast<std::size_t>(*fit.carries[c])];
+        std::vector<int> alike;
+        for (std::size_t m = 0; m < row.size(); ++m) {
+            if (std::fabs(row[m] - carried) < 1e-9) alike.push_back(static_cast<int>(m));
+        }
+        if (alike.size() > 1) undecided[c] = std::move(alike);
+    }
+    return undecided;
+}
+
 // Clock rates at which the recording's strong tones are the model's tones.
 std::vector<double> LikelySpeeds(const SequenceModel& model, const std::vector<ToneGroup>& groups) {
     std::vector<double> speeds{1.0};
@@ -537,6 +554,7 @@ Recognition Recognise(const SurveyTracks& tracks) {
             result.speed = fit.placement.speed;
             result.cycleStart = fit.placement.offset;
             result.carries = fit.carries;
+            result.undecided = Undecided(fit);
         }
     }
     // A steady tone explains a recording as well as a sequence whose breaks it
@@ -550,6 +568,7 @@ Recognition Recognise(const SurveyTracks& tracks) {
             result.cycleStart = 0.0;
             result.toneHz = groups.front().hz;
             result.carries.assign(result.carries.size(), std::nullopt);
+            result.undecided.clear();
         }
     }
     result.cycleStart += static_cast<double>(tracks.firstFrame * tracks.hop);
@@ -558,6 +577,7 @@ Recognition Recognise(const SurveyTracks& tracks) {
     if (result.score < kSequenceFits) {
         result.sequence = SequenceId::kUnknown;
         result.carries.assign(result.carries.size(), std::nullopt);
+        result.undecided.clear();
     }
     // Another sequence that fits as well, and whose tones explain as many
     // channels, is no less likely: naming either would be a guess.
@@ -579,6 +599,7 @@ Recognition Recognise(const SurveyTracks& tracks) {
             result.alike.insert(result.alike.begin(), result.sequence);
             result.sequence = SequenceId::kUnknown;
             result.carries.assign(result.carries.size(), std::nullopt);
+            result.undecided.clear();
         }
     }
     return result;

@@ -16,8 +16,12 @@ struct Recognition {
     double speed = 1.0;       // recording seconds per sequence second
     double cycleStart = 0.0;  // a sample position where a cycle begins (to a few ms)
     std::vector<std::optional<int>> carries;  // per file channel, the sequence's channel
-    double toneHz = 0.0;                      // the steady tone's frequency
-    std::vector<double> dominantHz;           // per file channel; 0: no tone dominates
+    // Per file channel, when the line-up seen never sounds its channel apart
+    // from others (EBU multichannel's R, Ls and Rs before they sound alone):
+    // every channel of the sequence it fits alike, its carries among them.
+    std::vector<std::vector<int>> undecided;
+    double toneHz = 0.0;             // the steady tone's frequency
+    std::vector<double> dominantHz;  // per file channel; 0: no tone dominates
     // Where the survey saw every channel fall silent for longer than any
     // break of a sequence, after the line-up had sounded; none: it did not.
     std::optional<int64_t> silentFromSample;

@@ -726,20 +726,37 @@ TEST_F(VerifyProgram, AFileNameThatIsNotUtf8StaysValidJson) {
     EXPECT_EQ(verify.out, "626164efbfbd2e776176 626164ff2e776176\n") << verify.err;
 }
 
-// Every sequence the module renders, at any length from 5 s on, passes.
+// Every sequence the module renders, at any length from 5 s on, passes, but
+// for EBU multichannel until its surrounds have sounded apart (Rs alone from
+// 6.5 s; Ls is then the one left): verify says which channels it cannot tell.
 TEST_F(VerifyProgram, ModuleRendersOfAnyLengthPass) {
     const char* const sequences[] = {"--identify 'EBU Stereo (1000 Hz)'",
                                      "--identify 'EBU Stereo (400 Hz)'",
                                      "--channels 5.1 --identify 'EBU Multichannel (5.1)'",
                                      "--channels 5.1 --identify 'BLITS (5.1)'"};
+    const std::map<std::string, std::string> untold = {
+        {"5",
+         "channel 1 (R), channel 4 (Ls) and channel 5 (Rs) carry R, Ls or Rs: too little "
+         "of the line-up to tell which"},
+        {"6.1",
+         "channel 4 (Ls) and channel 5 (Rs) carry Ls or Rs: too little of the line-up to "
+         "tell which"},
+    };
     for (const char* sequence : sequences) {
+        const bool multichannel = std::string(sequence).find("Multichannel") != std::string::npos;
         for (const char* seconds : {"5", "6.1", "8.5", "12.3", "13.4", "20"}) {
             const Outcome run =
                 Shell(kProgram + " render --frame-size 64x36 --waveform-size 64x16 " + sequence +
-                          " --duration " + seconds + " length && " + kProgram +
-                          " verify length/audio.wav; rm -r length",
+                          " --duration " + seconds + " length >/dev/null && " + kProgram +
+                          " verify --json length/audio.wav > length.json; status=$?; jq -r "
+                          "'.verdict, ([.problems[].detail] | join(\"; \"))' length.json; "
+                          "rm -r length length.json; (exit $status)",
                       sFolder);
-            EXPECT_EQ(run.exitCode, 0) << sequence << " " << seconds << "\n" << run.out;
+            const auto problem = untold.find(seconds);
+            const bool told = !multichannel || problem == untold.end();
+            EXPECT_EQ(run.exitCode, told ? 0 : 3) << sequence << " " << seconds << "\n" << run.out;
+            EXPECT_EQ(run.out, told ? "pass\n\n" : "fail\n" + problem->second + "\n")
+                << sequence << " " << seconds;
         }
     }
 }

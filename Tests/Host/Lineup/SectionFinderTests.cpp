@@ -21,7 +21,8 @@ constexpr std::size_t kSweep[] = {4, 12, 13, 20, 21, 29, 37, 44, 45, 52, 53, 60}
 // What a frame shows: 'b' bars, 'k' black, 's' the slate, 't' another slate,
 // 'c' a third slate with a clock ticking each second in one cell, 'r' the
 // slate with a running timecode in two cells, 'd' a countdown (numerals a second
-// apart, a hand sweeping each second), 'm' a moving picture, 'f' a white flash.
+// apart, a hand sweeping each second), 'g' a picture whose cells turn white
+// one a second, 'm' a moving picture, 'f' a white flash.
 FrameLook Look(char what, int64_t frame) {
     FrameLook look;
     look.bars = what == 'b';
@@ -35,6 +36,9 @@ FrameLook Look(char what, int64_t frame) {
         look.grid[61] = 0.55 + 0.05 * static_cast<double>(frame / 25 % 4);
     }
     if (what == 'r') look.grid.assign(64, 0.4);
+    if (what == 'g') {
+        for (int64_t cell = 0; cell < frame / 25 && cell < 64; ++cell) look.grid[cell] = 0.9;
+    }
     if (what == 'r') {
         look.grid[60] = 0.4 + 0.05 * static_cast<double>(frame / 10 % 3);
         look.grid[61] = 0.4 + 0.05 * static_cast<double>(frame % 3);
@@ -124,23 +128,25 @@ TEST(FindSections, FindsEachChangeToTheFrame) {
          {{'s', 60}, {'c', 60}},
          {},
          "slate 0-59, slate 60-119"},
+        // Each second like the one before, but not like five seconds before.
+        {"a slow change is not one slate", {{'g', 250}}, {}, "slate 0-124, slate 125-249"},
         {"a flash in a slate is its sync frame",
          {{'s', 50}, {'f', 1}, {'s', 49}},
          50,
          "slate 0-99"},
         // Shorter than the second between two frames looked at.
         {"black shorter than a second",
-         {{'b', 50}, {'k', 10}, {'m', 65}},
+         {{'b', 40}, {'k', 10}, {'m', 75}},
          {},
-         "bars 0-49, black 50-59, programme 60-124"},
+         "bars 0-39, black 40-49, programme 50-124"},
         {"bars and black shorter than a second",
          {{'s', 40}, {'b', 5}, {'k', 12}, {'m', 43}},
          {},
          "slate 0-39, bars 40-44, black 45-56, programme 57-99"},
         {"a slate shorter than a second",
-         {{'b', 50}, {'s', 10}, {'k', 40}},
+         {{'b', 40}, {'s', 10}, {'k', 50}},
          {},
-         "bars 0-49, slate 50-59, black 60-99"},
+         "bars 0-39, slate 40-49, black 50-99"},
         {"a second of black between two slates",
          {{'s', 60}, {'k', 25}, {'t', 65}},
          {},

@@ -110,7 +110,7 @@ int RunVerify(const VerifyOptions& options) {
     const std::optional<PictureCheck> picture =
         AboutFile<std::runtime_error>(options.file, "read", [&] {
             return CheckPicture(options.file, options.pictureToleranceCodes,
-                                options.syncToleranceMs);
+                                options.syncToleranceMs, options.programmeStart);
         });
     if (picture) {
         more.jsonMembers = {{"video", PictureVideoJson(*picture)},

@@ -112,6 +112,9 @@ int RunVerify(const VerifyOptions& options) {
             return CheckPicture(options.file, options.pictureToleranceCodes,
                                 options.syncToleranceMs, options.programmeStart);
         });
+    if (!picture && options.programmeStart) {
+        throw UsageError("--programme-start needs a video file; " + name + " has no picture");
+    }
     if (picture) {
         more.jsonMembers = {{"video", PictureVideoJson(*picture)},
                             {"timecode", PictureTimecodeJson(*picture)},

@@ -59,13 +59,13 @@ void CheckProgrammeStart(PictureCheck& check, const std::optional<std::string>& 
     if (!programmeStart) return;
     const std::string& wanted = *programmeStart;
     check.expectedProgrammeStart = wanted;
+    if (!check.programmeStartFrame) {
+        fault("no programme start is found in the picture to hold to --programme-start " + wanted);
+        return;
+    }
     const std::optional<Timecode> start = StartTimecode(check.stream, check.timecode);
     if (!start) {
         fault("the file carries no timecode to find --programme-start " + wanted + " by");
-        return;
-    }
-    if (!check.programmeStartFrame) {
-        fault("no programme start is found in the picture to hold to --programme-start " + wanted);
         return;
     }
     std::optional<Timecode> expected;
@@ -146,6 +146,7 @@ std::optional<PictureCheck> CheckPicture(const std::filesystem::path& file, doub
         // The sound is checked all the same; the report says why the picture is not.
         PictureCheck check;
         check.notes.push_back(std::string("its picture cannot be read: ") + e.what());
+        CheckProgrammeStart(check, programmeStart);
         return check;
     }
     if (!frames) return std::nullopt;

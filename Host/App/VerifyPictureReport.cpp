@@ -195,6 +195,10 @@ std::string PictureReportText(const PictureCheck& check) {
     if (s.codec.empty()) {
         std::string text = "\n  picture: not read\n";
         for (const std::string& n : check.notes) text += "  note: " + n + "\n";
+        for (const lineup::PictureFault& f : check.timecode.faults) {
+            text +=
+                "  " + std::string(lineup::PictureFaultKindName(f.kind)) + ": " + f.detail + "\n";
+        }
         return text;
     }
     std::string text = "\n  picture: " + s.codec + ", " + std::to_string(s.width) + "x" +

@@ -540,6 +540,9 @@ TEST_F(VerifyPicture, TheProgrammeStartIsHeldToTheTimecode) {
         // the verdict's.
         {"25-tight", "cp p25.mov 25-tight.mov", "--sync-tolerance 0.01",
          "550 10:00:00:00 null 50  sync fail"},
+        {"25-no-timecode",
+         "ffmpeg -v error -i p25.mov -map 0:v -map 0:a -c copy -write_tmcd 0 25-no-timecode.mov",
+         "--programme-start 10:00:00:00", "550 null null 50 timecode  fail"},
         {"2997", "cp p2997.mov 2997.mov", "--programme-start '10:00:00;00'",
          "2218 10:00:00;00 0 60   pass"},
         // Re-timed two frames on, the programme counts to 10:00:00;02; non-drop
@@ -559,8 +562,17 @@ TEST_F(VerifyPicture, TheProgrammeStartIsHeldToTheTimecode) {
             sFolder);
         EXPECT_EQ(verify.out, std::string(c.expected) + "\n") << c.name << verify.err;
     }
-    // The option's shape is checked before the file is read.
+    // The option's shape is checked before the file is read; a file without
+    // a picture has no programme start to hold to it.
     EXPECT_EQ(Shell(kProgram + " verify --programme-start 10:00:00 p25.mov", sFolder).exitCode, 2);
+    EXPECT_EQ(Shell(kProgram + " verify --programme-start 10:00:00:60 p25.mov", sFolder).exitCode,
+              2);
+    const Outcome sound = Shell("ffmpeg -v error -i p25.mov -vn -c:a copy p25.wav && " + kProgram +
+                                    " verify --programme-start 10:00:00:00 p25.wav",
+                                sFolder);
+    EXPECT_EQ(sound.exitCode, 2) << sound.err;
+    EXPECT_EQ(Lines(sound.err).at(0),
+              "barsandtone: --programme-start needs a video file; p25.wav has no picture");
     const Outcome text = Shell(kProgram + " verify --programme-start 10:00:00:01 p25.mov", sFolder);
     EXPECT_NE(text.out.find("  programme start: frame 550, 10:00:00:00 (--programme-start "
                             "10:00:00:01); the sync frame 50 frames before it\n"),

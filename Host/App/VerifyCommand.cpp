@@ -110,8 +110,11 @@ int RunVerify(const VerifyOptions& options) {
     const std::optional<PictureCheck> picture =
         AboutFile<std::runtime_error>(options.file, "read", [&] {
             return CheckPicture(options.file, options.pictureToleranceCodes,
-                                options.syncToleranceMs);
+                                options.syncToleranceMs, options.programmeStart);
         });
+    if (!picture && options.programmeStart) {
+        throw UsageError("--programme-start needs a video file; " + name + " has no picture");
+    }
     if (picture) {
         more.jsonMembers = {{"video", PictureVideoJson(*picture)},
                             {"timecode", PictureTimecodeJson(*picture)},

@@ -8,6 +8,7 @@
 #include "Base/ChannelLayout.h"
 #include "Base/HostErrors.h"
 #include "Base/Suggestions.h"
+#include "Base/Timecode.h"
 #include "Clip/IdentificationFormats.h"
 #include "Lineup/LineupSequences.h"
 
@@ -78,8 +79,10 @@ For a video file it also reads the picture: the bars (the module's, SMPTE RP
 219's, EIA/SMPTE EG 1's) patch by patch against the codes of the tagged
 matrix and range, with the fault named (matrix, range, chroma-swap, gain,
 offset, sub-black-clipped, super-white-clipped, tags); the start timecode; the
-sections (bars, black, slate, countdown, programme); and the sync of a sync
-frame (a one-frame flash with a one-frame tone burst).
+sections (bars, black, slate, countdown, programme); the sync of a sync
+frame (a one-frame flash with a one-frame tone burst); and the programme
+start against the sync frame, which is 2 s of timecode before it (the fault
+timecode when it is not), and against --programme-start.
 
 Sequences: ebu-stereo-1000, ebu-stereo-400, ebu-multichannel, blits,
 blits-82.5 (BLITS with its LFE burst at 82.5 Hz), glits, blits-downmix and
@@ -111,6 +114,11 @@ the module's four also by their display names ("BLITS (5.1)").
   --sync-tolerance MS    how far the sound of a sync frame (a one-frame flash
                          with a one-frame tone burst) may be from its picture,
                          0 to 1000 ms (default half a frame)
+  --programme-start HH:MM:SS:FF
+                         fail unless the programme starts at this timecode,
+                         counted from the file's start timecode as it counts
+                         (drop-frame or not; ';' before the frames for
+                         drop-frame)
   -h, --help             show this text
 
 Exit status: 0 pass, 3 fail (the problems are listed), 1 the file cannot be
@@ -151,6 +159,18 @@ void VerifyOptions::Register(CLI::App& command) {
     });
     AddValueOption(command, "--sync-tolerance", [this](std::string_view v) {
         syncToleranceMs = ParseInRange("--sync-tolerance", v, 0.0, 1000.0, "ms");
+    });
+    AddValueOption(command, "--programme-start", [this](std::string_view v) {
+        // Its frames are held to the file's rate once the file is read.
+        std::string shape(v);
+        if (shape.size() > 8 && shape[8] == ';') shape[8] = ':';
+        try {
+            Timecode::Parse(shape, TimecodeFormatFor(VideoFrameRateNamed("60"), true));
+        } catch (const UsageError&) {
+            throw UsageError("--programme-start takes HH:MM:SS:FF (or HH:MM:SS;FF), not " +
+                             Quoted(v));
+        }
+        programmeStart = v;
     });
     AddValueOption(command, "FILE", [this](std::string_view v) { file = v; });
 }

@@ -31,9 +31,10 @@ struct VerifyOptions {
     std::optional<std::vector<std::string>> layout;  // empty: the file's, else the usual one
     double levelToleranceDb = 0.5;
     double nominalLevelDbfs = -18.0;
-    std::vector<int> tracks;                // the audio streams to read; empty: every one
-    double pictureToleranceCodes = 4.0;     // in 10-bit codes, scaled to the stream's depth
-    std::optional<double> syncToleranceMs;  // empty: half a frame
+    std::vector<int> tracks;                    // the audio streams to read; empty: every one
+    double pictureToleranceCodes = 4.0;         // in 10-bit codes, scaled to the stream's depth
+    std::optional<double> syncToleranceMs;      // empty: half a frame
+    std::optional<std::string> programmeStart;  // HH:MM:SS:FF, or ';' before the frames
 
     void Register(CLI::App& command);
     // surplus: the operands after FILE. Raises UsageError.

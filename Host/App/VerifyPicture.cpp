@@ -10,22 +10,84 @@
 namespace barsandtone::app {
 namespace {
 
+const VideoFrameRate* RateOf(const media::VideoStreamInfo& stream) {
+    for (const VideoFrameRate& rate : VideoFrameRates()) {
+        if (rate.numerator == stream.rateNumerator && rate.denominator == stream.rateDenominator)
+            return &rate;
+    }
+    return nullptr;
+}
+
 // The timecode of each frame from the start timecode, where the rate is one
 // that timecode counts.
 std::optional<Timecode> StartTimecode(const media::VideoStreamInfo& stream,
                                       const lineup::TimecodeReport& report) {
-    if (!report.start) return std::nullopt;
-    for (const VideoFrameRate& rate : VideoFrameRates()) {
-        if (rate.numerator != stream.rateNumerator || rate.denominator != stream.rateDenominator)
-            continue;
-        try {
-            return Timecode::Parse(*report.start,
-                                   TimecodeFormatFor(rate, !report.dropFrame.value_or(false)));
-        } catch (const UsageError&) {
-            return std::nullopt;
+    const VideoFrameRate* rate = RateOf(stream);
+    if (!report.start || !rate) return std::nullopt;
+    try {
+        return Timecode::Parse(*report.start,
+                               TimecodeFormatFor(*rate, !report.dropFrame.value_or(false)));
+    } catch (const UsageError&) {
+        return std::nullopt;
+    }
+}
+
+std::string Frames(int64_t count) {
+    return std::to_string(count) + (count == 1 || count == -1 ? " frame" : " frames");
+}
+
+// Two counts of the frames to the programme start that need not agree with
+// the picture's: the 2-pop's, and the one --programme-start gives.
+void CheckProgrammeStart(PictureCheck& check, const std::optional<std::string>& programmeStart) {
+    const auto fault = [&](std::string detail, std::optional<double> value = std::nullopt) {
+        check.timecode.faults.push_back(
+            {lineup::PictureFaultKind::kTimecode, std::move(detail), value});
+    };
+    const VideoFrameRate* rate = RateOf(check.stream);
+    // The sync frame is 2 s of timecode before the programme's first frame.
+    if (check.sync && check.programmeStartFrame && rate) {
+        const int64_t frames = *check.programmeStartFrame - check.sync->flashFrame;
+        const int64_t expected = 2 * static_cast<int64_t>(rate->timecodeBase);
+        check.popToProgrammeFrames = frames;
+        check.popToProgrammeExpectedFrames = expected;
+        if (frames != expected) {
+            fault("the sync frame is " + Frames(frames) + " before the programme start, not " +
+                      Frames(expected) + " (2 s of timecode)",
+                  static_cast<double>(frames - expected));
         }
     }
-    return std::nullopt;
+    if (!programmeStart) return;
+    const std::string& wanted = *programmeStart;
+    check.expectedProgrammeStart = wanted;
+    if (!check.programmeStartFrame) {
+        fault("no programme start is found in the picture to hold to --programme-start " + wanted);
+        return;
+    }
+    const std::optional<Timecode> start = StartTimecode(check.stream, check.timecode);
+    if (!start) {
+        fault("the file carries no timecode to find --programme-start " + wanted + " by");
+        return;
+    }
+    std::optional<Timecode> expected;
+    try {
+        expected = Timecode::Parse(wanted, start->Format());
+    } catch (const UsageError& e) {
+        fault("--programme-start " + wanted + " does not count as the file's timecode " +
+              start->Text() + " does: " + e.what());
+        return;
+    }
+    const int64_t day = FramesPerDay(start->Format());
+    const int64_t expectedFrame =
+        ((expected->FramesSinceMidnight() - start->FramesSinceMidnight()) % day + day) % day;
+    const int64_t error = *check.programmeStartFrame - expectedFrame;
+    check.programmeStartErrorFrames = error;
+    if (error != 0) {
+        fault("the programme starts at " + check.programmeStartTimecode.value_or("") + " (frame " +
+                  std::to_string(*check.programmeStartFrame) + "), not at --programme-start " +
+                  expected->Text() + " (frame " + std::to_string(expectedFrame) +
+                  "): " + Frames(std::llabs(error)) + (error > 0 ? " late" : " early"),
+              static_cast<double>(error));
+    }
 }
 
 void FindTheSections(media::VideoFrames& frames, PictureCheck& check) {
@@ -75,7 +137,8 @@ void FindTheSections(media::VideoFrames& frames, PictureCheck& check) {
 }  // namespace
 
 std::optional<PictureCheck> CheckPicture(const std::filesystem::path& file, double tolerance10,
-                                         std::optional<double> syncToleranceMs) {
+                                         std::optional<double> syncToleranceMs,
+                                         const std::optional<std::string>& programmeStart) {
     std::unique_ptr<media::VideoFrames> frames;
     try {
         frames = media::VideoFrames::Open(file);
@@ -83,6 +146,7 @@ std::optional<PictureCheck> CheckPicture(const std::filesystem::path& file, doub
         // The sound is checked all the same; the report says why the picture is not.
         PictureCheck check;
         check.notes.push_back(std::string("its picture cannot be read: ") + e.what());
+        CheckProgrammeStart(check, programmeStart);
         return check;
     }
     if (!frames) return std::nullopt;
@@ -93,6 +157,7 @@ std::optional<PictureCheck> CheckPicture(const std::filesystem::path& file, doub
     if (!check.stream.yuv) {
         check.notes.push_back("its picture is " + check.stream.pixelFormat +
                               ", not Y'CbCr: the bars are not read");
+        CheckProgrammeStart(check, programmeStart);
         return check;
     }
     const auto second =
@@ -111,6 +176,7 @@ std::optional<PictureCheck> CheckPicture(const std::filesystem::path& file, doub
     if (!check.bars) check.notes.push_back("no bars found in the picture");
     check.sync = CheckSync(file, *frames, syncToleranceMs);
     FindTheSections(*frames, check);
+    CheckProgrammeStart(check, programmeStart);
     check.decodedFrames = frames->DecodedFrames();
     return check;
 }

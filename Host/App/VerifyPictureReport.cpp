@@ -101,6 +101,10 @@ std::string OptionalText(const std::optional<std::string>& text) {
     return text ? Quoted(*text) : "null";
 }
 
+std::string OptionalNumber(const std::optional<int64_t>& number) {
+    return number ? std::to_string(*number) : "null";
+}
+
 }  // namespace
 
 std::string PictureVideoJson(const PictureCheck& check) {
@@ -150,6 +154,10 @@ std::string PictureTimecodeJson(const PictureCheck& check) {
          {"programmeStartFrame",
           check.programmeStartFrame ? std::to_string(*check.programmeStartFrame) : "null"},
          {"programmeStartTimecode", OptionalText(check.programmeStartTimecode)},
+         {"expectedProgrammeStart", OptionalText(check.expectedProgrammeStart)},
+         {"programmeStartErrorFrames", OptionalNumber(check.programmeStartErrorFrames)},
+         {"popToProgrammeFrames", OptionalNumber(check.popToProgrammeFrames)},
+         {"popToProgrammeExpectedFrames", OptionalNumber(check.popToProgrammeExpectedFrames)},
          {"faults", FaultsJson(t.faults, "    ")},
          {"notes", NotesJson(t.notes, "    ")}},
         "  ");
@@ -187,6 +195,10 @@ std::string PictureReportText(const PictureCheck& check) {
     if (s.codec.empty()) {
         std::string text = "\n  picture: not read\n";
         for (const std::string& n : check.notes) text += "  note: " + n + "\n";
+        for (const lineup::PictureFault& f : check.timecode.faults) {
+            text +=
+                "  " + std::string(lineup::PictureFaultKindName(f.kind)) + ": " + f.detail + "\n";
+        }
         return text;
     }
     std::string text = "\n  picture: " + s.codec + ", " + std::to_string(s.width) + "x" +
@@ -241,6 +253,18 @@ std::string PictureReportText(const PictureCheck& check) {
             }
             text += "\n";
         }
+    }
+    if (check.programmeStartFrame) {
+        text += "  programme start: frame " + std::to_string(*check.programmeStartFrame);
+        if (check.programmeStartTimecode) text += ", " + *check.programmeStartTimecode;
+        if (check.expectedProgrammeStart) {
+            text += " (--programme-start " + *check.expectedProgrammeStart + ")";
+        }
+        if (check.popToProgrammeFrames) {
+            text += "; the sync frame " + std::to_string(*check.popToProgrammeFrames) +
+                    " frames before it";
+        }
+        text += "\n";
     }
     if (!faults.empty()) {
         text += "\n  picture faults:\n";

@@ -426,6 +426,7 @@ const char* PictureFaultKindName(PictureFaultKind kind) {
         case PictureFaultKind::kTags: return "tags";
         case PictureFaultKind::kPatches: return "patches";
         case PictureFaultKind::kSync: return "sync";
+        case PictureFaultKind::kTimecode: return "timecode";
     }
     return "patches";
 }

@@ -7,13 +7,18 @@ namespace barsandtone::lineup {
 namespace {
 
 constexpr int kGrid = 8;
+// A slate may have a small part changing, its clock or a running timecode:
+// two frames show one picture when no more than a sixteenth of the grid's
+// cells differ between them.
+constexpr int kChangingCells = kGrid * kGrid / 16;
 
 bool SamePicture(const FrameLook& a, const FrameLook& b) {
     if (a.grid.size() != b.grid.size()) return false;
+    int changed = 0;
     for (std::size_t i = 0; i < a.grid.size(); ++i) {
-        if (std::fabs(a.grid[i] - b.grid[i]) > 0.01) return false;
+        if (std::fabs(a.grid[i] - b.grid[i]) > 0.01) ++changed;
     }
-    return true;
+    return changed <= kChangingCells;
 }
 
 enum class Label { kBars, kBlack, kSteady, kMoving };
@@ -26,6 +31,12 @@ struct Sample {
 
 bool Other(const FrameLook& look) {
     return !look.bars && !look.black;
+}
+
+// What a frame is by itself: a picture that is neither bars nor black is
+// taken as moving until a frame it matches says otherwise.
+Label LabelOf(const FrameLook& look) {
+    return look.bars ? Label::kBars : look.black ? Label::kBlack : Label::kMoving;
 }
 
 }  // namespace
@@ -75,26 +86,36 @@ std::vector<FoundSection> FindSections(int64_t frameCount, int64_t step,
         f = std::min(f + step, frameCount - 1);
     }
     if (samples.empty()) return {};
+    // A countdown's numerals a second apart differ in few cells, its hand
+    // always at the same place: half a second before or after, the hand
+    // has swept a broad part of the picture, while a slate's clock has
+    // changed only its own cells.
+    const auto steadyHalfASecond = [&](const Sample& s) {
+        const int64_t half = std::max<int64_t>(1, step / 2);
+        bool looked = false;
+        for (const int64_t probe : {s.frame + half, s.frame - half}) {
+            if (probe < 0 || probe >= frameCount) continue;
+            const std::optional<FrameLook> f = look(probe);
+            if (f && Other(*f) && SamePicture(s.look, *f)) return true;
+            looked = looked || f;
+        }
+        return !looked;
+    };
     for (std::size_t i = 0; i < samples.size(); ++i) {
         Sample& s = samples[i];
-        if (s.look.bars) {
-            s.label = Label::kBars;
-        } else if (s.look.black) {
-            s.label = Label::kBlack;
-        } else {
-            const auto steadyWith = [&](std::size_t j) {
-                return Other(samples[j].look) && SamePicture(s.look, samples[j].look);
-            };
-            s.label = (i > 0 && steadyWith(i - 1)) || (i + 1 < samples.size() && steadyWith(i + 1))
-                          ? Label::kSteady
-                          : Label::kMoving;
+        s.label = LabelOf(s.look);
+        if (s.label != Label::kMoving) continue;
+        const auto steadyWith = [&](std::size_t j) {
+            return Other(samples[j].look) && SamePicture(s.look, samples[j].look);
+        };
+        if (((i > 0 && steadyWith(i - 1)) || (i + 1 < samples.size() && steadyWith(i + 1))) &&
+            steadyHalfASecond(s)) {
+            s.label = Label::kSteady;
         }
     }
-    const auto sameSegment = [](const Sample& a, const Sample& b) {
-        if (a.label != b.label) return false;
-        return a.label != Label::kSteady || SamePicture(a.look, b.look);
-    };
-    // Whether a frame belongs with the section on the left of a change.
+    // Whether a frame belongs with the section on the left of a change; a
+    // steady section is held to its first sample, so that a slow change
+    // does not pass for a steady picture.
     const auto inLeft = [&](const Sample& left, const Sample& right, const FrameLook& f) {
         switch (left.label) {
             case Label::kBars: return f.bars;
@@ -105,24 +126,63 @@ std::vector<FoundSection> FindSections(int64_t frameCount, int64_t step,
         }
         return false;
     };
+    // Whether a frame can start the section of `right`.
+    const auto fits = [](const Sample& right, const FrameLook& f) {
+        switch (right.label) {
+            case Label::kBars: return f.bars;
+            case Label::kBlack: return f.black;
+            case Label::kSteady: return Other(f) && SamePicture(f, right.look);
+            case Label::kMoving: return Other(f);
+        }
+        return false;
+    };
     std::vector<std::pair<Label, int64_t>> starts = {{samples.front().label, 0}};
+    std::size_t sectionFirst = 0;  // the sample the section now is held to
     for (std::size_t i = 1; i < samples.size(); ++i) {
-        const Sample &left = samples[i - 1], &right = samples[i];
-        if (sameSegment(left, right)) continue;
-        int64_t lo = left.frame, hi = right.frame;
-        while (hi - lo > 1) {
-            const int64_t mid = lo + (hi - lo) / 2;
-            const std::optional<FrameLook> f = look(mid);
-            if (f && inLeft(left, right, *f)) {
-                lo = mid;
-            } else {
-                hi = mid;
+        const Sample& right = samples[i];
+        if (right.label == samples[i - 1].label &&
+            (right.label != Label::kSteady || SamePicture(samples[sectionFirst].look, right.look)))
+            continue;
+        // A section shorter than the step may lie between the two: where the
+        // change found does not start the right one's section, another
+        // starts there, and the search goes on from it.
+        Sample left = samples[sectionFirst];
+        left.frame = samples[i - 1].frame;
+        int64_t hi = right.frame;
+        while (true) {
+            int64_t lo = left.frame;
+            hi = right.frame;
+            std::optional<FrameLook> first;  // frame hi's, before the right one's
+            while (hi - lo > 1) {
+                const int64_t mid = lo + (hi - lo) / 2;
+                std::optional<FrameLook> f = look(mid);
+                if (f && inLeft(left, right, *f)) {
+                    lo = mid;
+                } else {
+                    hi = mid;
+                    first = std::move(f);
+                }
             }
+            if (!first || fits(right, *first)) break;
+            left = {hi, *first, LabelOf(*first)};
+            starts.emplace_back(left.label, hi);
         }
         starts.emplace_back(right.label, hi);
+        sectionFirst = i;
     }
     const int64_t last = samples.back().frame;
+    // A picture seen in one frame looked at, or none, could not be held to
+    // another: it is steady when its first and last frames match.
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const int64_t first = starts[i].second;
+        const int64_t end = i + 1 < starts.size() ? starts[i + 1].second - 1 : last;
+        if (starts[i].first != Label::kMoving || end == first || end - first >= 2 * step) continue;
+        const std::optional<FrameLook> a = look(first), b = look(end);
+        if (a && b && Other(*a) && Other(*b) && SamePicture(*a, *b))
+            starts[i].first = Label::kSteady;
+    }
     std::vector<FoundSection> sections;
+    bool flashSkipped = false;
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const int64_t first = starts[i].second;
         const int64_t end = i + 1 < starts.size() ? starts[i + 1].second - 1 : last;
@@ -140,13 +200,17 @@ std::vector<FoundSection> FindSections(int64_t frameCount, int64_t step,
         // A flash alone in black or a slate is the sync frame of its section.
         if (syncFrame && first == *syncFrame && end == *syncFrame && !sections.empty() &&
             i + 1 < starts.size() && starts[i + 1].first == starts[i - 1].first) {
+            flashSkipped = true;
             continue;
         }
-        if (!sections.empty() && sections.back().kind == kind && kind != SectionKind::kSlate) {
+        // Two slates side by side are two pictures, unless a flash parted them.
+        if (!sections.empty() && sections.back().kind == kind &&
+            (kind != SectionKind::kSlate || flashSkipped)) {
             sections.back().lastFrame = end;
         } else {
             sections.push_back({kind, first, end});
         }
+        flashSkipped = false;
     }
     return sections;
 }

@@ -79,8 +79,11 @@ std::optional<std::size_t> FindFlash(std::span<const double> meanLumas, int bits
     std::optional<std::size_t> flash;
     for (std::size_t i = 0; i < meanLumas.size(); ++i) {
         if (meanLumas[i] - median < 0.25 * range) continue;
-        const bool single = (i == 0 || meanLumas[i - 1] - median < 0.1 * range) &&
-                            (i + 1 == meanLumas.size() || meanLumas[i + 1] - median < 0.1 * range);
+        // Its neighbours are held to it, not to the median: the countdown
+        // before a sync frame is brighter than the black after it.
+        const bool single =
+            (i == 0 || meanLumas[i] - meanLumas[i - 1] >= 0.25 * range) &&
+            (i + 1 == meanLumas.size() || meanLumas[i] - meanLumas[i + 1] >= 0.25 * range);
         if (!single || flash) return std::nullopt;
         flash = i;
     }

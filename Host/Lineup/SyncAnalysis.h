@@ -42,8 +42,8 @@ class BurstFinder {
 double MeanLuma(const CodePicture& picture);
 
 // The one frame of `meanLumas` (consecutive frames) that flashes: brighter
-// than the window's median by a quarter of the code range, its neighbours
-// within a tenth of it. Empty when none does, or more than one.
+// than the window's median and than each of its neighbours by a quarter of
+// the code range. Empty when none does, or more than one.
 std::optional<std::size_t> FindFlash(std::span<const double> meanLumas, int bits);
 
 }  // namespace barsandtone::lineup

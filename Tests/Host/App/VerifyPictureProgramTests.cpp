@@ -430,6 +430,161 @@ TEST_F(VerifyPicture, OurDeliveryLeaderPassesWithItsSyncFrame) {
     EXPECT_EQ(black.out, "ebu-stereo-1000\npass\n") << black.err;
 }
 
+// Our delivery leader at 25 fps, its programme at 10:00:00:00: 6 s of bars,
+// 2 s of black, a slate whose clock ticks each second, black and the
+// countdown: 550 frames, so it starts 22 s before, at 09:59:38:00, and its
+// sync frame is frame 500, 2 s (50 frames) before the programme's first.
+const std::string kDelivery25 = kProgram +
+                                " leader --identify ebu-stereo-1000 --frame-size 320x180 "
+                                "--programme-start 10:00:00:00 --slate-field Title=Lights ";
+const std::string kSections = " --sections bars:6,black:2,slate:5,black:1,countdown:8 ";
+
+// The sections of leaders made by our `leader`, some altered by ffmpeg.
+TEST_F(VerifyPicture, FindsOurLeadersSlateAndShortSections) {
+    const SectionsCase cases[] = {
+        {"ticking-slate", "LEADER25 SECTIONS ticking-slate.mov",
+         "bars 0-149\nblack 150-199\nslate 200-324\nblack 325-349\ncountdown 350-500\n"
+         "black 501-549\n",
+         "550 10:00:00:00"},
+        // A wholly different picture from frame 262 of the slate: a cut.
+        {"slate-cut",
+         "ffmpeg -v error -y -i ticking-slate.mov -vf "
+         "\"drawbox=x=0:y=0:w=iw:h=ih:c=0x4080c0:t=fill:enable='between(n,262,324)'\" PRORES "
+         "slate-cut.mov",
+         "bars 0-149\nblack 150-199\nslate 200-261\nslate 262-324\nblack 325-349\n"
+         "countdown 350-500\nblack 501-549\n",
+         "550 10:00:00:00"},
+        // 12 frames of black between the frames looked at (325 and 350):
+        // 150 + 50 + 130 + 12 + 200 = 542 frames, the sync frame 492.
+        {"short-black",
+         "LEADER25 --sections bars:6,black:2,slate:130f,black:12f,countdown:8 short-black.mov",
+         "bars 0-149\nblack 150-199\nslate 200-329\nblack 330-341\ncountdown 342-492\n"
+         "black 493-541\n",
+         "542 10:00:00:00"},
+    };
+    for (const SectionsCase& c : cases) {
+        const Outcome made = Shell(
+            Replaced(Replaced(Replaced(c.make, "LEADER25 ", kDelivery25), " SECTIONS ", kSections),
+                     "PRORES", kProRes) +
+                " >/dev/null",
+            sFolder);
+        ASSERT_EQ(made.exitCode, 0) << c.name << made.err;
+        const Outcome verify = Shell(
+            kProgram + " verify --json " + c.name +
+                ".mov > sections.json; jq -r '.sections[] | \"\\(.kind) "
+                "\\(.firstFrame)-\\(.lastFrame)\"' sections.json; jq -r "
+                "'\"\\(.timecode.programmeStartFrame) \\(.timecode.programmeStartTimecode)\"' "
+                "sections.json",
+            sFolder);
+        EXPECT_EQ(verify.out, std::string(c.sections) + c.programmeStart + "\n")
+            << c.name << verify.err;
+    }
+}
+
+// Where the programme starts against the timecode: --programme-start counted
+// from the container's start timecode as it counts, and the sync frame 2 s
+// of timecode (the 2-pop's convention: a frame of tone two seconds before the
+// first frame of the programme) before it. The frames are counted by hand
+// from the timecodes.
+struct ProgrammeCase {
+    const char* name;
+    const char* make;     // from the leaders p25.mov and p2997.mov
+    const char* options;  // verify's
+    // programmeStartFrame, programmeStartTimecode, programmeStartErrorFrames,
+    // popToProgrammeFrames, the kinds of timecode.faults and sync.faults, verdict
+    const char* expected;
+};
+
+TEST_F(VerifyPicture, TheProgrammeStartIsHeldToTheTimecode) {
+    // At 29.97 drop-frame from 09:58:46;00 (bars:60 is 1798 frames): 74 s
+    // of timecode to 10:00:00;00, 2220 frames less the 2 that 09:59 drops,
+    // 2218; the sync frame 60 frames before.
+    const Outcome made =
+        Shell(kDelivery25 + kSections + "p25.mov >/dev/null 2>&1 && " + kProgram +
+                  " leader --identify ebu-stereo-1000 --frame-size 320x180 --rate 29.97 "
+                  "--programme-start '10:00:00;00' --sections bars:60,black:2,slate:4,countdown:8 "
+                  "p2997.mov >/dev/null 2>&1",
+              sFolder);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const ProgrammeCase cases[] = {
+        {"25", "cp p25.mov 25.mov", "", "550 10:00:00:00 null 50   pass"},
+        {"25-at", "cp p25.mov 25-at.mov", "--programme-start 10:00:00:00",
+         "550 10:00:00:00 0 50   pass"},
+        {"25-before", "cp p25.mov 25-before.mov", "--programme-start 10:00:00:01",
+         "550 10:00:00:00 -1 50 timecode  fail"},
+        {"25-after", "cp p25.mov 25-after.mov", "--programme-start 09:59:59:24",
+         "550 10:00:00:00 1 50 timecode  fail"},
+        {"25-drop-frame", "cp p25.mov 25-drop-frame.mov", "--programme-start '10:00:00;00'",
+         "550 10:00:00:00 null 50 timecode  fail"},
+        // Re-timed a frame later: the programme then starts at 10:00:00:01.
+        {"25-retimed",
+         "ffmpeg -v error -i p25.mov -map 0:v -map 0:a -c copy -timecode 09:59:38:01 "
+         "25-retimed.mov",
+         "--programme-start 10:00:00:00", "550 10:00:00:01 1 50 timecode  fail"},
+        // Two frames of black after the sync frame cut, picture and sound
+        // (frames 510 and 511, 0.08 s from 20.4 s): the programme starts two
+        // frames early, 48 after the sync frame.
+        {"25-cut",
+         "ffmpeg -v error -i p25.mov -vf "
+         "\"select='not(between(n\\,510\\,511))',setpts=N/FRAME_RATE/TB\" "
+         "-af \"aselect='not(between(t\\,20.4\\,20.479))',asetpts=N/SR/TB\" -c:v prores_ks "
+         "-profile:v 3 -pix_fmt yuv422p10le -c:a pcm_s24le 25-cut.mov",
+         "--programme-start 10:00:00:00", "548 09:59:59:23 -2 48 timecode,timecode  fail"},
+        // The sound two frames late: the sync frame's picture stays where it was.
+        {"25-late-sound",
+         "ffmpeg -v error -i p25.mov -map 0:v -map 0:a -c:v copy -af 'adelay=3840S|3840S' "
+         "-c:a pcm_s24le 25-late-sound.mov",
+         "--programme-start 10:00:00:00", "550 10:00:00:00 0 50  sync fail"},
+        // The pop's first sample is one after the flash's (a sine from its
+        // zero): a sync fault under a tolerance tighter than a sample, and
+        // the verdict's.
+        {"25-tight", "cp p25.mov 25-tight.mov", "--sync-tolerance 0.01",
+         "550 10:00:00:00 null 50  sync fail"},
+        {"25-no-timecode",
+         "ffmpeg -v error -i p25.mov -map 0:v -map 0:a -c copy -write_tmcd 0 25-no-timecode.mov",
+         "--programme-start 10:00:00:00", "550 null null 50 timecode  fail"},
+        {"2997", "cp p2997.mov 2997.mov", "--programme-start '10:00:00;00'",
+         "2218 10:00:00;00 0 60   pass"},
+        // Re-timed two frames on, the programme counts to 10:00:00;02; non-drop
+        // counting would put --programme-start two frames off either way.
+        {"2997-retimed",
+         "ffmpeg -v error -i p2997.mov -map 0:v -map 0:a -c copy -timecode '09:58:46;02' "
+         "2997-retimed.mov",
+         "--programme-start '10:00:00;00'", "2218 10:00:00;02 2 60 timecode  fail"},
+    };
+    for (const ProgrammeCase& c : cases) {
+        const Outcome verify = Shell(
+            std::string(c.make) + " && " + kProgram + " verify --json " + c.options + " " + c.name +
+                ".mov | jq -r '\"\\(.timecode.programmeStartFrame) "
+                "\\(.timecode.programmeStartTimecode) \\(.timecode.programmeStartErrorFrames) "
+                "\\(.timecode.popToProgrammeFrames) \\([.timecode.faults[].kind] | join(\",\")) "
+                "\\([.sync.faults[].kind] | join(\",\")) \\(.verdict)\"'",
+            sFolder);
+        EXPECT_EQ(verify.out, std::string(c.expected) + "\n") << c.name << verify.err;
+    }
+    // The option's shape is checked before the file is read; a file without
+    // a picture has no programme start to hold to it.
+    EXPECT_EQ(Shell(kProgram + " verify --programme-start 10:00:00 p25.mov", sFolder).exitCode, 2);
+    EXPECT_EQ(Shell(kProgram + " verify --programme-start 10:00:00:60 p25.mov", sFolder).exitCode,
+              2);
+    const Outcome sound = Shell("ffmpeg -v error -i p25.mov -vn -c:a copy p25.wav && " + kProgram +
+                                    " verify --programme-start 10:00:00:00 p25.wav",
+                                sFolder);
+    EXPECT_EQ(sound.exitCode, 2) << sound.err;
+    EXPECT_EQ(Lines(sound.err).at(0),
+              "barsandtone: --programme-start needs a video file; p25.wav has no picture");
+    const Outcome text = Shell(kProgram + " verify --programme-start 10:00:00:01 p25.mov", sFolder);
+    EXPECT_NE(text.out.find("  programme start: frame 550, 10:00:00:00 (--programme-start "
+                            "10:00:00:01); the sync frame 50 frames before it\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("    timecode            the programme starts at 10:00:00:00 (frame "
+                            "550), not at --programme-start 10:00:00:01 (frame 551): 1 frame "
+                            "early\n"),
+              std::string::npos)
+        << text.out;
+}
+
 TEST_F(VerifyPicture, AnAudioFileHasNoVideoMembers) {
     const Outcome verify =
         Shell("ffmpeg -v error -y -i hd.mov -vn -c:a pcm_s24le sound.wav && " + kProgram +

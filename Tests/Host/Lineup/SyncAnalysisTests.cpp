@@ -76,6 +76,11 @@ TEST(FindFlash, IsOneBrightFrameAmongDarkOnes) {
     EXPECT_EQ(FindFlash(dim, 10), std::nullopt);
     const std::vector<double> bright = {700, 720, 700, 710, 705};
     EXPECT_EQ(FindFlash(bright, 10), std::nullopt);
+    // Our countdown's last frames, the flash, then more frames of black.
+    const std::vector<double> countdown = {288, 295, 301, 309, 940, 64, 64, 64, 64, 64, 64};
+    EXPECT_EQ(FindFlash(countdown, 10), std::optional<std::size_t>(4));
+    const std::vector<double> lit = {64, 64, 700, 940, 64, 64};
+    EXPECT_EQ(FindFlash(lit, 10), std::nullopt);
 }
 
 }  // namespace

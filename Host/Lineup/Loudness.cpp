@@ -65,9 +65,10 @@ void LoudnessMeter::Add(std::span<const float> interleaved) {
 
 void LoudnessMeter::RunUp(std::span<const float> interleaved) {
     if (!mState->meter) return;
-    // libebur128 reads its state's mode on each call and adds the 100 ms
-    // gating blocks only in the integrated mode; the momentary mode runs the
-    // same filter into the same 400 ms window without adding any.
+    // libebur128 has no call for this, but reads its state's mode on each
+    // call and adds the 100 ms gating blocks only in the integrated mode; the
+    // momentary mode runs the same filter into the same 400 ms window without
+    // adding any. The split's tests hold it to one meter's loudness.
     mState->meter->mode = EBUR128_MODE_M;
     Add(interleaved);
     mState->meter->mode = EBUR128_MODE_I;
@@ -112,10 +113,6 @@ std::size_t SplitLoudness::SegmentFrames(StreamFormat format, std::size_t steps)
 }
 
 SplitLoudness::~SplitLoudness() = default;
-
-int SplitLoudness::Parts() const {
-    return static_cast<int>(mParts.size());
-}
 
 void SplitLoudness::Add(int part, std::span<const float> interleaved) {
     Part& p = *mParts[static_cast<std::size_t>(part)];

@@ -37,21 +37,20 @@ class LoudnessMeter {
     std::unique_ptr<State> mState;
 };
 
-// The integrated loudness of a stream measured by `parts` meters at once, each
-// of which may run on a thread of its own. The stream is cut into segments of
-// `segmentSteps` gating steps (libebur128's 100 ms), dealt to the meters in
-// turn. Each meter is given every frame; it measures the gating blocks that
-// end in its own segments and runs up to each of them over the
-// `kRunUpSteps` steps before it without measuring them, so that the blocks of
-// all the meters are the blocks one meter of the whole stream would measure,
-// each once: a block reaches back 300 ms before the end of its first step,
-// and the K-weighting filter's start, which differs from a meter that heard
-// what came before, dies away (to within the rounding of doubles, some 40 of
-// its 4 ms time constants) in the 200 ms before that. The loudness the meters
-// give together equals one meter's to within rounding; a segment starts on
-// a fresh meter's first samples no block counts, which a run-up of only
-// 300 ms would not give (a DC offset alone, starting up the filter, would
-// then add a block at -24 LUFS).
+// The integrated loudness of a stream measured by `parts` libebur128 meters,
+// each of which may run on a thread of its own. The stream is cut into
+// segments of `segmentSteps` gating steps (libebur128's 100 ms), dealt to the
+// meters in turn. Each meter is given every frame: it measures the 400 ms
+// gating blocks that end in its own segments, and runs up to each over the
+// `kRunUpSteps` steps before it without measuring them. Gated together, the
+// meters' blocks are then those of one meter over the whole stream, each
+// once, to within the rounding of doubles. (The channels cannot be split
+// instead: libebur128 gates blocks summed over the channels, and gives no
+// block's sum but through the momentary loudness.) A segment's first block
+// reaches back 300 ms; the 200 ms before that let a fresh filter's start die
+// away (some 40 of its 4 ms time constants). A run-up of 300 ms alone would
+// leave that start in the first block: a few thousandths of a LU on most
+// material, but a DC offset alone would put a block at about -24 LUFS.
 class SplitLoudness {
   public:
     static constexpr std::size_t kRunUpSteps = 5;
@@ -66,7 +65,6 @@ class SplitLoudness {
     // `steps` gating steps of `format`, in frames.
     static std::size_t SegmentFrames(StreamFormat format, std::size_t steps = kSegmentSteps);
 
-    int Parts() const;
     // The stream's next frames for meter `part`: each part is given every
     // frame of the stream, in order; different parts may be given theirs on
     // different threads at once.

@@ -34,12 +34,15 @@ constexpr int kMeterThreads = 2;
 // The blocks in flight from the reader to those that take them, the analysis
 // and the loudness meters: a fixed ring, so that memory stays the same for
 // any length of recording, long enough that each meter has a segment of its
-// own in it.
+// own in it. Where that would pass 32 MiB (many channels at a high rate), the
+// meters take turns instead.
 constexpr std::size_t kSlotFrames = 16384;
+constexpr std::size_t kMostRingBytes = std::size_t{32} << 20;
 
-std::size_t SlotsFor(int meters, std::size_t segmentFrames) {
-    if (meters < 2) return 8;
-    return static_cast<std::size_t>(meters) * segmentFrames / kSlotFrames + 2;
+std::size_t SlotsFor(int meters, std::size_t segmentFrames, std::size_t channels) {
+    const std::size_t most = kMostRingBytes / (kSlotFrames * channels * sizeof(float));
+    const std::size_t wanted = static_cast<std::size_t>(meters) * segmentFrames / kSlotFrames + 2;
+    return std::max<std::size_t>(8, meters < 2 ? 8 : std::min(wanted, most));
 }
 
 struct Slot {
@@ -62,7 +65,7 @@ class Pipeline final : public lineup::ISampleSource, public lineup::ILoudness {
           mChannels(static_cast<std::size_t>(std::max(1, mFormat.channelCount))),
           mChannelNames(channelNames),
           mMeters(std::max(1, meters)),
-          mSlots(SlotsFor(mMeters, lineup::SplitLoudness::SegmentFrames(mFormat))),
+          mSlots(SlotsFor(mMeters, lineup::SplitLoudness::SegmentFrames(mFormat), mChannels)),
           mMeasured(static_cast<std::size_t>(mMeters), 0) {
         for (Slot& slot : mSlots) slot.samples.resize(kSlotFrames * mChannels);
         mReader = std::thread([this] { ReadPasses(); });
@@ -198,17 +201,17 @@ class Pipeline final : public lineup::ISampleSource, public lineup::ILoudness {
         }
     }
 
-    // The meters of the pass of `slot`, made by whichever meter thread gets
-    // there first.
-    std::shared_ptr<PassMeters> MetersFor(const Slot& slot, std::unique_lock<std::mutex>& lock) {
-        // libebur128 sets constants of its own anew in each meter it makes, and
-        // its meters read them: no meter may be measuring meanwhile.
-        mChanged.wait(lock, [&] {
-            return mStopping || (mPassMeters && mPassMeters->pass == slot.pass) || mAdding == 0;
-        });
-        if (!mStopping && !(mPassMeters && mPassMeters->pass == slot.pass))
-            mPassMeters = std::make_shared<PassMeters>(slot.pass, mFormat, mChannelNames, mMeters);
-        return mPassMeters;
+    // The meters of `pass`, made by whichever meter thread gets there first
+    // in place of those of the pass before; null once stopping.
+    PassMeters* MetersFor(int pass, std::unique_lock<std::mutex>& lock) {
+        const auto made = [&] { return mPassMeters && mPassMeters->pass == pass; };
+        // No meter may be measuring meanwhile: libebur128 sets constants of its
+        // own anew in each meter it makes, and its meters read them.
+        mChanged.wait(lock, [&] { return mStopping || made() || mAdding == 0; });
+        if (mStopping) return nullptr;
+        if (!made())
+            mPassMeters = std::make_unique<PassMeters>(pass, mFormat, mChannelNames, mMeters);
+        return mPassMeters.get();
     }
 
     void MeasurePasses(int part) {
@@ -216,7 +219,6 @@ class Pipeline final : public lineup::ISampleSource, public lineup::ILoudness {
         bool adding = false;
         try {
             std::unique_lock lock(mMutex);
-            std::shared_ptr<PassMeters> meters;
             while (true) {
                 mChanged.wait(lock, [&] { return mStopping || measured < mWritten; });
                 if (mStopping) return;
@@ -226,8 +228,8 @@ class Pipeline final : public lineup::ISampleSource, public lineup::ILoudness {
                     Release(measured, lock);
                     continue;
                 }
-                if (!meters || meters->pass != slot.pass) meters = MetersFor(slot, lock);
-                if (mStopping) return;
+                PassMeters* meters = MetersFor(slot.pass, lock);
+                if (meters == nullptr) return;
                 if (slot.frames == 0) {
                     if (++meters->partsEnded == mMeters) {
                         mLoudness = meters->split.Loudness();
@@ -269,9 +271,9 @@ class Pipeline final : public lineup::ISampleSource, public lineup::ILoudness {
     // the analysis and by each meter; the ring holds those in between.
     std::size_t mWritten = 0, mAnalysed = 0;
     std::vector<std::size_t> mMeasured;
-    std::size_t mTaken = 0;  // frames of the analysis's block it has
-    std::shared_ptr<PassMeters> mPassMeters;
-    int mAdding = 0;  // meters measuring a block
+    std::size_t mTaken = 0;                   // frames of the analysis's block it has
+    std::unique_ptr<PassMeters> mPassMeters;  // replaced while no meter measures
+    int mAdding = 0;                          // meters measuring a block
     int mMeasuredPass = -1;
     std::optional<double> mLoudness;
     std::exception_ptr mMeterFailure;

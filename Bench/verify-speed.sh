@@ -2,11 +2,13 @@
 # How fast barsandtone verify reads a long recording on 1, 2 and 4 cores (and
 # on 4 with its threads turned off), beside the time sox takes to decode the
 # same file, and how much memory it holds for a short and a long file. Each
-# figure is the median of five runs.
-# Usage: Bench/verify-speed.sh [BUILD_DIR] [MINUTES]
+# figure is the median of five runs. FIRST_CORE moves the core sets (4: cores
+# 4, 4-5 and 4-7) off cores that something else keeps busy.
+# Usage: Bench/verify-speed.sh [BUILD_DIR] [MINUTES] [FIRST_CORE]
 set -euo pipefail
 build="${1:-build/default}"
 minutes="${2:-10}"
+first="${3:-0}"
 program="$build/bin/barsandtone"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -35,12 +37,12 @@ median() {
 }
 
 echo "file: $seconds s of 5.1 at 48000 Hz, 24-bit WAV (BLITS)"
-read -r sox_s _ < <(median 0 sox -V1 "$work/long.wav" -t f32 /dev/null)
+read -r sox_s _ < <(median "$first" sox -V1 "$work/long.wav" -t f32 /dev/null)
 echo "sox decoding the same file on one core: $sox_s s"
-for cores in 0 0-1 0-3 one-thread; do
+for cores in "$first" "$first-$((first + 1))" "$first-$((first + 3))" one-thread; do
   if [ "$cores" = one-thread ]; then
     run=(env BARSANDTONE_VERIFY_ONE_THREAD=1 "$program" verify)
-    set_=0-3
+    set_="$first-$((first + 3))"
     label="4 cores, BARSANDTONE_VERIFY_ONE_THREAD=1"
   else
     run=("$program" verify)

@@ -26,9 +26,9 @@ bool OnOneThread() {
 }
 
 // The loudness meters, each on a thread of its own beside the reader and the
-// analysis. Two take the loudness below the analysis's own time; more only
-// take turns with it for the cores (measured on four: 480x real time with
-// two, 451x with three).
+// analysis. Two bring the loudness down to the analysis's own time; more only
+// take turns with it for the cores (on four: 513x real time with two, 500x
+// with three).
 constexpr int kMeterThreads = 2;
 
 // The blocks in flight from the reader to those that take them, the analysis

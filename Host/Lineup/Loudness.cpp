@@ -108,8 +108,10 @@ SplitLoudness::SplitLoudness(StreamFormat format, const std::vector<std::string>
 }
 
 std::size_t SplitLoudness::SegmentFrames(StreamFormat format, std::size_t steps) {
-    // libebur128's gating step, rounded as it rounds it.
-    return steps * static_cast<std::size_t>((std::lround(format.sampleRate) + 5) / 10);
+    // libebur128's gating step, rounded as it rounds it; a frame at least for
+    // a rate it refuses, which no meter then measures.
+    return steps *
+           static_cast<std::size_t>(std::max(1L, (std::lround(format.sampleRate) + 5) / 10));
 }
 
 SplitLoudness::~SplitLoudness() = default;

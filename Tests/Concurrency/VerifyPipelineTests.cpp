@@ -170,8 +170,11 @@ TEST(VerifyPipelineFailures, TheReadersFailureReachesTheCaller) {
 }
 
 TEST(VerifyPipelineFailures, AFormatRefusedBeforeAnyReadEndsTheThreads) {
-    SineSource source({100.0, 2}, 1000);
-    EXPECT_THROW(app::AnalyseOnCores(source, Stereo()), lineup::UnsupportedRecording);
+    // The reader and the meters take the first blocks before the refusal.
+    for (const double rate : {100.0, 0.0, -48000.0}) {
+        SineSource source({rate, 2}, 1000);
+        EXPECT_THROW(app::AnalyseOnCores(source, Stereo()), lineup::UnsupportedRecording) << rate;
+    }
 }
 
 }  // namespace

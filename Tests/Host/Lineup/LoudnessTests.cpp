@@ -164,6 +164,15 @@ TEST(SplitLoudness, NothingLoudEnoughToGateGivesNoLoudness) {
     }
 }
 
+TEST(SplitLoudness, ARateLibebur128RefusesGivesNoLoudness) {
+    const std::vector<float> frames(2 * 48000, 0.5f);
+    for (const double rate : {0.0, 5.0, -48000.0}) {
+        SplitLoudness split({rate, 2}, kStereo, 2);
+        for (int part = 0; part < 2; ++part) split.Add(part, frames);
+        EXPECT_FALSE(split.Loudness()) << rate;
+    }
+}
+
 TEST(SplitLoudness, LeavesTheLfeOutAsOneMeterDoes) {
     const StreamFormat format{48000.0, 6};
     const std::vector<std::string> names = {"L", "R", "C", "LFE", "Ls", "Rs"};

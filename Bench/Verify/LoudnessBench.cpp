@@ -6,7 +6,8 @@
 // and with the histogram; beside the K-weighting filter alone (the momentary
 // mode, which sums no gating blocks as the samples arrive), a plain pass over
 // the same samples, and libsndfile reading the minute from a 24-bit WAV as
-// verify reads it. Each run reports "realtime", seconds of audio per second,
+// verify reads it, and split over two meters as verify's threads measure it.
+// Each run reports "realtime", seconds of audio per second,
 // and its label the loudness found.
 
 #include <benchmark/benchmark.h>
@@ -20,9 +21,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <numbers>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "Lineup/Loudness.h"
 
 namespace {
 
@@ -127,6 +132,31 @@ BENCHMARK_CAPTURE(Loudness, Ints,             Feeding{Sample::kInt,    kVerifyBl
 BENCHMARK_CAPTURE(Loudness, WithHistogram,    Feeding{Sample::kFloat,  kVerifyBlock, EBUR128_MODE_I | EBUR128_MODE_HISTOGRAM})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Loudness, FilterAlone,      Feeding{Sample::kFloat,  kVerifyBlock, EBUR128_MODE_M})->Unit(benchmark::kMillisecond);
 // clang-format on
+
+// verify's two meter threads: the minute cut into segments of 3 s dealt to
+// two meters, each given the whole minute, one after the other; the time is
+// their work together, the run-ups before their segments included.
+void SplitInTwo(benchmark::State& state) {
+    const std::vector<std::string> names = {"L", "R", "C", "LFE", "Ls", "Rs"};
+    const std::span<const float> minute(Minute());
+    std::optional<double> lufs;
+    for (auto _ : state) {
+        barsandtone::lineup::SplitLoudness split({kRate, kChannels}, names, 2);
+        for (int part = 0; part < 2; ++part) {
+            for (std::size_t at = 0; at < minute.size(); at += 16384 * kChannels)
+                split.Add(part, minute.subspan(at, std::min<std::size_t>(16384 * kChannels,
+                                                                         minute.size() - at)));
+        }
+        lufs = split.Loudness();
+        benchmark::DoNotOptimize(lufs);
+    }
+    state.counters["realtime"] = benchmark::Counter(
+        kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    char label[32];
+    std::snprintf(label, sizeof label, "%.4f LUFS", lufs.value_or(0.0));
+    state.SetLabel(label);
+}
+BENCHMARK(SplitInTwo)->Unit(benchmark::kMillisecond);
 
 // The floor: every sample read once and squared, a sum per channel.
 void PlainPass(benchmark::State& state) {

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -100,6 +102,56 @@ INSTANTIATE_TEST_SUITE_P(Lengths, VerifyPipeline, testing::ValuesIn(kLengths),
                              return std::string(info.param.name);
                          });
 
+// Noise whose level steps every 1.7 s through loud, quiet and silent, over a
+// DC offset: changes that fall on either side of the meters' segment
+// boundaries (every 3 s) and inside their run-ups.
+class SteppedNoise final : public lineup::ISampleSource {
+  public:
+    explicit SteppedNoise(int64_t frames) : mFrames(frames) {}
+
+    lineup::StreamFormat Format() const override { return {48000.0, 2}; }
+    std::size_t Read(std::span<float> interleaved) override {
+        constexpr double kLevels[] = {0.5, 0.02, 0.0, 0.3, 0.001, 0.1};
+        const int64_t end = std::min(
+            mAt + static_cast<int64_t>(std::min<std::size_t>(interleaved.size() / 2, 3000)),
+            mFrames);
+        for (int64_t n = mAt; n < end; ++n) {
+            const double level = kLevels[(n / 81600) % std::size(kLevels)];
+            mNoise = mNoise * 1664525u + 1013904223u;
+            const double x = level * (mNoise / 2147483648.0 - 1.0);
+            interleaved[static_cast<std::size_t>(n - mAt) * 2] = static_cast<float>(x + 0.25);
+            interleaved[static_cast<std::size_t>(n - mAt) * 2 + 1] = static_cast<float>(-x);
+        }
+        const auto read = static_cast<std::size_t>(end - mAt);
+        mAt = end;
+        return read;
+    }
+    void Rewind() override {
+        mAt = 0;
+        mNoise = 1;
+    }
+
+  private:
+    int64_t mFrames;
+    int64_t mAt = 0;
+    uint32_t mNoise = 1;
+};
+
+TEST(VerifyPipelineLoudness, MetersOnThreadsMeasureWhatOneMeterMeasures) {
+    // Past the survey, and ending inside a segment.
+    SteppedNoise source(48000 * 47 + 4321);
+    const lineup::LineupReport threaded = app::AnalyseOnCores(source, Stereo());
+    setenv("BARSANDTONE_VERIFY_ONE_THREAD", "1", 1);
+    const lineup::LineupReport one = app::AnalyseOnCores(source, Stereo());
+    unsetenv("BARSANDTONE_VERIFY_ONE_THREAD");
+    ASSERT_TRUE(one.loudnessLufs);
+    ASSERT_TRUE(threaded.loudnessLufs);
+    // Only the order of the sums differs.
+    EXPECT_NEAR(*threaded.loudnessLufs, *one.loudnessLufs, 1e-6);
+    EXPECT_EQ(app::VerifyReportJson(threaded, "noise.wav", {}),
+              app::VerifyReportJson(one, "noise.wav", {}));
+}
+
 TEST(VerifyPipelineFailures, TheReadersFailureReachesTheCaller) {
     for (const int64_t failAt : {int64_t{0}, int64_t{70000}, int64_t{48000 * 35}}) {
         SineSource source({48000.0, 2}, 48000 * 40, failAt);
@@ -118,8 +170,11 @@ TEST(VerifyPipelineFailures, TheReadersFailureReachesTheCaller) {
 }
 
 TEST(VerifyPipelineFailures, AFormatRefusedBeforeAnyReadEndsTheThreads) {
-    SineSource source({100.0, 2}, 1000);
-    EXPECT_THROW(app::AnalyseOnCores(source, Stereo()), lineup::UnsupportedRecording);
+    // The reader and the meters take the first blocks before the refusal.
+    for (const double rate : {100.0, 0.0, -48000.0}) {
+        SineSource source({rate, 2}, 1000);
+        EXPECT_THROW(app::AnalyseOnCores(source, Stereo()), lineup::UnsupportedRecording) << rate;
+    }
 }
 
 }  // namespace

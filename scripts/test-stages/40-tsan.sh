@@ -1,7 +1,7 @@
-# Requests from many threads at once under ThreadSanitizer (verify's pipeline
-# runs in the default and asan suites; building the whole host for this stage
-# would pass the test command's time on two cores).
+# Requests from many threads at once, and verify's pipeline of threads, under
+# ThreadSanitizer (the pipeline's test builds only the analysis library of the
+# host: the whole host would pass the test command's time on two cores).
 set -euo pipefail
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$(nproc)" --target ConcurrencyTests
+cmake --build --preset tsan -j "$(nproc)" --target ConcurrencyTests VerifyPipelineTests
 ctest --preset tsan

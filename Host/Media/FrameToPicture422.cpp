@@ -76,11 +76,12 @@ bool UpdatePictureLines(const FramePixels& frame, media::YCbCrMatrix matrix, int
     thread_local std::optional<media::Picture422> converted;
     pixels.resize(static_cast<std::size_t>(frame.width));
     if (!converted || converted->width != frame.width) converted.emplace(frame.width, 1);
+    // Of the format, not frame.lineBytes, which a caller may leave unset.
+    const std::size_t lineBytes = pixels.size() * bytesPerPixel;
     bool changed = false;
     for (int32_t y = firstLine; y < endLine; ++y) {
         const std::byte* line = PictureLineMemory(frame, y);
-        if (y > firstLine &&
-            std::memcmp(line, PictureLineMemory(frame, y - 1), frame.lineBytes) == 0) {
+        if (y > firstLine && std::memcmp(line, PictureLineMemory(frame, y - 1), lineBytes) == 0) {
             changed = CopyLineWhereDifferent(picture, y - 1, picture, y) || changed;
             continue;
         }

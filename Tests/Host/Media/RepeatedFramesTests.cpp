@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ struct Patch {
     int32_t x, line, pixels, lines;
     uint8_t cr, cb, luma;
 };
+
+void PrintTo(const Patch& patch, std::ostream* out) {
+    *out << patch.name;
+}
 
 // Video-range 8-bit codes are the 10-bit ones divided by 4, and a 4:2:2
 // chroma sample is its pair's average: what the picture holds, by hand.

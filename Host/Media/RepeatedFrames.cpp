@@ -8,10 +8,10 @@
 namespace barsandtone::media {
 namespace {
 
-// A 1080p frame's floats (33 MB) are read fastest by one thread, from the
-// cache the module drew them through; a 2160p frame's (133 MB) are not, and
-// four threads read them as fast as memory gives them.
-constexpr int64_t kPixelsPerStripe = 1 << 21;
+// Reading the frame is most of the work once the module draws on another
+// thread: two stripes for a 1080p frame's 33 MB of floats, and four, which
+// take what memory gives, for a 2160p frame's 133 MB.
+constexpr int64_t kPixelsPerStripe = 1 << 20;
 constexpr int64_t kMostStripes = 4;
 
 int32_t StripesFor(const FramePixels& frame) {

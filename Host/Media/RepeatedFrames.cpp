@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "Media/FrameToPicture422.h"
+#include "Media/MediaError.h"
 
 namespace barsandtone::media {
 namespace {
@@ -29,14 +30,22 @@ const Picture422& RepeatedFrames::PictureOf(const FramePixels& frame, YCbCrMatri
     if (mPicture && mPicture->width == frame.width && mPicture->height == frame.height) {
         const int32_t stripes = mStripes->Stripes();
         std::atomic<bool> changed = false;
-        mStripes->Run([&](int32_t stripe) {
-            const auto lineOf = [&](int32_t s) {
-                return static_cast<int32_t>(int64_t{frame.height} * s / stripes);
-            };
-            if (UpdatePictureLines(frame, matrix, lineOf(stripe), lineOf(stripe + 1), *mPicture)) {
-                changed = true;
-            }
-        });
+        try {
+            mStripes->Run([&](int32_t stripe) {
+                const auto lineOf = [&](int32_t s) {
+                    return static_cast<int32_t>(int64_t{frame.height} * s / stripes);
+                };
+                if (UpdatePictureLines(frame, matrix, lineOf(stripe), lineOf(stripe + 1),
+                                       *mPicture)) {
+                    changed = true;
+                }
+            });
+        } catch (const MediaError&) {
+            throw;  // refused before any stripe wrote
+        } catch (...) {
+            mPicture.reset();  // a stripe failed after others wrote: a picture of no frame
+            throw;
+        }
         same = !changed;
     } else {
         mPicture.reset();  // a frame that cannot be converted leaves no picture to repeat

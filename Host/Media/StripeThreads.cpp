@@ -24,11 +24,12 @@ void StripeThreads::Work(int32_t stripe) {
         mChanged.wait(lock, [&] { return mStopping || mRound != done; });
         if (mStopping) return;
         done = mRound;
-        const std::function<void(int32_t)>& job = *mJob;
+        const void* const context = mContext;
+        const JobCall call = mCall;
         lock.unlock();
         std::exception_ptr failure;
         try {
-            job(stripe);
+            call(context, stripe);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -38,10 +39,11 @@ void StripeThreads::Work(int32_t stripe) {
     }
 }
 
-void StripeThreads::Run(const std::function<void(int32_t stripe)>& job) {
+void StripeThreads::RunJob(const void* context, JobCall call) {
     {
         const std::lock_guard lock(mMutex);
-        mJob = &job;
+        mContext = context;
+        mCall = call;
         mFailure = nullptr;
         mRunning = static_cast<int32_t>(mThreads.size());
         ++mRound;
@@ -49,7 +51,7 @@ void StripeThreads::Run(const std::function<void(int32_t stripe)>& job) {
     mChanged.notify_all();
     std::exception_ptr failure;
     try {
-        job(0);
+        call(context, 0);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -3,7 +3,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -24,15 +23,24 @@ class StripeThreads {
     int32_t Stripes() const { return static_cast<int32_t>(mThreads.size()) + 1; }
 
     // Runs job(0) to job(Stripes() - 1), each on its own thread, and returns
-    // when all are done; rethrows the first failure.
-    void Run(const std::function<void(int32_t stripe)>& job);
+    // when all are done; rethrows the first failure. Allocates nothing.
+    template <class Job>
+    void Run(const Job& job) {
+        RunJob(&job, [](const void* context, int32_t stripe) {
+            (*static_cast<const Job*>(context))(stripe);
+        });
+    }
 
   private:
+    using JobCall = void (*)(const void* context, int32_t stripe);
+
+    void RunJob(const void* context, JobCall call);
     void Work(int32_t stripe);
 
     std::mutex mMutex;
     std::condition_variable mChanged;
-    const std::function<void(int32_t)>* mJob = nullptr;
+    const void* mContext = nullptr;
+    JobCall mCall = nullptr;
     int64_t mRound = 0;    // of the job in hand; each thread runs every round once
     int32_t mRunning = 0;  // threads of this round still at work
     std::exception_ptr mFailure;

@@ -15,6 +15,8 @@
 #   SIZES    the rasters (default: 1920x1080 3840x2160)
 #   LENGTH   the leader's length in seconds (default: 60)
 #   EVERY=1  also time the leader with BARSANDTONE_ENCODE_EVERY_FRAME=1
+#   CORES    a core list for taskset (e.g. 7-14): both programs run on those
+#            cores alone, so that neither gets more of the machine than the other
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/default}
@@ -27,10 +29,13 @@ program="$build/bin/barsandtone"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+pin=()
+[ -n "${CORES:-}" ] && pin=(taskset -c "$CORES")
+
 # Wall seconds, processor seconds (user + system, all threads) and peak
 # resident kilobytes of a command.
 measure() {
-  /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" ||
+  /usr/bin/time -f "%e %U %S %M" -o "$work/time" "${pin[@]}" "$@" >/dev/null 2>"$work/stderr" ||
     { cat "$work/stderr" >&2; exit 1; }
   awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$work/time"
 }
@@ -72,7 +77,7 @@ ffmpeg_leader() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-echo "${seconds} s at 25 fps, 5.1 PCM 24-bit; $repetitions runs each, alternating"
+echo "${seconds} s at 25 fps, 5.1 PCM 24-bit; $repetitions runs each, alternating${CORES:+; on cores $CORES}"
 for size in $sizes; do
   for codec in $codecs; do
     echo "== $codec $size"

@@ -19,19 +19,24 @@ uint32_t ClipSource::OfferedPixelFormat() const {
     return record.pixelFormat;
 }
 
+FramePixels DrawFrame(const hostkit::Importer& importer, const opalith::host::Frame& frame) {
+    const PPixDescription& description = frame.Description();
+    RequireDone("RenderFrame", importer.RenderFrame(frame.Handle(), description.width,
+                                                    description.height, description.pixelFormat));
+    return {reinterpret_cast<const std::byte*>(frame.MemoryLine(0)),
+            description.rowBytes,
+            description.width,
+            description.height,
+            description.pixelFormat,
+            frame.LineBytes()};
+}
+
 FramePixels ClipSource::Frame(int32_t width, int32_t height, uint32_t pixelFormat) {
     const bool sameFrame = mFrame && mFrame->Description().width == width &&
                            mFrame->Description().height == height &&
                            mFrame->Description().pixelFormat == pixelFormat;
     if (!sameFrame) mFrame.emplace(width, height, pixelFormat);
-    RequireDone("RenderFrame", mImporter.RenderFrame(mFrame->Handle(), width, height, pixelFormat));
-    const PPixDescription& description = mFrame->Description();
-    return {reinterpret_cast<const std::byte*>(mFrame->MemoryLine(0)),
-            description.rowBytes,
-            description.width,
-            description.height,
-            description.pixelFormat,
-            mFrame->LineBytes()};
+    return DrawFrame(mImporter, *mFrame);
 }
 
 std::span<const std::vector<float>> ClipSource::Audio(int64_t start, uint32_t count) {

@@ -15,6 +15,11 @@
 
 namespace barsandtone::clip {
 
+// Has the module draw into `frame` (RenderFrame at the frame's own size and
+// format) and returns its pixels. Raises HostError when the module refuses.
+// [any thread: the module takes requests from several at once]
+FramePixels DrawFrame(const hostkit::Importer& importer, const opalith::host::Frame& frame);
+
 // The longest audio request the host makes. Within a request the module's
 // tone drifts from the ideal sine by up to 1.75e-7 radians a cycle; at this
 // length and half the sample rate that is 1.44e-3 of the amplitude at most.

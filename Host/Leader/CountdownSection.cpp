@@ -62,7 +62,7 @@ std::vector<int32_t> PopCodes(const SectionInputs& inputs, uint32_t count) {
         sources.push_back(&clips.back()->source);
     }
     std::vector<int32_t> codes;
-    InterleaveGroups(inputs.plan.groups, sources, 0, count, codes);
+    GroupsInterleaving(inputs.plan.groups).Interleave(sources, 0, count, codes);
     return codes;
 }
 

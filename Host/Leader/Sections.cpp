@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "Clip/FramesAhead.h"
 #include "Leader/DeliverySections.h"
 #include "Leader/LeaderPlan.h"
 #include "Leader/Section.h"
@@ -9,30 +10,33 @@ namespace barsandtone::leader {
 namespace {
 
 // The module's bars and tone: every frame and every frame's span of samples
-// asked of the module, as a host asks. Only a frame whose pixels differ from
-// the one before is converted again.
+// asked of the module, as a host asks, the next frames drawn while this one is
+// converted and written. Only where a frame's codes differ from the one
+// before is the picture changed.
 class BarsAndTone final : public ISection {
   public:
     explicit BarsAndTone(const SectionInputs& inputs)
-        : mPlan(inputs.plan), mSource(inputs.clips.front()->Source()) {
+        : mPlan(inputs.plan),
+          mFrames(inputs.clips.front()->Importer(), inputs.section.frames,
+                  inputs.plan.streams.width, inputs.plan.streams.height, inputs.plan.pixelFormat),
+          mInterleaving(inputs.plan.groups) {
         for (clip::ClipSession* const clip : inputs.clips) mSources.push_back(&clip->Source());
     }
 
     const media::Picture422& NextPicture(bool& repeats) override {
-        return mPictures.PictureOf(
-            mSource.Frame(mPlan.streams.width, mPlan.streams.height, mPlan.pixelFormat),
-            mPlan.matrix, &repeats);
+        return mPictures.PictureOf(mFrames.Next(), mPlan.matrix, &repeats);
     }
 
     std::span<const int32_t> Sound(int64_t start, uint32_t count) override {
-        InterleaveGroups(mPlan.groups, mSources, start, count, mCodes);
+        mInterleaving.Interleave(mSources, start, count, mCodes);
         return mCodes;
     }
 
   private:
     const LeaderPlan& mPlan;
-    clip::ClipSource& mSource;                // of the pictures
+    clip::FramesAhead mFrames;                // of the first group's clip
     std::vector<clip::ClipSource*> mSources;  // one a group
+    GroupsInterleaving mInterleaving;
     media::RepeatedFrames mPictures;
     std::vector<int32_t> mCodes;
 };

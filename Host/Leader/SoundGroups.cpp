@@ -45,33 +45,34 @@ std::vector<std::string> GroupChannelSpans(std::span<const SoundGroup> groups) {
     return spans;
 }
 
-void InterleaveGroups(std::span<const SoundGroup> groups,
-                      std::span<clip::ClipSource* const> sources, int64_t start, uint32_t count,
-                      std::vector<int32_t>& codes) {
-    std::size_t total = 0;
-    for (const SoundGroup& group : groups) total += static_cast<std::size_t>(group.channelCount);
-    codes.resize(total * count);
-    std::vector<int32_t> groupCodes;
-    std::size_t first = 0;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        const auto channels = static_cast<std::size_t>(groups[g].channelCount);
-        if (groups[g].silent) {
-            for (std::size_t sample = 0; sample < count; ++sample) {
-                std::fill_n(codes.begin() + static_cast<std::ptrdiff_t>(sample * total + first),
-                            channels, 0);
+GroupsInterleaving::GroupsInterleaving(std::span<const SoundGroup> groups) {
+    for (const SoundGroup& group : groups) {
+        mGroups.push_back({group.silent, LayoutForCount(group.channelCount).moduleChannelAt});
+        mChannels += static_cast<std::size_t>(group.channelCount);
+    }
+}
+
+void GroupsInterleaving::Interleave(std::span<clip::ClipSource* const> sources, int64_t start,
+                                    uint32_t count, std::vector<int32_t>& codes) const {
+    codes.resize(mChannels * count);
+    std::size_t first = 0;  // the group's first channel
+    for (std::size_t g = 0; g < mGroups.size(); ++g) {
+        const std::vector<int>& moduleChannelAt = mGroups[g].moduleChannelAt;
+        const std::span<const std::vector<float>> module =
+            mGroups[g].silent ? std::span<const std::vector<float>>()
+                              : sources[g]->Audio(start, count);
+        for (std::size_t c = 0; c < moduleChannelAt.size(); ++c) {
+            int32_t* out = codes.data() + first + c;
+            if (module.empty()) {
+                for (std::size_t sample = 0; sample < count; ++sample) out[sample * mChannels] = 0;
+                continue;
             }
-            first += channels;
-            continue;
+            const std::vector<float>& in = module[static_cast<std::size_t>(moduleChannelAt[c])];
+            for (std::size_t sample = 0; sample < count; ++sample) {
+                out[sample * mChannels] = media::ToPcmCode(in[sample], kLeaderPcmBits);
+            }
         }
-        media::InterleavePcm(sources[g]->Audio(start, count), count,
-                             LayoutForCount(groups[g].channelCount).moduleChannelAt, kLeaderPcmBits,
-                             groupCodes);
-        for (std::size_t sample = 0; sample < count; ++sample) {
-            std::copy_n(groupCodes.begin() + static_cast<std::ptrdiff_t>(sample * channels),
-                        channels,
-                        codes.begin() + static_cast<std::ptrdiff_t>(sample * total + first));
-        }
-        first += channels;
+        first += moduleChannelAt.size();
     }
 }
 

@@ -35,11 +35,25 @@ std::string LineupText(const SoundGroup& group, const clip::ClipSettings& settin
 // The file channels of each group, counted from 1: "1-2", "3-8", "9".
 std::vector<std::string> GroupChannelSpans(std::span<const SoundGroup> groups);
 
-// `count` samples from `start` of every group's clip (sources[g] for
-// groups[g]; silence for a silent group, whose source may be null) as
-// interleaved 24-bit codes of all the groups' channels, in the file's order.
-void InterleaveGroups(std::span<const SoundGroup> groups,
-                      std::span<clip::ClipSource* const> sources, int64_t start, uint32_t count,
-                      std::vector<int32_t>& codes);
+// The sound of the groups' clips as interleaved 24-bit codes of all the
+// groups' channels, in the file's order. [one thread]
+class GroupsInterleaving {
+  public:
+    explicit GroupsInterleaving(std::span<const SoundGroup> groups);
+
+    // `count` samples from `start` of every group's clip (sources[g] for
+    // groups[g]; silence for a silent group, whose source may be null). Once
+    // `codes` has room for a span this long, nothing is allocated.
+    void Interleave(std::span<clip::ClipSource* const> sources, int64_t start, uint32_t count,
+                    std::vector<int32_t>& codes) const;
+
+  private:
+    struct Group {
+        bool silent;
+        std::vector<int> moduleChannelAt;  // per channel of the group in file order
+    };
+    std::vector<Group> mGroups;
+    std::size_t mChannels = 0;  // of all the groups
+};
 
 }  // namespace barsandtone::leader

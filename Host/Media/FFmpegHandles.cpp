@@ -89,11 +89,11 @@ IoContextPtr DescriptorInput(int descriptor) {
     return DescriptorContext(descriptor, false);
 }
 
-int Checked(int result, const std::string& what) {
+int Checked(int result, std::string_view what) {
     if (result >= 0) return result;
     char message[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(result, message, sizeof message);
-    throw MediaError(what + ": " + message);
+    throw MediaError(std::string(what) + ": " + message);
 }
 
 FramePtr NewFrame() {

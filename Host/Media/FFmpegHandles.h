@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -41,8 +42,9 @@ using InputContextPtr = std::unique_ptr<AVFormatContext, InputContextFree>;
 using IoContextPtr = std::unique_ptr<AVIOContext, IoContextFree>;
 
 // Raises MediaError("`what`: FFmpeg's message") when `result` is a negative
-// FFmpeg error code; returns it otherwise.
-int Checked(int result, const std::string& what);
+// FFmpeg error code; returns it otherwise, making no string (it is called for
+// every packet).
+int Checked(int result, std::string_view what);
 
 // A seekable output that writes through `descriptor`, which stays the
 // caller's to close. Write errors reach FFmpeg as its error codes.

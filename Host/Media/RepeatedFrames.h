@@ -1,35 +1,30 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "Base/ClipPictures.h"
 #include "Media/Picture422.h"
+#include "Media/StripeThreads.h"
 #include "Media/YCbCrEncoding.h"
 
 namespace barsandtone::media {
 
-// The 4:2:2 picture of each frame a source plays (Picture422FromFrame),
-// converted again only when the frame's pixels, size, format or matrix differ
-// from the frame before: a still clip's frames are all alike, and the
-// conversion costs many times what drawing the frame does. [one thread]
+// The 4:2:2 picture of each frame a source plays (Picture422FromFrame), kept
+// from one frame to the next and changed only where the new frame's codes
+// differ: a still clip's frames are all alike, and an encoder sees only the
+// picture. A large frame is read in stripes of lines at once. [one thread,
+// besides its own]
 class RepeatedFrames {
   public:
     // Valid until the next call. `repeats`, when given, tells whether it is
-    // the picture of the frame before. Raises MediaError as
+    // the picture of the frame before, code for code. Raises MediaError as
     // Picture422FromFrame does.
     const Picture422& PictureOf(const FramePixels& frame, YCbCrMatrix matrix,
                                 bool* repeats = nullptr);
 
   private:
-    bool SameAsLast(const FramePixels& frame, YCbCrMatrix matrix) const;
-
     std::optional<Picture422> mPicture;
-    std::vector<std::byte> mLastPixels;  // the lines of the last frame, without padding
-    uint32_t mLastFormat = 0;
-    YCbCrMatrix mLastMatrix = YCbCrMatrix::kBt601;
+    std::optional<StripeThreads> mStripes;  // for frames of the picture's size
 };
 
 }  // namespace barsandtone::media

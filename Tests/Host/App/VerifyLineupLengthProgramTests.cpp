@@ -227,26 +227,39 @@ constexpr Lead kLeads[] = {
 // module's steady tone at the sequences' level. Short: less than a 5.1
 // sequence's cycle, yet long enough to sound every channel apart (EBU
 // multichannel's Ls sounds alone from 7.5 s to 8 s), then 3 s of silence;
-// long: all 30 s of it.
+// long: all 30 s of it. Each render begins a cycle at its first sample: after
+// the silence the section, and the first whole cycle where one fits, begin
+// where the silence ends (the cycle to a sample).
 struct LeadSequence {
     const char* name;
     const char* shortSeconds;
+    double cycleSeconds;  // as published; 0: none
 };
 
 constexpr LeadSequence kLeadSequences[] = {
-    {"ebu-stereo-1000", "6"},
-    {"ebu-stereo-400", "6"},
-    {"ebu-multichannel", "8.5"},
-    {"blits", "6"},
-    {"glits", "6"},
-    {"blits-downmix", "6"},
-    {"ebu-multichannel-downmix", "6"},
-    {"steady-tone", "6"},
+    {"ebu-stereo-1000", "6", 3.0},
+    {"ebu-stereo-400", "6", 3.0},
+    {"ebu-multichannel", "8.5", 12.0},
+    {"blits", "6", 13.4},
+    {"glits", "6", 4.0},
+    {"blits-downmix", "6", 13.4},
+    {"ebu-multichannel-downmix", "6", 12.0},
+    {"steady-tone", "6", 0.0},
 };
 
 // {id} is the sequence, {s} its short length, {n} the silence in samples.
 const Maker kLeadShort{"short", "wav", "sox long-{id}.wav clip.wav trim 0 {s} pad {n}s 3"};
 const Maker kLeadLong{"long", "wav", "sox long-{id}.wav clip.wav pad {n}s 0"};
+
+void PrintTo(const LeadSequence& s, std::ostream* out) {
+    *out << s.name;
+}
+void PrintTo(const Lead& lead, std::ostream* out) {
+    *out << lead.samples << " samples of silence";
+}
+void PrintTo(const Maker* maker, std::ostream* out) {
+    *out << maker->name;
+}
 
 using LeadCase = std::tuple<LeadSequence, Lead, const Maker*>;
 
@@ -296,13 +309,20 @@ TEST_P(VerifyLineupLead, ReadsAsWithoutTheSilence) {
         "{n}", lead.samples);
     const Outcome made = Shell(make + " 2>/dev/null >/dev/null", sFolder);
     ASSERT_EQ(made.exitCode, 0) << make << "\n" << made.err;
-    const Outcome verify = Shell(kProgram +
-                                     " verify --json clip.wav > report.json; echo $?; jq -r "
-                                     "'.sequence, .verdict, (.problems[0].detail // \"\")' "
-                                     "report.json; rm clip.wav",
-                                 sFolder);
+    const Outcome verify =
+        Shell(kProgram + " verify --json clip.wav > report.json; echo $?; jq -r --argjson n " +
+                  lead.samples +
+                  " '.sequence, .verdict, (.problems[0].detail // \"\"), .section.startSample, "
+                  "(if .cycleStartSample == null then \"no whole cycle\" elif "
+                  "(.cycleStartSample - $n | fabs) <= 1 then \"a cycle where the silence ends\" "
+                  "else .cycleStartSample end)' report.json; rm clip.wav",
+              sFolder);
     ASSERT_EQ(verify.exitCode, 0) << verify.err;
-    EXPECT_EQ(verify.out, std::string("0\n") + sequence.name + "\npass\n\n")
+    const double seconds = maker == &kLeadLong ? 30.0 : std::stod(sequence.shortSeconds);
+    const bool wholeCycle = sequence.cycleSeconds > 0.0 && sequence.cycleSeconds <= seconds;
+    EXPECT_EQ(verify.out, std::string("0\n") + sequence.name + "\npass\n\n" + lead.samples + "\n" +
+                              (wholeCycle ? "a cycle where the silence ends" : "no whole cycle") +
+                              "\n")
         << make << "\n"
         << ReadFile(sFolder / "report.json");
 }

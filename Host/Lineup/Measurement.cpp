@@ -854,6 +854,9 @@ class Measurement::Impl {
 
     // A run that held its tone: the section reaches from the sound it lies in.
     void Evidence(int64_t from, int64_t to) {
+        // The steady tone's blocks lie on the file's grid, not the tone's: one
+        // may begin in the silence before the sound it holds.
+        from = std::max(from, std::min(StretchContaining(to - 1), to - 1));
         mEvidenceStart = std::min(mEvidenceStart, from);
         const int64_t first = StretchContaining(from);
         if (!mSectionStart || first < *mSectionStart) mSectionStart = first;

@@ -511,9 +511,25 @@ States UpToTheFirstLongSilence(States states, const SurveyTracks& tracks,
     return states;
 }
 
+// Silence before the line-up (a capture's start, sound late on its picture)
+// tells no more: it is no break of a sequence, and where the tone begins is no
+// edge of one, for a line-up may begin anywhere in its cycle. Without this, a
+// few milliseconds of it would read as a sequence whose cycle begins there.
+States FromTheFirstTone(States states) {
+    for (int64_t k = 0; k < states.frames; ++k) {
+        const auto frame = states.at.begin() + static_cast<std::ptrdiff_t>(k * states.channels);
+        const auto end = frame + states.channels;
+        if (std::any_of(frame, end, [](const FrameState& s) { return s.state == State::kTone; }))
+            break;
+        std::fill(frame, end, FrameState{State::kUnknown, 0.0f});
+    }
+    return states;
+}
+
 Recognition Recognise(const SurveyTracks& tracks) {
     std::optional<int64_t> silentFromFrame;
-    const States states = UpToTheFirstLongSilence(ClassifyFrames(tracks), tracks, silentFromFrame);
+    const States states =
+        UpToTheFirstLongSilence(FromTheFirstTone(ClassifyFrames(tracks)), tracks, silentFromFrame);
     const std::vector<ToneGroup> groups = GroupTones(states);
     Recognition result;
     if (silentFromFrame) {

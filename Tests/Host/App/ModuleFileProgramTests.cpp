@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HostProgram.h"
+#include "ModuleCut.h"
 
 namespace {
 
@@ -28,12 +29,12 @@ struct HostileModuleFile {
     const char* messagePart;
 };
 
-fs::path ModuleCopy(const fs::path& root, double fraction) {
+// A copy of the built module that ends where `where` says.
+fs::path ModuleCutAt(const fs::path& root, std::size_t (*where)(const std::string&)) {
     const std::string bytes =
         ReadFile(fs::path(BARSANDTONE_PROGRAM).parent_path() / "BarsAndTone.so");
     const fs::path copy = root / "copy.so";
-    std::ofstream(copy, std::ios::binary)
-        << bytes.substr(0, static_cast<std::size_t>(static_cast<double>(bytes.size()) * fraction));
+    std::ofstream(copy, std::ios::binary) << bytes.substr(0, where(bytes));
     return copy;
 }
 
@@ -41,8 +42,8 @@ fs::path ModuleCopy(const fs::path& root, double fraction) {
 const HostileModuleFile kHostileModuleFiles[] = {
     {"APipe",          [](const fs::path& root) { mkfifo((root / "pipe.so").c_str(), 0600); return root / "pipe.so"; }, "not a regular file"},
     {"TheZeroDevice",  [](const fs::path&) { return fs::path("/dev/zero"); },                                         "not a regular file"},
-    {"HalfTheModule",  [](const fs::path& root) { return ModuleCopy(root, 0.5); },                                     "truncated"},
-    {"ItsFirstBytes",  [](const fs::path& root) { return ModuleCopy(root, 0.001); },                                   "truncated"},
+    {"CutInItsData",   [](const fs::path& root) { return ModuleCutAt(root, hosttests::CutInsideMappedPart); },      "truncated"},
+    {"ItsFirstBytes",  [](const fs::path& root) { return ModuleCutAt(root, [](const std::string& m) { return m.size() / 1000; }); }, "truncated"},
 };
 // clang-format on
 

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 
+#include "../ModuleCut.h"
 #include "../ScratchFolder.h"
 #include "HostKit/ModuleFileCheck.h"
 #include "HostKit/ModuleLibrary.h"
@@ -59,16 +61,15 @@ TEST_F(ModuleFileCheck, TheBuiltModuleLoadsAndAWholeCopyToo) {
     EXPECT_EQ(LoadRefusal(Copy(ModuleBytes())), "");
 }
 
-// How much of the module is left: its first bytes, or half of it, which ends
-// inside a part that the loader maps.
+// Where the copy ends: in its first bytes, or inside a part that the loader maps.
 struct Truncation {
     const char* name;
-    double fraction;
+    std::size_t (*where)(const std::string& module);
 };
 
 constexpr Truncation kTruncations[] = {
-    {"FirstTenthOfAPercent", 0.001},
-    {"Half", 0.5},
+    {"FirstTenthOfAPercent", [](const std::string& module) { return module.size() / 1000; }},
+    {"InItsData", hosttests::CutInsideMappedPart},
 };
 
 class ModuleFileTruncation : public ModuleFileCheck,
@@ -76,8 +77,7 @@ class ModuleFileTruncation : public ModuleFileCheck,
 
 TEST_P(ModuleFileTruncation, IsRefusedBeforeTheLoaderMapsIt) {
     const std::string bytes = ModuleBytes();
-    const fs::path copy = Copy(bytes.substr(
-        0, static_cast<std::size_t>(static_cast<double>(bytes.size()) * GetParam().fraction)));
+    const fs::path copy = Copy(bytes.substr(0, GetParam().where(bytes)));
     const std::string refusal = LoadRefusal(copy);
     EXPECT_EQ(refusal.rfind("cannot load module " + copy.string() + ": truncated", 0), 0u)
         << refusal;

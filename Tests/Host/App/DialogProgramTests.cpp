@@ -301,6 +301,10 @@ Outcome RenderUnderX(const HostProgram& program, const std::vector<std::string>&
                      const std::vector<std::string>& keys) {
     const fs::path out = program.Root() / "stdout.txt";
     const fs::path err = program.Root() / "stderr.txt";
+    // The program's status goes through a file: xvfb-run ends with a status of
+    // its own (5) when it cannot clean up its folder, as happens under load.
+    const fs::path status = program.Root() / "status.txt";
+    fs::remove(status);
     // Appended piece by piece: GCC 12 misreads chains of + on strings (-Wrestrict).
     std::string script = "timeout 60 ";
     script.append(ShellQuoted(BARSANDTONE_PROGRAM)).append(" render --dialog");
@@ -310,11 +314,13 @@ Outcome RenderUnderX(const HostProgram& program, const std::vector<std::string>&
     script.append(" & program=$!; timeout 30 xdotool search --sync --onlyvisible --name ");
     script.append(ShellQuoted("Tone Settings")).append(" >/dev/null");
     for (const std::string& key : keys) script.append(" && xdotool ").append(key);
-    script.append("; wait $program");
+    script.append("; wait $program; echo $? >").append(ShellQuoted(status.string()));
     std::string command = "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM xvfb-run -a sh -c ";
     command.append(ShellQuoted(script));
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    if (std::system(command.c_str()) == -1) ADD_FAILURE() << "could not start xvfb-run";
+    const std::string exitCode = ReadFile(status);
+    EXPECT_FALSE(exitCode.empty()) << "xvfb-run did not run the program";
+    return {exitCode.empty() ? -1 : std::stoi(exitCode), ReadFile(out), ReadFile(err)};
 }
 
 TEST_F(HostProgramWindow, RenderWithTheDialogTakesWhatTheUserTypesAndOk) {

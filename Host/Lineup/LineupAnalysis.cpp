@@ -43,6 +43,17 @@ std::string Text(const char* format, double a, double b = 0.0, double c = 0.0) {
     return text;
 }
 
+// The items in a sentence: "a, b and c" with lastJoin " and ".
+template <typename Items, typename Name>
+std::string Listed(const Items& items, const char* lastJoin, Name name) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? lastJoin : ", ";
+        text += name(items[i]);
+    }
+    return text;
+}
+
 void ReadAll(ISampleSource& source, int channels, auto&& take) {
     std::vector<float> block(kBlockFrames * static_cast<std::size_t>(channels));
     while (true) {
@@ -183,13 +194,9 @@ class ReportBuilder {
 
     void Problems() {
         if (!mRecognition.alike.empty()) {
-            std::string names;
-            for (std::size_t i = 0; i < mRecognition.alike.size(); ++i) {
-                names += (i == 0                               ? ""
-                          : i + 1 == mRecognition.alike.size() ? " and "
-                                                               : ", ") +
-                         std::string(SequenceName(mRecognition.alike[i]));
-            }
+            const std::string names = Listed(mRecognition.alike, " and ", [](SequenceId id) {
+                return std::string(SequenceName(id));
+            });
             Add(ProblemKind::kSequence, {},
                 "the line-up fits " + names + " alike: too little of it to tell them apart");
         } else if (mReport.sequence == SequenceId::kUnknown) {
@@ -225,11 +232,7 @@ class ReportBuilder {
     }
 
     std::string Labels(const std::vector<int>& channels) const {
-        std::string text;
-        for (std::size_t i = 0; i < channels.size(); ++i) {
-            text += (i == 0 ? "" : i + 1 == channels.size() ? " and " : ", ") + Label(channels[i]);
-        }
-        return text;
+        return Listed(channels, " and ", [this](int c) { return Label(c); });
     }
 
     // A channel silent where it should sound while another sounds, at the same
@@ -389,14 +392,9 @@ class ReportBuilder {
             if (!Undecided(c).empty()) groups[Undecided(c)].push_back(c);
         }
         for (const auto& [candidates, channels] : groups) {
-            std::string names;
-            for (std::size_t i = 0; i < candidates.size(); ++i) {
-                names +=
-                    (i == 0                       ? ""
-                     : i + 1 == candidates.size() ? " or "
-                                                  : ", ") +
-                    std::string(mModel->channels[static_cast<std::size_t>(candidates[i])].name);
-            }
+            const std::string names = Listed(candidates, " or ", [this](int m) {
+                return std::string(mModel->channels[static_cast<std::size_t>(m)].name);
+            });
             Add(ProblemKind::kSequence, channels,
                 Labels(channels) + (channels.size() > 1 ? " carry " : " carries ") + names +
                     ": too little of the line-up to tell which");

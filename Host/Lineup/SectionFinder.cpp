@@ -113,28 +113,24 @@ std::vector<FoundSection> FindSections(int64_t frameCount, int64_t step,
             s.label = Label::kSteady;
         }
     }
-    // Whether a frame belongs with the section on the left of a change; a
-    // steady section is held to its first sample, so that a slow change
-    // does not pass for a steady picture.
-    const auto inLeft = [&](const Sample& left, const Sample& right, const FrameLook& f) {
-        switch (left.label) {
+    // Whether a frame can belong to the section of `s`; a steady section is
+    // held to its sample's picture, so that a slow change does not pass for a
+    // steady picture.
+    const auto fits = [](const Sample& s, const FrameLook& f) {
+        switch (s.label) {
             case Label::kBars: return f.bars;
             case Label::kBlack: return f.black;
-            case Label::kSteady: return Other(f) && SamePicture(f, left.look);
-            case Label::kMoving:
-                return Other(f) && (right.label != Label::kSteady || !SamePicture(f, right.look));
-        }
-        return false;
-    };
-    // Whether a frame can start the section of `right`.
-    const auto fits = [](const Sample& right, const FrameLook& f) {
-        switch (right.label) {
-            case Label::kBars: return f.bars;
-            case Label::kBlack: return f.black;
-            case Label::kSteady: return Other(f) && SamePicture(f, right.look);
+            case Label::kSteady: return Other(f) && SamePicture(f, s.look);
             case Label::kMoving: return Other(f);
         }
         return false;
+    };
+    // Whether a frame belongs with the section on the left of a change: a
+    // moving picture ends where the steady picture on its right begins.
+    const auto inLeft = [&](const Sample& left, const Sample& right, const FrameLook& f) {
+        if (left.label == Label::kMoving && right.label == Label::kSteady)
+            return Other(f) && !fits(right, f);
+        return fits(left, f);
     };
     std::vector<std::pair<Label, int64_t>> starts = {{samples.front().label, 0}};
     std::size_t sectionFirst = 0;  // the sample the section now is held to

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,23 @@ inline Outcome RunProgram(const std::string& program, const std::vector<std::str
     command.append(" >").append(ShellQuoted(out.string()));
     command.append(" 2>").append(ShellQuoted(err.string()));
     const int status = std::system(command.c_str());
+    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return outcome;
+}
+
+// Runs a shell command in `folder`, its output kept. Its output passes
+// through files of the call's own there, so that threads may run commands
+// in one folder at once.
+inline Outcome Shell(const std::string& command, const std::filesystem::path& folder) {
+    static std::atomic<int> calls = 0;
+    const std::string call = std::to_string(calls++);
+    const std::filesystem::path out = folder / (".stdout" + call);
+    const std::filesystem::path err = folder / (".stderr" + call);
+    const std::string line = "cd " + ShellQuoted(folder.string()) + " && { " + command + "; } >" +
+                             ShellQuoted(out.string()) + " 2>" + ShellQuoted(err.string());
+    const int status = std::system(line.c_str());
     Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
     std::filesystem::remove(out);
     std::filesystem::remove(err);

@@ -20,6 +20,16 @@ inline std::filesystem::path ScratchFolder() {
     return std::filesystem::path(testing::TempDir()) / name;
 }
 
+// An empty folder for a whole test suite's files, made in its SetUpTestSuite,
+// named after the suite and this process.
+inline std::filesystem::path EmptySuiteFolder(const std::string& suite) {
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) /
+                                         ("barsandtone-" + std::to_string(getpid()) + "-" + suite);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 // A test with an empty scratch folder of its own, mRoot, removed afterwards.
 class ScratchFolderTest : public testing::Test {
   protected:

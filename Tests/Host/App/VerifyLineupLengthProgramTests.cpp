@@ -5,8 +5,6 @@
 // where the published sequences tell it from every other.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include <utility>
 
 #include "OutsideTools.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -23,18 +22,8 @@ namespace fs = std::filesystem;
 
 using hosttests::Outcome;
 using hosttests::ReadFile;
+using hosttests::Shell;
 using hosttests::ShellQuoted;
-
-Outcome Shell(const std::string& command, const fs::path& folder) {
-    const fs::path out = folder / ".stdout", err = folder / ".stderr";
-    const std::string line = "cd " + ShellQuoted(folder.string()) + " && { " + command + "; } >" +
-                             ShellQuoted(out.string()) + " 2>" + ShellQuoted(err.string());
-    const int status = std::system(line.c_str());
-    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
-    fs::remove(out);
-    fs::remove(err);
-    return outcome;
-}
 
 const std::string kProgram = ShellQuoted(BARSANDTONE_PROGRAM);
 const std::string kRender = kProgram + " render --frame-size 64x36 --waveform-size 64x16 ";
@@ -162,10 +151,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 class VerifyLineupLength : public testing::TestWithParam<LengthCase> {
   protected:
     static void SetUpTestSuite() {
-        sFolder = fs::path(testing::TempDir()) /
-                  ("barsandtone-" + std::to_string(getpid()) + "-VerifyLineupLength");
-        fs::remove_all(sFolder);
-        fs::create_directories(sFolder);
+        sFolder = hosttests::EmptySuiteFolder("VerifyLineupLength");
         for (const char* sequence : kSequences) {
             const Outcome render =
                 Shell(kRender + "--identify " + sequence + " --duration 20 r >/dev/null && " +
@@ -266,10 +252,7 @@ using LeadCase = std::tuple<LeadSequence, Lead, const Maker*>;
 class VerifyLineupLead : public testing::TestWithParam<LeadCase> {
   protected:
     static void SetUpTestSuite() {
-        sFolder = fs::path(testing::TempDir()) /
-                  ("barsandtone-" + std::to_string(getpid()) + "-VerifyLineupLead");
-        fs::remove_all(sFolder);
-        fs::create_directories(sFolder);
+        sFolder = hosttests::EmptySuiteFolder("VerifyLineupLead");
         const std::pair<const char*, const char*> renders[] = {
             {"ebu-stereo-1000", "--identify ebu-stereo-1000"},
             {"ebu-stereo-400", "--identify ebu-stereo-400"},
@@ -357,10 +340,7 @@ constexpr LeaderLeadCase kLeaderLeads[] = {
 class VerifyLeaderLead : public testing::TestWithParam<LeaderLeadCase> {
   protected:
     static void SetUpTestSuite() {
-        sFolder = fs::path(testing::TempDir()) /
-                  ("barsandtone-" + std::to_string(getpid()) + "-VerifyLeaderLead");
-        fs::remove_all(sFolder);
-        fs::create_directories(sFolder);
+        sFolder = hosttests::EmptySuiteFolder("VerifyLeaderLead");
         const Outcome leader =
             Shell(kProgram +
                       " leader --identify ebu-stereo-1000 --frame-size 64x36 "

@@ -3,19 +3,19 @@
 // ffmpeg's own bars generators, each report read back with jq.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "OutsideTools.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -23,19 +23,8 @@ namespace fs = std::filesystem;
 
 using hosttests::Outcome;
 using hosttests::ReadFile;
+using hosttests::Shell;
 using hosttests::ShellQuoted;
-
-Outcome Shell(const std::string& command, const fs::path& folder) {
-    const fs::path out = folder / (".stdout" + std::to_string(std::hash<std::string>{}(command)));
-    const fs::path err = folder / (".stderr" + std::to_string(std::hash<std::string>{}(command)));
-    const std::string line = "cd " + ShellQuoted(folder.string()) + " && { " + command + "; } >" +
-                             ShellQuoted(out.string()) + " 2>" + ShellQuoted(err.string());
-    const int status = std::system(line.c_str());
-    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
-    fs::remove(out);
-    fs::remove(err);
-    return outcome;
-}
 
 const std::string kProgram = ShellQuoted(BARSANDTONE_PROGRAM);
 
@@ -113,19 +102,19 @@ void PrintTo(const PictureCase& c, std::ostream* out) {
 
 fs::path gFolder;
 std::map<std::string, std::string> gFailures;
+std::mutex gFailuresMutex;  // the alterations are made on threads
 
 // The leaders, made once for every test: `leader` one at a time (it guards
 // its folder), then ffmpeg's alterations four at a time.
 class Leaders : public testing::Environment {
   public:
     void SetUp() override {
-        gFolder = fs::path(testing::TempDir()) /
-                  ("barsandtone-verify-picture-" + std::to_string(getpid()));
-        fs::remove_all(gFolder);
-        fs::create_directories(gFolder);
+        gFolder = hosttests::EmptySuiteFolder("VerifyPicture");
         const auto make = [](const PictureCase& c) {
             const Outcome made = Shell(Command(c), gFolder);
-            if (made.exitCode != 0) gFailures[c.name] = made.err;
+            if (made.exitCode == 0) return;
+            const std::lock_guard lock(gFailuresMutex);
+            gFailures[c.name] = made.err;
         };
         std::vector<const PictureCase*> altered;
         for (const PictureCase& c : kCases) {
@@ -340,6 +329,19 @@ struct SectionsCase {
     const char* programmeStart;
 };
 
+// verify's sections of `file`, a line each ("kind first-last", then the jq
+// of `more`), then the programme start's frame and timecode on one line.
+Outcome VerifiedSections(const std::string& file, const std::string& more = "") {
+    return Shell(kProgram + " verify --json " + file +
+                     " > sections.json; jq -r '.sections[] | \"\\(.kind) "
+                     "\\(.firstFrame)-\\(.lastFrame)" +
+                     more +
+                     "\"' sections.json; jq -r "
+                     "'\"\\(.timecode.programmeStartFrame) \\(.timecode.programmeStartTimecode)\"' "
+                     "sections.json",
+                 gFolder);
+}
+
 TEST_F(VerifyPicture, FindsTheSectionsToTheFrame) {
     const std::string parts = "-f lavfi -i smptehdbars=size=1280x720:rate=25:duration=2 ";
     const SectionsCase cases[] = {
@@ -371,13 +373,8 @@ TEST_F(VerifyPicture, FindsTheSectionsToTheFrame) {
                       c.name + ".mov",
                   sFolder);
         ASSERT_EQ(made.exitCode, 0) << c.name << made.err;
-        const Outcome verify = Shell(
-            kProgram + " verify --json " + c.name +
-                ".mov > sections.json; jq -r '.sections[] | \"\\(.kind) "
-                "\\(.firstFrame)-\\(.lastFrame) \\(.firstTimecode)\"' sections.json; jq -r "
-                "'\"\\(.timecode.programmeStartFrame) \\(.timecode.programmeStartTimecode)\"' "
-                "sections.json",
-            sFolder);
+        const Outcome verify =
+            VerifiedSections(std::string(c.name) + ".mov", " \\(.firstTimecode)");
         EXPECT_EQ(verify.out, std::string(c.sections) + c.programmeStart + "\n")
             << c.name << verify.err;
     }
@@ -469,13 +466,7 @@ TEST_F(VerifyPicture, FindsOurLeadersSlateAndShortSections) {
                 " >/dev/null",
             sFolder);
         ASSERT_EQ(made.exitCode, 0) << c.name << made.err;
-        const Outcome verify = Shell(
-            kProgram + " verify --json " + c.name +
-                ".mov > sections.json; jq -r '.sections[] | \"\\(.kind) "
-                "\\(.firstFrame)-\\(.lastFrame)\"' sections.json; jq -r "
-                "'\"\\(.timecode.programmeStartFrame) \\(.timecode.programmeStartTimecode)\"' "
-                "sections.json",
-            sFolder);
+        const Outcome verify = VerifiedSections(std::string(c.name) + ".mov");
         EXPECT_EQ(verify.out, std::string(c.sections) + c.programmeStart + "\n")
             << c.name << verify.err;
     }

@@ -3,7 +3,6 @@
 // against the report's JSON as jq reads it.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,19 +26,8 @@ namespace fs = std::filesystem;
 
 using hosttests::Outcome;
 using hosttests::ReadFile;
+using hosttests::Shell;
 using hosttests::ShellQuoted;
-
-// Runs a shell command in a folder, its output kept.
-Outcome Shell(const std::string& command, const fs::path& folder) {
-    const fs::path out = folder / ".stdout", err = folder / ".stderr";
-    const std::string line = "cd " + ShellQuoted(folder.string()) + " && { " + command + "; } >" +
-                             ShellQuoted(out.string()) + " 2>" + ShellQuoted(err.string());
-    const int status = std::system(line.c_str());
-    Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
-    fs::remove(out);
-    fs::remove(err);
-    return outcome;
-}
 
 const std::string kProgram = ShellQuoted(BARSANDTONE_PROGRAM);
 

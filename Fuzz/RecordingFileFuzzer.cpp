@@ -14,7 +14,7 @@
 #include "App/VerifyReport.h"
 #include "Base/HostErrors.h"
 #include "FuzzChecks.h"
-#include "Lineup/LineupAnalysis.h"
+#include "Lineup/Sound/LineupAnalysis.h"
 #include "Media/RecordingFile.h"
 
 namespace {
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     } catch (const barsandtone::HostError&) {
         return 0;  // refused with its reason
     }
-    const barsandtone::lineup::StreamFormat format = recording->Format();
+    const barsandtone::StreamFormat format = recording->Format();
     barsandtone::lineup::LineupReport report;
     try {
         report = barsandtone::lineup::AnalyseLineup(*recording, {});

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "Lineup/Loudness.h"
+#include "Lineup/Sound/Loudness.h"
 
 namespace {
 

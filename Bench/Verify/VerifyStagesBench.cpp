@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "Lineup/LineupAnalysis.h"
-#include "Lineup/Loudness.h"
+#include "Lineup/Sound/LineupAnalysis.h"
+#include "Lineup/Sound/Loudness.h"
 #include "Media/RecordingFile.h"
 
 namespace {
@@ -37,7 +37,7 @@ std::unique_ptr<media::RecordingFile> OpenRecording(benchmark::State& state) {
 // seconds read.
 template <class Take>
 double ReadAll(media::RecordingFile& recording, Take take) {
-    const lineup::StreamFormat format = recording.Format();
+    const StreamFormat format = recording.Format();
     std::vector<float> block(kBlockFrames * static_cast<std::size_t>(format.channelCount));
     std::size_t frames = 0;
     while (const std::size_t read = recording.Read(block)) {
@@ -65,6 +65,17 @@ void Read(benchmark::State& state) {
     SetRealTime(state, seconds);
 }
 
+class RecordingSource final : public lineup::ISampleSource {
+  public:
+    explicit RecordingSource(media::RecordingFile& recording) : mRecording(recording) {}
+    StreamFormat Format() const override { return mRecording.Format(); }
+    std::size_t Read(std::span<float> interleaved) override { return mRecording.Read(interleaved); }
+    void Rewind() override { mRecording.Rewind(); }
+
+  private:
+    media::RecordingFile& mRecording;
+};
+
 class NoLoudness final : public lineup::ILoudness {
   public:
     std::optional<double> Loudness() override { return std::nullopt; }
@@ -76,9 +87,10 @@ void ReadAndAnalyse(benchmark::State& state) {
         const auto recording = OpenRecording(state);
         if (!recording) return;
         NoLoudness none;
+        RecordingSource source(*recording);
         lineup::AnalysisOptions options;
         options.loudness = &none;
-        const lineup::LineupReport report = lineup::AnalyseLineup(*recording, options);
+        const lineup::LineupReport report = lineup::AnalyseLineup(source, options);
         seconds = static_cast<double>(report.frameCount) / recording->Format().sampleRate;
     }
     SetRealTime(state, seconds);

@@ -7,7 +7,7 @@
 
 #include "Base/HostErrors.h"
 #include "Base/NumberText.h"
-#include "Lineup/LineupSequences.h"
+#include "Lineup/Sound/LineupSequences.h"
 
 namespace barsandtone::app {
 namespace {

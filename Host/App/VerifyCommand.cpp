@@ -7,15 +7,15 @@
 #include "App/ExitStatus.h"
 #include "App/FileErrors.h"
 #include "App/ProgressLine.h"
-#include "App/VerifyPicture.h"
 #include "App/VerifyPictureReport.h"
-#include "App/VerifyPipeline.h"
 #include "App/VerifyReport.h"
 #include "Base/ChannelLayout.h"
 #include "Base/HostErrors.h"
 #include "Base/Interruption.h"
-#include "Lineup/LineupAnalysis.h"
+#include "Lineup/Sound/LineupAnalysis.h"
 #include "Media/RecordingFile.h"
+#include "Verify/VerifyPicture.h"
+#include "Verify/VerifyPipeline.h"
 
 namespace barsandtone::app {
 namespace {
@@ -45,7 +45,7 @@ class ProgressSource final : public lineup::ISampleSource {
     explicit ProgressSource(media::RecordingFile& recording)
         : mRecording(recording), mExpected(recording.ExpectedFrames()) {}
 
-    lineup::StreamFormat Format() const override { return mRecording.Format(); }
+    StreamFormat Format() const override { return mRecording.Format(); }
     std::size_t Read(std::span<float> interleaved) override {
         const std::size_t frames = mRecording.Read(interleaved);
         mRead += static_cast<int64_t>(frames);
@@ -100,17 +100,17 @@ int RunVerify(const VerifyOptions& options) {
     // The reader's failures and the analysis's refusals alike.
     lineup::LineupReport report = AboutFile<std::runtime_error>(options.file, "read", [&] {
         ProgressSource source(*recording);
-        return AnalyseOnCores(source, analysis);
+        return verify::AnalyseOnCores(source, analysis);
     });
     if (report.frameCount == 0)
         throw HostError("cannot read " + name + ": it holds no audio samples");
     AddTimecodes(report, recording->StartTimecode());
     // A video file's picture too: its bars and its timecode.
     ReportAdditions more;
-    const std::optional<PictureCheck> picture =
+    const std::optional<verify::PictureCheck> picture =
         AboutFile<std::runtime_error>(options.file, "read", [&] {
-            return CheckPicture(options.file, options.pictureToleranceCodes,
-                                options.syncToleranceMs, options.programmeStart);
+            return verify::CheckPicture(options.file, options.pictureToleranceCodes,
+                                        options.syncToleranceMs, options.programmeStart);
         });
     if (!picture && options.programmeStart) {
         throw UsageError("--programme-start needs a video file; " + name + " has no picture");

@@ -10,7 +10,7 @@
 #include "Base/Suggestions.h"
 #include "Base/Timecode.h"
 #include "Clip/IdentificationFormats.h"
-#include "Lineup/LineupSequences.h"
+#include "Lineup/Sound/LineupSequences.h"
 
 namespace barsandtone::app {
 namespace {

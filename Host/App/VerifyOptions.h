@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Lineup/LineupReport.h"
+#include "Lineup/Sound/LineupReport.h"
 
 namespace CLI {
 class App;

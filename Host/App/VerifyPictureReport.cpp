@@ -107,7 +107,7 @@ std::string OptionalNumber(const std::optional<int64_t>& number) {
 
 }  // namespace
 
-std::string PictureVideoJson(const PictureCheck& check) {
+std::string PictureVideoJson(const verify::PictureCheck& check) {
     const media::VideoStreamInfo& s = check.stream;
     const lineup::BarsReport* bars = check.bars ? &*check.bars : nullptr;
     std::vector<std::string> patches;
@@ -135,8 +135,8 @@ std::string PictureVideoJson(const PictureCheck& check) {
                    {"rangeTag", Quoted(s.rangeTag)},
                    {"pattern", bars ? Quoted(std::string(bars->pattern->name)) : "null"},
                    {"barsFrame", check.barsFrame ? std::to_string(*check.barsFrame) : "null"},
-                   {"matrix", bars ? Quoted(lineup::ColourMatrixName(bars->matrix)) : "null"},
-                   {"range", bars ? Quoted(lineup::ColourRangeName(bars->range)) : "null"},
+                   {"matrix", bars ? Quoted(YCbCrMatrixName(bars->matrix)) : "null"},
+                   {"range", bars ? Quoted(ColourRangeName(bars->range)) : "null"},
                    {"bitDepth", bars ? std::to_string(bars->bits) : "null"},
                    {"toleranceCodes", bars ? Fixed(bars->toleranceCodes, 2) : "null"},
                    {"patches", List(patches, "    ")},
@@ -146,7 +146,7 @@ std::string PictureVideoJson(const PictureCheck& check) {
                   "  ");
 }
 
-std::string PictureTimecodeJson(const PictureCheck& check) {
+std::string PictureTimecodeJson(const verify::PictureCheck& check) {
     const lineup::TimecodeReport& t = check.timecode;
     return Object(
         {{"start", t.start ? Quoted(*t.start) : "null"},
@@ -163,9 +163,9 @@ std::string PictureTimecodeJson(const PictureCheck& check) {
         "  ");
 }
 
-std::string PictureSectionsJson(const PictureCheck& check) {
+std::string PictureSectionsJson(const verify::PictureCheck& check) {
     std::vector<std::string> items;
-    for (const PictureCheck::Section& s : check.sections) {
+    for (const verify::PictureCheck::Section& s : check.sections) {
         items.push_back(Object({{"kind", Quoted(lineup::SectionKindName(s.found.kind))},
                                 {"firstFrame", std::to_string(s.found.firstFrame)},
                                 {"lastFrame", std::to_string(s.found.lastFrame)},
@@ -176,9 +176,9 @@ std::string PictureSectionsJson(const PictureCheck& check) {
     return List(items, "  ");
 }
 
-std::string PictureSyncJson(const PictureCheck& check) {
+std::string PictureSyncJson(const verify::PictureCheck& check) {
     if (!check.sync) return "null";
-    const SyncReport& s = *check.sync;
+    const verify::SyncReport& s = *check.sync;
     return Object({{"flashFrame", std::to_string(s.flashFrame)},
                    {"flashSample", std::to_string(s.flashSample)},
                    {"burstSample", std::to_string(s.burstSample)},
@@ -190,7 +190,7 @@ std::string PictureSyncJson(const PictureCheck& check) {
                   "  ");
 }
 
-std::string PictureReportText(const PictureCheck& check) {
+std::string PictureReportText(const verify::PictureCheck& check) {
     const media::VideoStreamInfo& s = check.stream;
     if (s.codec.empty()) {
         std::string text = "\n  picture: not read\n";
@@ -215,8 +215,8 @@ std::string PictureReportText(const PictureCheck& check) {
         const lineup::BarsReport& b = *check.bars;
         text += "  bars: " + std::string(b.pattern->title) + " (" + std::string(b.pattern->name) +
                 ") in frame " + std::to_string(check.barsFrame.value_or(0)) + ", read as " +
-                (b.matrix == lineup::ColourMatrix::kBt601 ? "BT.601" : "BT.709") +
-                (b.matrixAssumed ? " (untagged)" : "") + ", " + lineup::ColourRangeName(b.range) +
+                (b.matrix == YCbCrMatrix::kBt601 ? "BT.601" : "BT.709") +
+                (b.matrixAssumed ? " (untagged)" : "") + ", " + ColourRangeName(b.range) +
                 " range" + (b.rangeAssumed ? " (untagged)" : "") + ", " + std::to_string(b.bits) +
                 "-bit codes, tolerance " + Fixed(b.toleranceCodes, 1) + "\n\n";
         text +=
@@ -232,7 +232,7 @@ std::string PictureReportText(const PictureCheck& check) {
         faults.insert(faults.end(), b.faults.begin(), b.faults.end());
     }
     if (check.sync) {
-        const SyncReport& y = *check.sync;
+        const verify::SyncReport& y = *check.sync;
         text += "\n  sync: the flash in frame " + std::to_string(y.flashFrame) + ", its burst " +
                 std::to_string(y.burstSample - y.flashSample) + " samples (" +
                 Fixed(y.offsetMs, 2) + " ms, " + Fixed(y.offsetFrames, 2) + " frames) from it\n";
@@ -243,7 +243,7 @@ std::string PictureReportText(const PictureCheck& check) {
     for (const std::string& n : notes) text += "  note: " + n + "\n";
     if (!check.sections.empty()) {
         text += "\n  timeline:\n";
-        for (const PictureCheck::Section& s : check.sections) {
+        for (const verify::PictureCheck::Section& s : check.sections) {
             std::string kind = lineup::SectionKindName(s.found.kind);
             kind.resize(12, ' ');
             text += "    " + kind + "frames " + std::to_string(s.found.firstFrame) + " to " +

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "Lineup/LineupReport.h"
+#include "Lineup/Sound/LineupReport.h"
 
 namespace barsandtone::app {
 

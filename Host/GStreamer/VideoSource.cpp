@@ -60,8 +60,8 @@ State& StateOf(gpointer object) {
 }
 
 const char* ColorimetryOf(const leader::RasterColour& colour) {
-    return colour.matrix == media::YCbCrMatrix::kBt709 ? GST_VIDEO_COLORIMETRY_BT709
-                                                       : GST_VIDEO_COLORIMETRY_BT601;
+    return colour.matrix == YCbCrMatrix::kBt709 ? GST_VIDEO_COLORIMETRY_BT709
+                                                : GST_VIDEO_COLORIMETRY_BT601;
 }
 
 GstClockTime TimeOfFrame(int64_t frame, const GstVideoInfo& info) {
@@ -100,7 +100,7 @@ gboolean SetCaps(GstBaseSrc* source, GstCaps* caps) {
         PostError(GST_ELEMENT(source), "the pictures need an even width and a frame rate");
         return FALSE;
     }
-    const GstVideoColorMatrix matrix = colour.matrix == media::YCbCrMatrix::kBt709
+    const GstVideoColorMatrix matrix = colour.matrix == YCbCrMatrix::kBt709
                                            ? GST_VIDEO_COLOR_MATRIX_BT709
                                            : GST_VIDEO_COLOR_MATRIX_BT601;
     if (info.colorimetry.matrix != matrix) {

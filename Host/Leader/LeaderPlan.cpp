@@ -16,11 +16,11 @@ struct Raster {
 };
 // clang-format off
 constexpr Raster kStandardDefinition[] = {
-    {720, 486, {media::ColourStandard::kBt601Lines525, media::YCbCrMatrix::kBt601, PixelFormatYCbCr8}},
-    {720, 576, {media::ColourStandard::kBt601Lines625, media::YCbCrMatrix::kBt601, PixelFormatYCbCr8}},
+    {720, 486, {media::ColourStandard::kBt601Lines525, YCbCrMatrix::kBt601, PixelFormatYCbCr8}},
+    {720, 576, {media::ColourStandard::kBt601Lines625, YCbCrMatrix::kBt601, PixelFormatYCbCr8}},
 };
 // clang-format on
-constexpr RasterColour kHighDefinition{media::ColourStandard::kBt709, media::YCbCrMatrix::kBt709,
+constexpr RasterColour kHighDefinition{media::ColourStandard::kBt709, YCbCrMatrix::kBt709,
                                        PixelFormatYCbCr32f};
 
 }  // namespace
@@ -103,7 +103,7 @@ void CheckCountdown(const LeaderPlan& plan) {
 }  // namespace
 
 LeaderPlan PlanLeader(const media::LeaderStreams& streams, const LeaderAnchor& anchor,
-                      uint32_t pixelFormat, media::YCbCrMatrix matrix,
+                      uint32_t pixelFormat, YCbCrMatrix matrix,
                       std::span<const SectionLength> asked) {
     std::vector<SectionLength> lengths(asked.begin(), asked.end());
     std::vector<bool> stretched(lengths.size(), false);

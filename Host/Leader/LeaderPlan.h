@@ -43,7 +43,7 @@ struct LeaderPlan {
     VideoFrameRate rate;
     Timecode start;        // of the first frame
     uint32_t pixelFormat;  // what the leader asks the module for
-    media::YCbCrMatrix matrix;
+    YCbCrMatrix matrix;
     std::vector<PlannedSection> sections;  // in order
     // The countdown's sync frame (the flash and the pop), counted from the
     // leader's first frame: 2 nominal seconds before the programme start.
@@ -82,7 +82,7 @@ struct LeaderAnchor {
 // luma ramp) re-coded to BT.709.
 struct RasterColour {
     media::ColourStandard colour;
-    media::YCbCrMatrix matrix;
+    YCbCrMatrix matrix;
     uint32_t pixelFormat;  // the module's format with those bars
 };
 RasterColour ColourOfRaster(int32_t width, int32_t height);
@@ -93,7 +93,7 @@ RasterColour ColourOfRaster(int32_t width, int32_t height);
 // timecode, when the sections cannot fit between the two anchors, and when a
 // countdown is followed by anything but black or does not hold its sync frame.
 LeaderPlan PlanLeader(const media::LeaderStreams& streams, const LeaderAnchor& anchor,
-                      uint32_t pixelFormat, media::YCbCrMatrix matrix,
+                      uint32_t pixelFormat, YCbCrMatrix matrix,
                       std::span<const SectionLength> lengths);
 
 }  // namespace barsandtone::leader

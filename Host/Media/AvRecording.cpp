@@ -114,7 +114,7 @@ class AvRecording : public RecordingFile {
         return true;
     }
 
-    lineup::StreamFormat Format() const override { return {static_cast<double>(mRate), mChannels}; }
+    StreamFormat Format() const override { return {static_cast<double>(mRate), mChannels}; }
 
     // Frames of all the tracks side by side; a track that ends before the
     // others goes on as silence, which the analysis then reports.

@@ -61,7 +61,7 @@ bool CopyLineWhereDifferent(const media::Picture422& from, int32_t fromLine, med
 // A line whose pixels are those of the line above (most lines of bars) takes
 // that line's codes, which this call has already made, instead of being
 // converted again.
-bool UpdatePictureLines(const FramePixels& frame, media::YCbCrMatrix matrix, int32_t firstLine,
+bool UpdatePictureLines(const FramePixels& frame, YCbCrMatrix matrix, int32_t firstLine,
                         int32_t endLine, media::Picture422& picture) {
     std::size_t bytesPerPixel = 0;
     const PixelToYCbCr toYCbCr = ConverterOf(frame, bytesPerPixel);
@@ -94,7 +94,7 @@ bool UpdatePictureLines(const FramePixels& frame, media::YCbCrMatrix matrix, int
     return changed;
 }
 
-media::Picture422 Picture422FromFrame(const FramePixels& frame, media::YCbCrMatrix matrix) {
+media::Picture422 Picture422FromFrame(const FramePixels& frame, YCbCrMatrix matrix) {
     std::size_t bytesPerPixel = 0;
     ConverterOf(frame, bytesPerPixel);
     media::Picture422 picture(frame.width, frame.height);

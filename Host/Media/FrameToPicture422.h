@@ -11,7 +11,7 @@ namespace barsandtone::media {
 // (PixelFormatYCbCr8: video-range bytes Cr, Cb, Y, alpha; PixelFormatYCbCr32f:
 // floats Cr, Cb, Y, alpha, luma 0.0 to 1.0, chroma around 0.0); alpha is
 // ignored. Raises MediaError for another pixel format or an odd width.
-media::Picture422 Picture422FromFrame(const FramePixels& frame, media::YCbCrMatrix matrix);
+media::Picture422 Picture422FromFrame(const FramePixels& frame, YCbCrMatrix matrix);
 
 // Makes lines [firstLine, endLine) of `picture` (of the frame's size) those of
 // Picture422FromFrame's picture of the frame, reading those lines of the frame
@@ -21,7 +21,7 @@ media::Picture422 Picture422FromFrame(const FramePixels& frame, media::YCbCrMatr
 // the same time on other threads. Raises MediaError as Picture422FromFrame
 // does, or for a picture of another size or lines outside it, before
 // anything is written.
-bool UpdatePictureLines(const FramePixels& frame, media::YCbCrMatrix matrix, int32_t firstLine,
+bool UpdatePictureLines(const FramePixels& frame, YCbCrMatrix matrix, int32_t firstLine,
                         int32_t endLine, media::Picture422& picture);
 
 }  // namespace barsandtone::media

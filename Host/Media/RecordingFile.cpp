@@ -50,7 +50,7 @@ class InterruptibleRecording final : public RecordingFile {
     InterruptibleRecording(std::unique_ptr<OpenFile> file, std::unique_ptr<RecordingFile> reader)
         : mFile(std::move(file)), mReader(std::move(reader)) {}
 
-    lineup::StreamFormat Format() const override { return mReader->Format(); }
+    StreamFormat Format() const override { return mReader->Format(); }
     std::size_t Read(std::span<float> interleaved) override {
         StopIfInterrupted();
         return mReader->Read(interleaved);
@@ -77,7 +77,7 @@ std::unique_ptr<RecordingFile> RecordingFile::Open(const std::filesystem::path& 
         if (streams.empty()) recording = OpenWithSndfile(opened->Descriptor());
         if (!recording) recording = OpenWithAvformat(opened->Descriptor(), file, streams);
         if (!recording) throw MediaError("neither libsndfile nor libavformat knows its format");
-        const lineup::StreamFormat format = recording->Format();
+        const StreamFormat format = recording->Format();
         if (format.channelCount < 1) throw MediaError("its audio has no channels");
         return std::make_unique<InterruptibleRecording>(std::move(opened), std::move(recording));
     } catch (const MediaError& failure) {

@@ -3,11 +3,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "Base/StreamFormat.h"
 #include "Base/Timecode.h"
-#include "Lineup/SampleSource.h"
 
 namespace barsandtone::media {
 
@@ -16,8 +17,9 @@ namespace barsandtone::media {
 // file libavformat reads (MOV, MXF, MKV, ...), their channels side by side in
 // stream order. Samples arrive as 32-bit floats, interleaved, in the file's
 // channel order.
-class RecordingFile : public lineup::ISampleSource {
+class RecordingFile {
   public:
+    virtual ~RecordingFile() = default;
     // Raises MediaError with a one-line reason when the file cannot be read as
     // audio, or is no regular file: a pipe or a device could block or never
     // end. Each Read of the answer raises Interrupted once the user has
@@ -27,6 +29,12 @@ class RecordingFile : public lineup::ISampleSource {
     static std::unique_ptr<RecordingFile> Open(const std::filesystem::path& file,
                                                const std::vector<int>& streams = {});
 
+    virtual StreamFormat Format() const = 0;
+    // Fills the front of `interleaved` with whole frames; answers how many
+    // frames it wrote, 0 at the end.
+    virtual std::size_t Read(std::span<float> interleaved) = 0;
+    // The next Read starts again at the first frame.
+    virtual void Rewind() = 0;
     // Per channel, the name of the position the file gives it; empty names
     // when it gives none.
     virtual std::vector<std::string> PositionNames() const = 0;

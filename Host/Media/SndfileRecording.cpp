@@ -57,7 +57,7 @@ class SndfileRecording : public RecordingFile {
     SndfileRecording(const SndfileRecording&) = delete;
     SndfileRecording& operator=(const SndfileRecording&) = delete;
 
-    lineup::StreamFormat Format() const override {
+    StreamFormat Format() const override {
         return {static_cast<double>(mInfo.samplerate), mInfo.channels};
     }
 

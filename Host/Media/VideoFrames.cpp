@@ -20,19 +20,19 @@ std::optional<std::string> TimecodeTag(AVDictionary* metadata) {
     return std::string(entry->value);
 }
 
-std::optional<lineup::ColourMatrix> MatrixOf(AVColorSpace space) {
+std::optional<YCbCrMatrix> MatrixOf(AVColorSpace space) {
     switch (space) {
-        case AVCOL_SPC_BT709: return lineup::ColourMatrix::kBt709;
+        case AVCOL_SPC_BT709: return YCbCrMatrix::kBt709;
         case AVCOL_SPC_BT470BG:
-        case AVCOL_SPC_SMPTE170M: return lineup::ColourMatrix::kBt601;
+        case AVCOL_SPC_SMPTE170M: return YCbCrMatrix::kBt601;
         default: return std::nullopt;
     }
 }
 
-std::optional<lineup::ColourRange> RangeOf(AVColorRange range) {
+std::optional<ColourRange> RangeOf(AVColorRange range) {
     switch (range) {
-        case AVCOL_RANGE_MPEG: return lineup::ColourRange::kVideo;
-        case AVCOL_RANGE_JPEG: return lineup::ColourRange::kFull;
+        case AVCOL_RANGE_MPEG: return ColourRange::kVideo;
+        case AVCOL_RANGE_JPEG: return ColourRange::kFull;
         default: return std::nullopt;
     }
 }
@@ -112,7 +112,7 @@ class AvVideoFrames final : public VideoFrames {
     const VideoStreamInfo& Info() const override { return mInfo; }
     int64_t DecodedFrames() const override { return mDecoded; }
 
-    std::optional<lineup::CodePicture> Frame(int64_t index) override {
+    std::optional<CodePicture> Frame(int64_t index) override {
         if (index < mNext || index > mNext + kDecodeOnLimit) Seek(index);
         while (true) {
             StopIfInterrupted();
@@ -174,11 +174,11 @@ class AvVideoFrames final : public VideoFrames {
         }
     }
 
-    lineup::CodePicture Copy(const AVFrame& frame) const {
+    CodePicture Copy(const AVFrame& frame) const {
         const AVPixFmtDescriptor* desc =
             av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
         if (desc == nullptr || !mInfo.yuv) throw MediaError("its video is not Y'CbCr");
-        lineup::CodePicture picture;
+        CodePicture picture;
         picture.width = frame.width;
         picture.height = frame.height;
         picture.bits = desc->comp[0].depth;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Lineup/PictureAnalysis.h"
+#include "Base/CodePicture.h"
 
 namespace barsandtone::media {
 
@@ -18,7 +18,7 @@ struct VideoStreamInfo {
     int rateNumerator = 0, rateDenominator = 1;
     int64_t frameCount = 0;  // as the container says; 0 when it does not
     bool yuv = false;        // false: RGB or another form the bars are not read from
-    lineup::PictureTags tags;
+    PictureTags tags;
     std::string matrixTag, rangeTag;  // FFmpeg's names: "bt709", "tv", "unknown"
     // The start timecode of the video stream, else of a timecode track (MOV
     // tmcd), else of the file (MXF's material package, Matroska's tag).
@@ -44,7 +44,7 @@ class VideoFrames {
     // Frame `index` (0 the first), or empty past the end. Raises MediaError
     // when the stream cannot be decoded there, and Interrupted once the user
     // has interrupted.
-    virtual std::optional<lineup::CodePicture> Frame(int64_t index) = 0;
+    virtual std::optional<CodePicture> Frame(int64_t index) = 0;
     // The frames decoded so far, for a check that only those needed were.
     virtual int64_t DecodedFrames() const = 0;
 };

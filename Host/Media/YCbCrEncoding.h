@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "Base/CodePicture.h"
 #include "Media/Picture422.h"
 
 namespace barsandtone::media {
@@ -15,9 +16,6 @@ struct YCbCr {
     double cb = 0.0;
     double cr = 0.0;
 };
-
-// The matrix a picture's Y′CbCr is coded with.
-enum class YCbCrMatrix { kBt601, kBt709 };
 
 struct Codes10 {
     uint16_t y, cb, cr;

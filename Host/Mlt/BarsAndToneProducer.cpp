@@ -201,7 +201,7 @@ int GetImage(mlt_frame frame, uint8_t** buffer, mlt_image_format* format, int* w
         }
         *buffer = image;
         mlt_properties_set_int(MLT_FRAME_PROPERTIES(frame), "colorspace",
-                               colour.matrix == media::YCbCrMatrix::kBt709 ? 709 : 601);
+                               colour.matrix == YCbCrMatrix::kBt709 ? 709 : 601);
     });
 }
 

@@ -10,7 +10,7 @@
 #include "Base/HostErrors.h"
 #include "Base/Suggestions.h"
 #include "HostRecords.h"
-#include "Lineup/LineupReport.h"
+#include "Lineup/Sound/LineupReport.h"
 
 namespace {
 

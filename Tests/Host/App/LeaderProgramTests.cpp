@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Containers, LeaderFormat, testing::ValuesIn(AllFormats(
 // module's frame; the others keep each bar patch within a few codes.
 
 std::vector<uint16_t> HostPicture(int32_t width, int32_t height, uint32_t pixelFormat,
-                                  barsandtone::media::YCbCrMatrix matrix) {
+                                  barsandtone::YCbCrMatrix matrix) {
     const opalith::host::Frame frame(width, height, pixelFormat);
     FrameRequest request{};
     request.frameWidth = width;
@@ -277,11 +277,11 @@ struct LosslessCase {
     int32_t width, height;
     const char* pixelFormatOption;  // empty: the leader's choice by raster
     uint32_t pixelFormat;
-    barsandtone::media::YCbCrMatrix matrix;
+    barsandtone::YCbCrMatrix matrix;
 };
 
 TEST_F(LeaderProgram, LosslessCodecsGiveBackTheHostsTenBitPictureExactly) {
-    using barsandtone::media::YCbCrMatrix;
+    using barsandtone::YCbCrMatrix;
     const LosslessCase kCases[] = {
         {"hd.mkv", "320x180", 320, 180, "", PixelFormatYCbCr32f, YCbCrMatrix::kBt709},
         {"sd.mkv", "720x486", 720, 486, "", PixelFormatYCbCr8, YCbCrMatrix::kBt601},

@@ -90,7 +90,7 @@ inline int64_t SamplesBefore(int64_t frame, int64_t sampleRate, int64_t num, int
 
 // The host's 10-bit 4:2:2 picture of the module's frame: Y′ then Cb then Cr.
 inline std::vector<uint16_t> ModulePicture(int32_t width, int32_t height, uint32_t pixelFormat,
-                                           barsandtone::media::YCbCrMatrix matrix) {
+                                           barsandtone::YCbCrMatrix matrix) {
     const opalith::host::Frame frame(width, height, pixelFormat);
     FrameRequest request{};
     request.frameWidth = width;

@@ -206,12 +206,12 @@ struct PictureCase {
     const char* ffmpegOutput;
     int bitsShift;  // decoded codes are the 10-bit ones shifted right by this
     uint32_t modulePixelFormat;
-    barsandtone::media::YCbCrMatrix matrix;
+    barsandtone::YCbCrMatrix matrix;
     const char* colorimetry;
 };
 
 TEST_F(GStreamerElements, PicturesDecodeToTheHostsPictureOfTheModulesFrame) {
-    using barsandtone::media::YCbCrMatrix;
+    using barsandtone::YCbCrMatrix;
     const PictureCase kCases[] = {
         {"I422_10LE", 1920, 1080, "-f rawvideo -pix_fmt yuv422p10le", "yuv422p10le", 0,
          PixelFormatYCbCr32f, YCbCrMatrix::kBt709, "colorimetry=(string)bt709"},

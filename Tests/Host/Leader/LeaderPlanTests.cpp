@@ -44,7 +44,7 @@ leader::LeaderPlan Plan(const TimecodeFormat& format, std::optional<std::string>
     leader::LeaderAnchor anchor;
     if (start) anchor.start = Timecode::Parse(*start, format);
     if (programme) anchor.programmeStart = Timecode::Parse(*programme, format);
-    return leader::PlanLeader(Streams(), anchor, 0, media::YCbCrMatrix::kBt709, lengths);
+    return leader::PlanLeader(Streams(), anchor, 0, YCbCrMatrix::kBt709, lengths);
 }
 
 struct Expected {

@@ -12,6 +12,7 @@
 
 namespace {
 
+using namespace barsandtone;
 using namespace barsandtone::media;
 
 struct RgbCase {

@@ -21,11 +21,11 @@
 namespace {
 
 using barsandtone::FramePixels;
+using barsandtone::YCbCrMatrix;
 using barsandtone::media::MediaError;
 using barsandtone::media::Picture422;
 using barsandtone::media::RepeatedFrames;
 using barsandtone::media::UpdatePictureLines;
-using barsandtone::media::YCbCrMatrix;
 
 // 2160 lines: the frame is read in four stripes (lines 0, 540, 1080 and 1620 on).
 constexpr int32_t kWidth = 3840;

@@ -11,12 +11,12 @@
 
 namespace {
 
+using barsandtone::YCbCrMatrix;
 using barsandtone::media::Codes10;
 using barsandtone::media::EncodeLine422;
 using barsandtone::media::MediaError;
 using barsandtone::media::Picture422;
 using barsandtone::media::YCbCr;
-using barsandtone::media::YCbCrMatrix;
 
 YCbCr FromCodes8(int y, int cb, int cr) {
     return {(y - 16) / 219.0, (cb - 128) / 224.0, (cr - 128) / 224.0};

@@ -151,7 +151,7 @@ TEST_P(MeltFile, VerifyPassesItAndItIsTheModulesSoundAndPictures) {
         << "first difference at word " << (mismatch.first - decoded.begin());
 
     const std::vector<uint16_t> picture = frameworktests::ModulePicture(
-        320, 180, PixelFormatYCbCr32f, barsandtone::media::YCbCrMatrix::kBt709);
+        320, 180, PixelFormatYCbCr32f, barsandtone::YCbCrMatrix::kBt709);
     const std::vector<uint16_t> pictures =
         frameworktests::WordsOf<uint16_t>(hosttests::DecodedVideo(file));
     ASSERT_EQ(pictures.size(), static_cast<std::size_t>(c.frames) * picture.size());
@@ -290,8 +290,8 @@ std::vector<float> ModuleFrameSound(const ToneSettings& settings, const Rate& ra
 
 TEST_F(MltProducer, FramesInAnyOrderGiveTheModulesPicturesAndTheSamplesOfTheirPositions) {
     const ToneSettings blits = Settings(6, kModeIdentifyChannels, kBlits, 1000.0f);
-    std::vector<uint16_t> picture = frameworktests::ModulePicture(
-        64, 36, PixelFormatYCbCr32f, barsandtone::media::YCbCrMatrix::kBt709);
+    std::vector<uint16_t> picture = frameworktests::ModulePicture(64, 36, PixelFormatYCbCr32f,
+                                                                  barsandtone::YCbCrMatrix::kBt709);
     for (uint16_t& code : picture) code = static_cast<uint16_t>(code << 6);
     for (const Rate& rate : {kRate25, kRate2997}) {
         SCOPED_TRACE(rate.name);
@@ -335,7 +335,7 @@ TEST_F(MltProducer, ImagesComeInTheFormatAskedOrTheNearestFourTwoTwo) {
     const Producer producer(kRate25, {});
     ASSERT_NE(producer.Get(), nullptr);
     const std::vector<uint16_t> picture = frameworktests::ModulePicture(
-        64, 36, PixelFormatYCbCr32f, barsandtone::media::YCbCrMatrix::kBt709);
+        64, 36, PixelFormatYCbCr32f, barsandtone::YCbCrMatrix::kBt709);
     const ImageFormatCase kCases[] = {
         {mlt_image_yuv422, mlt_image_yuv422, 2},
         {mlt_image_yuv420p, mlt_image_yuv422, 2},
@@ -396,7 +396,7 @@ TEST_F(MltProducer, APreviewOfAnotherSizeKeepsTheBarsOfTheProjectsRaster) {
         mlt_frame_close(frame);
         for (uint16_t& code : codes) code = static_cast<uint16_t>(code >> 6);
         EXPECT_EQ(codes, frameworktests::ModulePicture(width, height, PixelFormatYCbCr32f,
-                                                       barsandtone::media::YCbCrMatrix::kBt709));
+                                                       barsandtone::YCbCrMatrix::kBt709));
     }
 }
 
@@ -467,7 +467,7 @@ void CollectLog(void* /*service*/, int level, const char* format, va_list argume
 
 TEST_F(MltProducer, ARefusedChoiceGivesNoBarsAndSaysWhyOnce) {
     const std::vector<uint16_t> bars = frameworktests::ModulePicture(
-        64, 36, PixelFormatYCbCr32f, barsandtone::media::YCbCrMatrix::kBt709);
+        64, 36, PixelFormatYCbCr32f, barsandtone::YCbCrMatrix::kBt709);
     const auto picture = [](const Producer& producer) {
         mlt_frame frame = producer.FrameAt(0);
         mlt_image_format format = mlt_image_yuv422p16;

@@ -1,0 +1,76 @@
+#include "Verify/VerifySync.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "Lineup/Picture/Flash.h"
+#include "Lineup/Sound/BurstFinder.h"
+#include "Media/RecordingFile.h"
+
+namespace barsandtone::verify {
+namespace {
+
+// Frames either side of a burst's own frame looked at for its flash: a
+// sound half a second out is still found.
+constexpr int64_t kSearchFrames = 12;
+
+std::string Number(double value, int decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+}  // namespace
+
+std::optional<SyncReport> CheckSync(const std::filesystem::path& file, media::VideoFrames& frames,
+                                    std::optional<double> toleranceMs) {
+    const media::VideoStreamInfo& info = frames.Info();
+    if (!info.audioStartSeconds || !info.yuv) return std::nullopt;
+    const double fps = static_cast<double>(info.rateNumerator) / info.rateDenominator;
+    const std::unique_ptr<media::RecordingFile> sound = media::RecordingFile::Open(file);
+    const StreamFormat format = sound->Format();
+    lineup::BurstFinder finder(format.sampleRate, format.channelCount, format.sampleRate / fps);
+    std::vector<float> block(static_cast<std::size_t>(8192 * std::max(1, format.channelCount)));
+    while (const std::size_t read = sound->Read(block)) {
+        finder.Feed(std::span<const float>(block).first(read * format.channelCount));
+    }
+    // Seconds from the first sample to the first frame.
+    const double videoLead = info.startSeconds - *info.audioStartSeconds;
+    for (const int64_t burst : finder.Finish()) {
+        const double burstFrame =
+            (static_cast<double>(burst) / format.sampleRate - videoLead) * fps;
+        const int64_t first = std::max<int64_t>(0, std::llround(burstFrame) - kSearchFrames);
+        std::vector<double> lumas;
+        int bits = 8;
+        for (int64_t f = first; f <= std::llround(burstFrame) + kSearchFrames; ++f) {
+            const std::optional<CodePicture> picture = frames.Frame(f);
+            if (!picture) break;
+            bits = picture->bits;
+            lumas.push_back(lineup::MeanLuma(*picture));
+        }
+        const std::optional<std::size_t> flash = lineup::FindFlash(lumas, bits);
+        if (!flash) continue;
+        SyncReport report;
+        report.flashFrame = first + static_cast<int64_t>(*flash);
+        report.flashSample = std::llround(
+            (videoLead + static_cast<double>(report.flashFrame) / fps) * format.sampleRate);
+        report.burstSample = burst;
+        report.sampleRate = format.sampleRate;
+        report.offsetMs =
+            static_cast<double>(burst - report.flashSample) * 1000.0 / format.sampleRate;
+        report.offsetFrames = report.offsetMs * fps / 1000.0;
+        report.toleranceMs = toleranceMs.value_or(500.0 / fps);
+        if (std::fabs(report.offsetMs) > report.toleranceMs) {
+            report.faults.push_back({lineup::PictureFaultKind::kSync,
+                                     "the sound is " + Number(std::fabs(report.offsetMs), 2) +
+                                         " ms (" + Number(std::fabs(report.offsetFrames), 2) +
+                                         " frames) " + (report.offsetMs > 0 ? "late" : "early") +
+                                         " against the picture",
+                                     report.offsetMs});
+        }
+        return report;
+    }
+    return std::nullopt;
+}
+
+}  // namespace barsandtone::verify

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <span>
+#include <vector>
+
+#include "Lineup/Sound/SampleSource.h"
+
+namespace lineuptests {
+
+// A recording held in memory, handed out in blocks of a chosen size.
+class MemoryRecording : public barsandtone::lineup::ISampleSource {
+  public:
+    MemoryRecording(double sampleRate, int channels, std::vector<float> interleaved,
+                    std::size_t blockFrames = 4096)
+        : mFormat{sampleRate, channels}, mSamples(std::move(interleaved)), mBlock(blockFrames) {}
+
+    barsandtone::StreamFormat Format() const override { return mFormat; }
+    std::size_t Read(std::span<float> out) override {
+        const auto channels = static_cast<std::size_t>(mFormat.channelCount);
+        const std::size_t left = (mSamples.size() - mAt) / channels;
+        const std::size_t frames = std::min({left, out.size() / channels, mBlock});
+        std::copy_n(mSamples.begin() + static_cast<std::ptrdiff_t>(mAt), frames * channels,
+                    out.begin());
+        mAt += frames * channels;
+        return frames;
+    }
+    void Rewind() override { mAt = 0; }
+
+  private:
+    barsandtone::StreamFormat mFormat;
+    std::vector<float> mSamples;
+    std::size_t mBlock;
+    std::size_t mAt = 0;
+};
+
+// One tone of a synthetic line-up: on a channel from..to seconds into every
+// cycle, a sine at phase 0 at sample 0 of the sequence.
+struct Burst {
+    int channel;
+    double from, to;
+    double hz;
+    double amplitude;
+};
+
+struct Synthetic {
+    double sampleRate = 48000.0;
+    int channels = 2;
+    double cycleSeconds = 0.0;  // 0: the bursts are not repeated
+    double seconds = 1.0;
+    double startSeconds = 0.0;  // where in the sequence the recording begins
+    std::vector<Burst> bursts;
+};
+
+inline std::vector<float> Render(const Synthetic& s) {
+    const auto frames = static_cast<int64_t>(std::llround(s.seconds * s.sampleRate));
+    const auto first = static_cast<int64_t>(std::llround(s.startSeconds * s.sampleRate));
+    std::vector<float> out(static_cast<std::size_t>(frames * s.channels));
+    const auto cycle = std::llround(s.cycleSeconds * s.sampleRate);
+    for (int64_t i = 0; i < frames; ++i) {
+        const int64_t n = first + i;
+        const int64_t at = cycle > 0 ? n % cycle : n;
+        for (const Burst& b : s.bursts) {
+            // Slot edges fall on whole samples, as a generator places them.
+            if (at < std::llround(b.from * s.sampleRate) || at >= std::llround(b.to * s.sampleRate))
+                continue;
+            const double cycles = std::fmod(static_cast<double>(n) * b.hz / s.sampleRate, 1.0);
+            out[static_cast<std::size_t>(i * s.channels + b.channel)] +=
+                static_cast<float>(b.amplitude * std::sin(2.0 * std::numbers::pi * cycles));
+        }
+    }
+    return out;
+}
+
+inline void AddNoise(std::vector<float>& samples, double peak, unsigned seed = 1) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> noise(static_cast<float>(-peak),
+                                                static_cast<float>(peak));
+    for (float& x : samples) x += noise(random);
+}
+
+// EBU stereo: both channels, the left silent for the last quarter second of
+// each three.
+inline Synthetic EbuStereo(double hz, double seconds) {
+    return {48000.0, 2, 3.0, seconds, 0.0, {{0, 0.0, 2.75, hz, 0.125}, {1, 0.0, 3.0, hz, 0.125}}};
+}
+
+}  // namespace lineuptests

@@ -16,6 +16,7 @@
 #include "FuzzChecks.h"
 #include "Lineup/Sound/LineupAnalysis.h"
 #include "Media/RecordingFile.h"
+#include "Verify/SoundCheck.h"
 
 namespace {
 
@@ -44,6 +45,14 @@ bool Finite(const std::optional<double>& value) {
     return !value || std::isfinite(*value);
 }
 
+// The sound checked as verify checks it.
+barsandtone::lineup::LineupReport Analyse(barsandtone::media::RecordingFile& recording) {
+    const barsandtone::verify::SoundSource sound{
+        recording.Format(), [&](std::span<float> block) { return recording.Read(block); },
+        [&] { recording.Rewind(); }};
+    return barsandtone::verify::CheckSound(sound, {}, std::nullopt).lineup;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -57,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const barsandtone::StreamFormat format = recording->Format();
     barsandtone::lineup::LineupReport report;
     try {
-        report = barsandtone::lineup::AnalyseLineup(*recording, {});
+        report = Analyse(*recording);
     } catch (const barsandtone::HostError&) {
         return 0;  // the samples stop short of what the file promised
     } catch (const barsandtone::lineup::UnsupportedRecording&) {

@@ -1,7 +1,7 @@
 // verify's three stages, each alone on the thread it runs on, over a
 // recording given by BARSANDTONE_BENCH_RECORDING (Bench/verify-speed.sh makes
-// the ten-minute one): reading it to floats, reading and analysing it (the
-// loudness left to a stand-in that measures nothing), and reading it into one
+// the ten-minute one): reading it to floats, reading and analysing it (no
+// loudness), and reading it into one
 // libebur128 meter. The analysis's own share is the second less the first;
 // the meter's, the third less the first. Each reports "realtime", seconds of
 // audio per second.
@@ -65,32 +65,15 @@ void Read(benchmark::State& state) {
     SetRealTime(state, seconds);
 }
 
-class RecordingSource final : public lineup::ISampleSource {
-  public:
-    explicit RecordingSource(media::RecordingFile& recording) : mRecording(recording) {}
-    StreamFormat Format() const override { return mRecording.Format(); }
-    std::size_t Read(std::span<float> interleaved) override { return mRecording.Read(interleaved); }
-    void Rewind() override { mRecording.Rewind(); }
-
-  private:
-    media::RecordingFile& mRecording;
-};
-
-class NoLoudness final : public lineup::ILoudness {
-  public:
-    std::optional<double> Loudness() override { return std::nullopt; }
-};
-
 void ReadAndAnalyse(benchmark::State& state) {
     double seconds = 0.0;
     for (auto _ : state) {
         const auto recording = OpenRecording(state);
         if (!recording) return;
-        NoLoudness none;
-        RecordingSource source(*recording);
-        lineup::AnalysisOptions options;
-        options.loudness = &none;
-        const lineup::LineupReport report = lineup::AnalyseLineup(source, options);
+        lineup::LineupAnalysis analysis(recording->Format(), {});
+        ReadAll(*recording, [&](std::span<const float> block) { analysis.Add(block); });
+        analysis.PassEnded();
+        const lineup::LineupReport report = analysis.Finish(std::nullopt);
         seconds = static_cast<double>(report.frameCount) / recording->Format().sampleRate;
     }
     SetRealTime(state, seconds);

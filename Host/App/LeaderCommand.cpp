@@ -13,7 +13,6 @@
 #include "App/AudibleTone.h"
 #include "App/CreationDate.h"
 #include "App/ExitStatus.h"
-#include "App/FileErrors.h"
 #include "App/LeaderSections.h"
 #include "App/LeaderTimeline.h"
 #include "App/ProgressLine.h"
@@ -26,6 +25,7 @@
 #include "Leader/LeaderPlan.h"
 #include "Leader/LeaderWriting.h"
 #include "Leader/Section.h"
+#include "Media/FileErrors.h"
 #include "Media/LeaderFormats.h"
 #include "Media/LeaderMemory.h"
 #include "Media/MediaError.h"
@@ -263,7 +263,7 @@ int RunLeader(const LeaderOptions& options) {
     const media::StagedFile file = outputs.Stage(options.file.filename().string());
     {
         ProgressLine progress("Writing the leader");
-        AboutFile(file.finalPath, "write", [&] {
+        media::AboutFile(file.finalPath, "write", [&] {
             leader::WriteLeader(plan, clips, file.descriptor, [&](int64_t done, int64_t total) {
                 progress.Update(static_cast<double>(done) / static_cast<double>(total),
                                 ProgressDetail(done, total, progress.Elapsed(), plan.rate.Hz()));

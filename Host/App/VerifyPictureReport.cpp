@@ -59,10 +59,10 @@ std::string CodesJson(const std::optional<Codes>& codes) {
            ", \"cr\": " + Fixed(codes->cr, 1) + "}";
 }
 
-std::string FaultsJson(const std::vector<lineup::PictureFault>& faults, const std::string& indent) {
+std::string FaultsJson(const std::vector<verify::Fault>& faults, const std::string& indent) {
     std::vector<std::string> items;
-    for (const lineup::PictureFault& f : faults) {
-        items.push_back(Object({{"kind", Quoted(lineup::PictureFaultKindName(f.kind))},
+    for (const verify::Fault& f : faults) {
+        items.push_back(Object({{"kind", Quoted(f.kind)},
                                 {"detail", Quoted(f.detail)},
                                 {"value", f.value ? Fixed(*f.value, 2) : "null"}},
                                indent + "  "));
@@ -120,8 +120,6 @@ std::string PictureVideoJson(const verify::PictureCheck& check) {
                                      "      "));
         }
     }
-    std::vector<lineup::PictureFault> faults =
-        bars ? bars->faults : std::vector<lineup::PictureFault>{};
     std::vector<std::string> notes = check.notes;
     if (bars) notes.insert(notes.end(), bars->notes.begin(), bars->notes.end());
     return Object({{"codec", Quoted(s.codec)},
@@ -140,7 +138,7 @@ std::string PictureVideoJson(const verify::PictureCheck& check) {
                    {"bitDepth", bars ? std::to_string(bars->bits) : "null"},
                    {"toleranceCodes", bars ? Fixed(bars->toleranceCodes, 2) : "null"},
                    {"patches", List(patches, "    ")},
-                   {"faults", FaultsJson(faults, "    ")},
+                   {"faults", FaultsJson(check.BarsFaults(), "    ")},
                    {"notes", NotesJson(notes, "    ")},
                    {"decodedFrames", std::to_string(check.decodedFrames)}},
                   "  ");
@@ -158,7 +156,7 @@ std::string PictureTimecodeJson(const verify::PictureCheck& check) {
          {"programmeStartErrorFrames", OptionalNumber(check.programmeStartErrorFrames)},
          {"popToProgrammeFrames", OptionalNumber(check.popToProgrammeFrames)},
          {"popToProgrammeExpectedFrames", OptionalNumber(check.popToProgrammeExpectedFrames)},
-         {"faults", FaultsJson(t.faults, "    ")},
+         {"faults", FaultsJson(check.TimecodeFaults(), "    ")},
          {"notes", NotesJson(t.notes, "    ")}},
         "  ");
 }
@@ -195,9 +193,8 @@ std::string PictureReportText(const verify::PictureCheck& check) {
     if (s.codec.empty()) {
         std::string text = "\n  picture: not read\n";
         for (const std::string& n : check.notes) text += "  note: " + n + "\n";
-        for (const lineup::PictureFault& f : check.timecode.faults) {
-            text +=
-                "  " + std::string(lineup::PictureFaultKindName(f.kind)) + ": " + f.detail + "\n";
+        for (const verify::Fault& f : check.TimecodeFaults()) {
+            text += "  " + f.kind + ": " + f.detail + "\n";
         }
         return text;
     }
@@ -210,7 +207,7 @@ std::string PictureReportText(const verify::PictureCheck& check) {
     text += "\n";
     std::vector<std::string> notes = check.notes;
     notes.insert(notes.end(), check.timecode.notes.begin(), check.timecode.notes.end());
-    std::vector<lineup::PictureFault> faults = check.timecode.faults;
+    std::vector<verify::Fault> faults = check.TimecodeFaults();
     if (check.bars) {
         const lineup::BarsReport& b = *check.bars;
         text += "  bars: " + std::string(b.pattern->title) + " (" + std::string(b.pattern->name) +
@@ -229,7 +226,8 @@ std::string PictureReportText(const verify::PictureCheck& check) {
                     "   " + CodesText(p.error, true) + "\n";
         }
         notes.insert(notes.end(), b.notes.begin(), b.notes.end());
-        faults.insert(faults.end(), b.faults.begin(), b.faults.end());
+        const std::vector<verify::Fault> barsFaults = check.BarsFaults();
+        faults.insert(faults.end(), barsFaults.begin(), barsFaults.end());
     }
     if (check.sync) {
         const verify::SyncReport& y = *check.sync;
@@ -268,8 +266,8 @@ std::string PictureReportText(const verify::PictureCheck& check) {
     }
     if (!faults.empty()) {
         text += "\n  picture faults:\n";
-        for (const lineup::PictureFault& f : faults) {
-            std::string kind = lineup::PictureFaultKindName(f.kind);
+        for (const verify::Fault& f : faults) {
+            std::string kind = f.kind;
             kind.resize(std::max<std::size_t>(kind.size() + 1, 20), ' ');
             text += "    " + kind + f.detail + "\n";
         }

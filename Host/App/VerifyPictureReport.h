@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Verify/VerifyPicture.h"
+#include "Verify/PictureCheck.h"
 
 namespace barsandtone::app {
 

@@ -3,5 +3,5 @@
 # host: the whole host would pass the test command's time on two cores).
 set -euo pipefail
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$(nproc)" --target ConcurrencyTests VerifyPipelineTests
+cmake --build --preset tsan -j "$(nproc)" --target ConcurrencyTests SoundCheckTests
 ctest --preset tsan

@@ -417,8 +417,6 @@ const char* PictureFaultKindName(PictureFaultKind kind) {
         case PictureFaultKind::kSuperWhiteClipped: return "super-white-clipped";
         case PictureFaultKind::kTags: return "tags";
         case PictureFaultKind::kPatches: return "patches";
-        case PictureFaultKind::kSync: return "sync";
-        case PictureFaultKind::kTimecode: return "timecode";
     }
     return "patches";
 }

@@ -37,8 +37,6 @@ enum class PictureFaultKind {
     kSuperWhiteClipped,  // what is above white held at white
     kTags,               // the tags contradict the raster or the rate
     kPatches,            // patches out of tolerance that fit none of the above
-    kSync,               // the sound of a sync frame off its picture beyond the tolerance
-    kTimecode,           // the programme not where the timecode or the sync frame says
 };
 
 struct PictureFault {

@@ -54,17 +54,6 @@ std::string Listed(const Items& items, const char* lastJoin, Name name) {
     return text;
 }
 
-void ReadAll(ISampleSource& source, int channels, auto&& take) {
-    std::vector<float> block(kBlockFrames * static_cast<std::size_t>(channels));
-    while (true) {
-        const std::size_t frames = std::min(source.Read(block), kBlockFrames);
-        if (frames == 0) break;
-        if (!take(
-                std::span<const float>(block.data(), frames * static_cast<std::size_t>(channels))))
-            break;
-    }
-}
-
 class ReportBuilder {
   public:
     ReportBuilder(const AnalysisOptions& options, const Recognition& recognition,
@@ -515,10 +504,8 @@ MeasurementPlan PlanFor(const Recognition& recognition, const AnalysisOptions& o
     plan.cycleStart = recognition.cycleStart;
     plan.silentFromSample = recognition.silentFromSample;
     plan.carries = recognition.carries;
-    plan.channelNames = options.expectedNames;
-    plan.channelNames.resize(static_cast<std::size_t>(channels));
     plan.levelToleranceDb = options.levelToleranceDb;
-    plan.measureLoudness = options.loudness == nullptr;
+    plan.measureLoudness = false;
     if (recognition.sequence == SequenceId::kSteadyTone) {
         plan.steadyHz = recognition.toneHz;
         for (int c = 0; c < channels; ++c) {
@@ -532,10 +519,7 @@ MeasurementPlan PlanFor(const Recognition& recognition, const AnalysisOptions& o
     return plan;
 }
 
-}  // namespace
-
-LineupReport AnalyseLineup(ISampleSource& source, const AnalysisOptions& options) {
-    const StreamFormat format = source.Format();
+void RefuseUnsupported(StreamFormat format) {
     if (!(format.sampleRate >= kLowestSampleRate && format.sampleRate <= kHighestSampleRate)) {
         throw UnsupportedRecording(
             Text("a sample rate of %g Hz is outside the analysed range (%g to %g Hz)",
@@ -545,23 +529,73 @@ LineupReport AnalyseLineup(ISampleSource& source, const AnalysisOptions& options
         throw UnsupportedRecording(Text("%g channels are outside the analysed range (1 to %g)",
                                         format.channelCount, kMostChannels));
     }
-    Survey survey(format, kSurveySeconds);
-    source.Rewind();
-    ReadAll(source, format.channelCount, [&](std::span<const float> block) {
-        survey.Add(block);
-        return !survey.Full();
-    });
-    const Recognition recognition = Recognise(survey.Finish());
+}
 
-    Measurement measurement(format, PlanFor(recognition, options, format.channelCount));
-    source.Rewind();
-    ReadAll(source, format.channelCount, [&](std::span<const float> block) {
-        measurement.Add(block);
-        return true;
-    });
-    Measurements measured = measurement.Finish();
-    if (options.loudness) measured.loudness = options.loudness->Loudness();
-    return ReportBuilder(options, recognition, measured, format).Build();
+}  // namespace
+
+struct LineupAnalysis::State {
+    State(StreamFormat format_, AnalysisOptions options_)
+        : format(format_), options(std::move(options_)), survey(format, kSurveySeconds) {}
+
+    // The survey has seen what it wants, or all there is: the measurement
+    // starts, over what was held if anything was.
+    void StartMeasuring() {
+        recognition = Recognise(survey.Finish());
+        measurement.emplace(format, PlanFor(recognition, options, format.channelCount));
+        const std::size_t block = kBlockFrames * static_cast<std::size_t>(format.channelCount);
+        for (std::size_t at = 0; at < held.size(); at += block)
+            measurement->Add(
+                std::span<const float>(held).subspan(at, std::min(block, held.size() - at)));
+        held = {};
+    }
+
+    const StreamFormat format;
+    const AnalysisOptions options;
+    Survey survey;
+    std::vector<float> held;  // the frames given while surveying, while they fit
+    bool heldAll = true;      // false: some did not fit, and the measurement starts anew
+    Recognition recognition;
+    std::optional<Measurement> measurement;
+};
+
+LineupAnalysis::LineupAnalysis(StreamFormat format, AnalysisOptions options) {
+    RefuseUnsupported(format);
+    mState = std::make_unique<State>(format, std::move(options));
+}
+
+LineupAnalysis::~LineupAnalysis() = default;
+
+void LineupAnalysis::Add(std::span<const float> interleaved) {
+    State& s = *mState;
+    if (s.measurement) {
+        s.measurement->Add(interleaved);
+        return;
+    }
+    if (s.survey.Full()) return;  // waiting for the pass that measures
+    s.survey.Add(interleaved);
+    if (s.heldAll &&
+        (s.held.size() + interleaved.size()) * sizeof(float) <= s.options.mostHeldBytes) {
+        s.held.insert(s.held.end(), interleaved.begin(), interleaved.end());
+    } else {
+        s.heldAll = false;
+        s.held = {};
+    }
+    if (s.survey.Full() && s.heldAll) s.StartMeasuring();
+}
+
+bool LineupAnalysis::PassEnded() {
+    State& s = *mState;
+    if (s.measurement) return false;
+    s.StartMeasuring();
+    return !s.heldAll;
+}
+
+LineupReport LineupAnalysis::Finish(std::optional<double> loudnessLufs) {
+    State& s = *mState;
+    if (!s.measurement) s.StartMeasuring();
+    Measurements measured = s.measurement->Finish();
+    measured.loudness = loudnessLufs;
+    return ReportBuilder(s.options, s.recognition, measured, s.format).Build();
 }
 
 }  // namespace barsandtone::lineup

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Lineup/Sound/SampleSource.h"
+#include "Base/StreamFormat.h"
 
 namespace barsandtone::lineup {
 
@@ -77,15 +77,6 @@ class SplitLoudness {
     std::size_t mChannels;
     std::size_t mSegment, mRunUp;  // frames
     std::vector<std::unique_ptr<Part>> mParts;
-};
-
-// The loudness of the pass that measures the whole recording, when someone
-// other than the analysis measures it over the same samples: everything the
-// sample source gave since its last Rewind, to its end.
-class ILoudness {
-  public:
-    virtual ~ILoudness() = default;
-    virtual std::optional<double> Loudness() = 0;
 };
 
 }  // namespace barsandtone::lineup

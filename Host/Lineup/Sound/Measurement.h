@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Base/StreamFormat.h"
 #include "Lineup/Sound/LineupReport.h"
 #include "Lineup/Sound/LineupSequences.h"
-#include "Lineup/Sound/SampleSource.h"
 
 namespace barsandtone::lineup {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "Lineup/Sound/SampleSource.h"
+#include "Base/StreamFormat.h"
 
 namespace barsandtone::lineup {
 

@@ -14,12 +14,12 @@
 
 namespace {
 
-using barsandtone::lineup::AnalyseLineup;
 using barsandtone::lineup::AnalysisOptions;
 using barsandtone::lineup::LineupReport;
 using barsandtone::lineup::Polarity;
 using barsandtone::lineup::ProblemKind;
 using barsandtone::lineup::SequenceId;
+using lineuptests::AnalyseLineup;
 using lineuptests::Burst;
 using lineuptests::MemoryRecording;
 using lineuptests::Render;

@@ -120,7 +120,7 @@ TEST(RandomFaults, TheReportNamesExactlyTheFaultsMade) {
         barsandtone::lineup::AnalysisOptions options;
         options.expectedNames = {"L", "R", "C", "LFE", "Ls", "Rs"};
         const barsandtone::lineup::LineupReport report =
-            barsandtone::lineup::AnalyseLineup(recording, options);
+            lineuptests::AnalyseLineup(recording, options);
         Expected seen;
         std::string details;
         for (const auto& problem : report.problems) {
@@ -151,8 +151,7 @@ TEST(BlurredSilences, AChannelDominatedByAMissingChannelsToneCarriesIt) {
     lineuptests::MemoryRecording recording(kRate, kChannels, samples);
     barsandtone::lineup::AnalysisOptions options;
     options.expectedNames = {"L", "R", "C", "LFE", "Ls", "Rs"};
-    const barsandtone::lineup::LineupReport report =
-        barsandtone::lineup::AnalyseLineup(recording, options);
+    const barsandtone::lineup::LineupReport report = lineuptests::AnalyseLineup(recording, options);
     EXPECT_EQ(report.sequence, barsandtone::lineup::SequenceId::kBlits);
     EXPECT_EQ(report.channels[3].carries, "LFE");
     for (const auto& problem : report.problems)

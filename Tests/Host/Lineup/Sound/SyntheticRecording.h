@@ -8,19 +8,20 @@
 #include <span>
 #include <vector>
 
-#include "Lineup/Sound/SampleSource.h"
+#include "Lineup/Sound/LineupAnalysis.h"
+#include "Lineup/Sound/Loudness.h"
 
 namespace lineuptests {
 
 // A recording held in memory, handed out in blocks of a chosen size.
-class MemoryRecording : public barsandtone::lineup::ISampleSource {
+class MemoryRecording {
   public:
     MemoryRecording(double sampleRate, int channels, std::vector<float> interleaved,
                     std::size_t blockFrames = 4096)
         : mFormat{sampleRate, channels}, mSamples(std::move(interleaved)), mBlock(blockFrames) {}
 
-    barsandtone::StreamFormat Format() const override { return mFormat; }
-    std::size_t Read(std::span<float> out) override {
+    barsandtone::StreamFormat Format() const { return mFormat; }
+    std::size_t Read(std::span<float> out) {
         const auto channels = static_cast<std::size_t>(mFormat.channelCount);
         const std::size_t left = (mSamples.size() - mAt) / channels;
         const std::size_t frames = std::min({left, out.size() / channels, mBlock});
@@ -29,7 +30,7 @@ class MemoryRecording : public barsandtone::lineup::ISampleSource {
         mAt += frames * channels;
         return frames;
     }
-    void Rewind() override { mAt = 0; }
+    void Rewind() { mAt = 0; }
 
   private:
     barsandtone::StreamFormat mFormat;
@@ -37,6 +38,30 @@ class MemoryRecording : public barsandtone::lineup::ISampleSource {
     std::size_t mBlock;
     std::size_t mAt = 0;
 };
+
+// The analysis of `recording`, its blocks pushed to the analysis and to a
+// loudness meter as verify pushes them, read again while the analysis asks.
+inline barsandtone::lineup::LineupReport AnalyseLineup(
+    MemoryRecording& recording, const barsandtone::lineup::AnalysisOptions& options) {
+    const barsandtone::StreamFormat format = recording.Format();
+    barsandtone::lineup::LineupAnalysis analysis(format, options);
+    std::vector<std::string> names = options.expectedNames;
+    names.resize(static_cast<std::size_t>(format.channelCount));
+    barsandtone::lineup::LoudnessMeter loudness(format, names);
+    std::vector<float> block(8192 * static_cast<std::size_t>(format.channelCount));
+    bool first = true;
+    do {
+        recording.Rewind();
+        while (const std::size_t frames = recording.Read(block)) {
+            const auto samples = std::span<const float>(block).first(
+                frames * static_cast<std::size_t>(format.channelCount));
+            analysis.Add(samples);
+            if (first) loudness.Add(samples);
+        }
+        first = false;
+    } while (analysis.PassEnded());
+    return analysis.Finish(loudness.Loudness());
+}
 
 // One tone of a synthetic line-up: on a channel from..to seconds into every
 // cycle, a sine at phase 0 at sample 0 of the sequence.

@@ -1,11 +1,10 @@
-#include "Verify/VerifySync.h"
+#include "Verify/SyncCheck.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include <cstdio>
 #include "Lineup/Picture/Flash.h"
-#include "Lineup/Sound/BurstFinder.h"
-#include "Media/RecordingFile.h"
 
 namespace barsandtone::verify {
 namespace {
@@ -22,46 +21,37 @@ std::string Number(double value, int decimals) {
 
 }  // namespace
 
-std::optional<SyncReport> CheckSync(const std::filesystem::path& file, media::VideoFrames& frames,
-                                    std::optional<double> toleranceMs) {
+std::optional<SyncReport> CheckSync(std::span<const int64_t> bursts, double sampleRate,
+                                    LookedAtFrames& frames, std::optional<double> toleranceMs) {
     const media::VideoStreamInfo& info = frames.Info();
     if (!info.audioStartSeconds || !info.yuv) return std::nullopt;
     const double fps = static_cast<double>(info.rateNumerator) / info.rateDenominator;
-    const std::unique_ptr<media::RecordingFile> sound = media::RecordingFile::Open(file);
-    const StreamFormat format = sound->Format();
-    lineup::BurstFinder finder(format.sampleRate, format.channelCount, format.sampleRate / fps);
-    std::vector<float> block(static_cast<std::size_t>(8192 * std::max(1, format.channelCount)));
-    while (const std::size_t read = sound->Read(block)) {
-        finder.Feed(std::span<const float>(block).first(read * format.channelCount));
-    }
     // Seconds from the first sample to the first frame.
     const double videoLead = info.startSeconds - *info.audioStartSeconds;
-    for (const int64_t burst : finder.Finish()) {
-        const double burstFrame =
-            (static_cast<double>(burst) / format.sampleRate - videoLead) * fps;
+    for (const int64_t burst : bursts) {
+        const double burstFrame = (static_cast<double>(burst) / sampleRate - videoLead) * fps;
         const int64_t first = std::max<int64_t>(0, std::llround(burstFrame) - kSearchFrames);
         std::vector<double> lumas;
         int bits = 8;
         for (int64_t f = first; f <= std::llround(burstFrame) + kSearchFrames; ++f) {
-            const std::optional<CodePicture> picture = frames.Frame(f);
-            if (!picture) break;
-            bits = picture->bits;
-            lumas.push_back(lineup::MeanLuma(*picture));
+            const FrameSeen* seen = frames.At(f);
+            if (seen == nullptr) break;
+            bits = seen->bits;
+            lumas.push_back(seen->meanLuma);
         }
         const std::optional<std::size_t> flash = lineup::FindFlash(lumas, bits);
         if (!flash) continue;
         SyncReport report;
         report.flashFrame = first + static_cast<int64_t>(*flash);
         report.flashSample = std::llround(
-            (videoLead + static_cast<double>(report.flashFrame) / fps) * format.sampleRate);
+            (videoLead + static_cast<double>(report.flashFrame) / fps) * sampleRate);
         report.burstSample = burst;
-        report.sampleRate = format.sampleRate;
-        report.offsetMs =
-            static_cast<double>(burst - report.flashSample) * 1000.0 / format.sampleRate;
+        report.sampleRate = sampleRate;
+        report.offsetMs = static_cast<double>(burst - report.flashSample) * 1000.0 / sampleRate;
         report.offsetFrames = report.offsetMs * fps / 1000.0;
         report.toleranceMs = toleranceMs.value_or(500.0 / fps);
         if (std::fabs(report.offsetMs) > report.toleranceMs) {
-            report.faults.push_back({lineup::PictureFaultKind::kSync,
+            report.faults.push_back({"sync",
                                      "the sound is " + Number(std::fabs(report.offsetMs), 2) +
                                          " ms (" + Number(std::fabs(report.offsetFrames), 2) +
                                          " frames) " + (report.offsetMs > 0 ? "late" : "early") +

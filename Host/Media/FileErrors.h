@@ -8,13 +8,13 @@
 #include "Base/HostErrors.h"
 #include "Media/MediaError.h"
 
-namespace barsandtone::app {
+namespace barsandtone::media {
 
 // Runs `work` on a file; what it raises as `Failure` (by default a media
 // library's failure) is reported as "cannot VERB FILE: the library's
 // message", the one way the commands name the file a library failed on.
 // Interruptions pass through as they are.
-template <class Failure = media::MediaError, class Work>
+template <class Failure = MediaError, class Work>
 decltype(auto) AboutFile(const std::filesystem::path& file, std::string_view verb, Work&& work) {
     try {
         return std::forward<Work>(work)();
@@ -26,4 +26,4 @@ decltype(auto) AboutFile(const std::filesystem::path& file, std::string_view ver
     }
 }
 
-}  // namespace barsandtone::app
+}  // namespace barsandtone::media

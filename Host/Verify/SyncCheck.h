@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
+#include <span>
 #include <vector>
 
-#include "Lineup/Picture/PictureAnalysis.h"
-#include "Media/VideoFrames.h"
+#include "Verify/Fault.h"
+#include "Verify/LookedAtFrames.h"
 
 namespace barsandtone::verify {
 
@@ -20,14 +20,14 @@ struct SyncReport {
     double offsetMs = 0.0;      // positive when the sound is late
     double offsetFrames = 0.0;  // the same in frames
     double toleranceMs = 0.0;
-    std::vector<lineup::PictureFault> faults;  // sync: beyond the tolerance
+    std::vector<Fault> faults;  // sync: beyond the tolerance
 };
 
-// Finds tone bursts in the file's sound, then looks for a one-frame flash in
-// the pictures around each (a dozen frames either way); the first burst with
-// its flash is the sync frame. Empty when there is none: never a guess.
-// `toleranceMs` empty: half a frame.
-std::optional<SyncReport> CheckSync(const std::filesystem::path& file, media::VideoFrames& frames,
-                                    std::optional<double> toleranceMs);
+// Looks for a one-frame flash in the pictures around each of the sound's
+// tone bursts (a dozen frames either way); the first burst with its flash is
+// the sync frame. Empty when there is none: never a guess. `toleranceMs`
+// empty: half a frame.
+std::optional<SyncReport> CheckSync(std::span<const int64_t> bursts, double sampleRate,
+                                    LookedAtFrames& frames, std::optional<double> toleranceMs);
 
 }  // namespace barsandtone::verify

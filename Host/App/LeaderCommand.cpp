@@ -22,6 +22,7 @@
 #include "Base/NumberText.h"
 #include "Base/Suggestions.h"
 #include "Clip/ClipSession.h"
+#include "Clip/PixelFormats.h"
 #include "Leader/LeaderPlan.h"
 #include "Leader/LeaderWriting.h"
 #include "Leader/Section.h"
@@ -29,6 +30,7 @@
 #include "Media/LeaderFormats.h"
 #include "Media/LeaderMemory.h"
 #include "Media/MediaError.h"
+#include "Media/Raster.h"
 #include "Media/StagedOutputs.h"
 
 namespace barsandtone::app {
@@ -99,8 +101,7 @@ leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
     if (!options.timecode || options.programmeStartGiven) {
         anchor.programmeStart = Timecode::Parse(options.programmeStart, format);
     }
-    const leader::RasterColour raster =
-        leader::ColourOfRaster(options.frameWidth, options.frameHeight);
+    const media::RasterCoding& raster = media::CodingOf(options.frameWidth, options.frameHeight);
 
     media::LeaderStreams streams;
     streams.container = container.container;
@@ -110,11 +111,8 @@ leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
     streams.rateNumerator = rate.numerator;
     streams.rateDenominator = rate.denominator;
     streams.colour = raster.colour;
-    const media::StandardDefinitionRaster* standard =
-        media::StandardDefinitionRasterOf(streams.width, streams.height);
     streams.interlaced = options.interlaced;
-    streams.topFieldFirst =
-        options.topFieldFirst.value_or(standard == nullptr || !standard->bottomFieldFirst);
+    streams.topFieldFirst = options.topFieldFirst.value_or(!raster.bottomFieldFirst);
     if (!options.aspect.empty()) {
         const auto sampleAspect =
             media::SampleAspectFor(streams.width, streams.height, options.aspect);
@@ -125,9 +123,8 @@ leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
                              "have square pixels");
         }
         std::tie(streams.sampleAspectNumerator, streams.sampleAspectDenominator) = *sampleAspect;
-    } else if (standard != nullptr) {
-        streams.sampleAspectNumerator = standard->narrow[0];
-        streams.sampleAspectDenominator = standard->narrow[1];
+    } else {
+        std::tie(streams.sampleAspectNumerator, streams.sampleAspectDenominator) = raster.narrow;
     }
     streams.sampleRate = static_cast<int32_t>(options.sampleRate);
     const std::vector<leader::SoundGroup> groups = GroupsFromOptions(options);
@@ -145,9 +142,9 @@ leader::LeaderPlan PlanFromOptions(const LeaderOptions& options) {
     const std::string lack = media::FitToMemory(streams, media::AvailableMemory());
     if (!lack.empty()) throw HostError(lack);
 
-    leader::LeaderPlan plan =
-        leader::PlanLeader(streams, anchor, options.pixelFormat.value_or(raster.pixelFormat),
-                           raster.matrix, SectionLengths(options, rate));
+    leader::LeaderPlan plan = leader::PlanLeader(
+        streams, anchor, options.pixelFormat.value_or(clip::PixelFormatWithBars(raster.sd)),
+        raster.matrix, SectionLengths(options, rate));
     plan.streams.timecode = plan.start.Text();
     plan.slate = SlateFromOptions(options, format, plan);
     plan.groups = groups;

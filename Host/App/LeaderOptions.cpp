@@ -14,6 +14,7 @@
 #include "Base/Suggestions.h"
 #include "Leader/Section.h"
 #include "Media/LeaderFormats.h"
+#include "Media/Raster.h"
 
 namespace barsandtone::app {
 namespace {

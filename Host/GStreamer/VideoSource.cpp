@@ -11,8 +11,10 @@
 #include <string>
 #include <utility>
 
+#include "Clip/PixelFormats.h"
 #include "GStreamer/ClipProperties.h"
-#include "Leader/LeaderPlan.h"
+#include "Media/EightBitCodes.h"
+#include "Media/Raster.h"
 #include "Media/RepeatedFrames.h"
 
 namespace barsandtone::gstreamer {
@@ -28,7 +30,7 @@ struct State {
     // While streaming:
     std::unique_ptr<clip::ClipSession> session;
     GstVideoInfo info{};
-    leader::RasterColour colour{};
+    media::RasterCoding colour{};
     media::RepeatedFrames pictures;
     int64_t lengthFrames = 0;
     int64_t nextFrame = 0;
@@ -59,7 +61,7 @@ State& StateOf(gpointer object) {
     return *reinterpret_cast<BarsAndToneVideoSrc*>(object)->state;
 }
 
-const char* ColorimetryOf(const leader::RasterColour& colour) {
+const char* ColorimetryOf(const media::RasterCoding& colour) {
     return colour.matrix == YCbCrMatrix::kBt709 ? GST_VIDEO_COLORIMETRY_BT709
                                                 : GST_VIDEO_COLORIMETRY_BT601;
 }
@@ -82,7 +84,7 @@ GstCaps* Fixate(GstBaseSrc* source, GstCaps* caps) {
     gst_structure_get_int(structure, "width", &width);
     gst_structure_get_int(structure, "height", &height);
     // The raster's colour, as the leader codes it.
-    const char* colorimetry = ColorimetryOf(leader::ColourOfRaster(width, height));
+    const char* colorimetry = ColorimetryOf(media::CodingOf(width, height));
     if (gst_structure_has_field(structure, "colorimetry")) {
         gst_structure_fixate_field_string(structure, "colorimetry", colorimetry);
     } else {
@@ -95,7 +97,7 @@ gboolean SetCaps(GstBaseSrc* source, GstCaps* caps) {
     State& state = StateOf(source);
     GstVideoInfo info;
     if (!gst_video_info_from_caps(&info, caps)) return FALSE;
-    const leader::RasterColour colour = leader::ColourOfRaster(info.width, info.height);
+    const media::RasterCoding& colour = media::CodingOf(info.width, info.height);
     if (info.width % 2 != 0 || info.fps_n <= 0 || info.fps_d <= 0) {
         PostError(GST_ELEMENT(source), "the pictures need an even width and a frame rate");
         return FALSE;
@@ -145,9 +147,8 @@ void ApplySeek(State& state) {
     state.discont = true;
 }
 
-uint8_t Code8(uint16_t code10) {
-    return static_cast<uint8_t>(std::min(255, (code10 + 2) >> 2));
-}
+// GStreamer's UYVY reserves no codes: its bytes are plain Code8.
+using media::Code8;
 
 // The picture into the mapped frame in the negotiated format.
 void WritePicture(const media::Picture422& picture, GstVideoFrame& frame) {
@@ -209,7 +210,7 @@ GstFlowReturn Create(GstPushSrc* source, GstBuffer** buffer) {
     GstBuffer* out = gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&state.info), nullptr);
     try {
         const FramePixels pixels = state.session->Source().Frame(
-            state.info.width, state.info.height, state.colour.pixelFormat);
+            state.info.width, state.info.height, clip::PixelFormatWithBars(state.colour.sd));
         const media::Picture422& picture = state.pictures.PictureOf(pixels, state.colour.matrix);
         GstVideoFrame frame;
         gst_video_frame_map(&frame, &state.info, out, GST_MAP_WRITE);

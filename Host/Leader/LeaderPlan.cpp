@@ -4,33 +4,9 @@
 #include <string>
 
 #include "Base/HostErrors.h"
-#include "HostRecords.h"
 #include "Leader/Section.h"
 
 namespace barsandtone::leader {
-namespace {
-
-struct Raster {
-    int32_t width, height;
-    RasterColour colour;
-};
-// clang-format off
-constexpr Raster kStandardDefinition[] = {
-    {720, 486, {media::ColourStandard::kBt601Lines525, YCbCrMatrix::kBt601, PixelFormatYCbCr8}},
-    {720, 576, {media::ColourStandard::kBt601Lines625, YCbCrMatrix::kBt601, PixelFormatYCbCr8}},
-};
-// clang-format on
-constexpr RasterColour kHighDefinition{media::ColourStandard::kBt709, YCbCrMatrix::kBt709,
-                                       PixelFormatYCbCr32f};
-
-}  // namespace
-
-RasterColour ColourOfRaster(int32_t width, int32_t height) {
-    for (const Raster& raster : kStandardDefinition) {
-        if (raster.width == width && raster.height == height) return raster.colour;
-    }
-    return kHighDefinition;
-}
 
 int64_t LeaderPlan::TotalFrames() const {
     return sections.empty() ? 0 : sections.back().firstFrame + sections.back().frames;

@@ -77,16 +77,6 @@ struct LeaderAnchor {
     std::optional<Timecode> programmeStart;  // of the frame after its last
 };
 
-// The raster's colour: the two SD rasters (720x486, 720x576) keep the
-// module's SD bars and BT.601; every other raster gets the HD bars (with the
-// luma ramp) re-coded to BT.709.
-struct RasterColour {
-    media::ColourStandard colour;
-    YCbCrMatrix matrix;
-    uint32_t pixelFormat;  // the module's format with those bars
-};
-RasterColour ColourOfRaster(int32_t width, int32_t height);
-
 // Lays the sections one after the other, anchored as `anchor` says, each
 // frame's audio the samples SamplesBeforeFrame gives it. Raises UsageError
 // when the leader would be shorter than one frame or longer than a day of

@@ -45,20 +45,11 @@ void ChooseXdcamHd422(AVCodecContext& context) {
     Checked(av_opt_set_int(context.priv_data, "sc_threshold", 1'000'000'000, 0), "MPEG-2 GOP");
 }
 
-// AVC-Intra 100 as libx264's AVC-Intra class 100 takes it (it refuses 1080 at
-// 24 and 30 and interlaced 23.976).
+// The HD rasters and rates of AVC-Intra 100 as libx264's AVC-Intra class 100
+// takes it (it refuses 1080 at 24 and 30 and interlaced 23.976), which are
+// also XDCAM HD422's at 50 Mbit/s.
 // clang-format off
-constexpr DefinedRaster kAvcIntra100Rasters[] = {
-    {"1080i25",     1920, 1080, true,     25,    1},
-    {"1080i29.97",  1920, 1080, true,  30000, 1001},
-    {"1080p23.976", 1920, 1080, false, 24000, 1001},
-    {"1080p25",     1920, 1080, false,    25,    1},
-    {"1080p29.97",  1920, 1080, false, 30000, 1001},
-    {"720p50",      1280,  720, false,    50,    1},
-    {"720p59.94",   1280,  720, false, 60000, 1001},
-};
-// XDCAM HD422's 50 Mbit/s rasters.
-constexpr DefinedRaster kXdcamHd422Rasters[] = {
+constexpr DefinedRaster kBroadcastHdRasters[] = {
     {"1080i25",     1920, 1080, true,     25,    1},
     {"1080i29.97",  1920, 1080, true,  30000, 1001},
     {"1080p23.976", 1920, 1080, false, 24000, 1001},
@@ -83,8 +74,8 @@ constexpr std::array<VideoCodecFormat, 6> kVideoCodecs = {{
     {VideoCodec::kDnxhrHqx,    "dnxhr-hqx",     "DNxHR HQX",                                  "dnxhd",     256, 120, 512 * 511,  88, 64,   64, FF_PROFILE_DNXHR_HQX,  kNone, "profile",        "dnxhr_hqx",  0, nullptr,          true,  Interlacing::kRefused, 10, {}},
     {VideoCodec::kV210,        "v210",          "uncompressed 10-bit 4:2:2 (v210)",           "v210",        2,   2,          0,  58,  3,   64, kNone,                 kNone, "",               "",           0, nullptr,          true,  Interlacing::kFlagged, 10, {}},
     {VideoCodec::kFfv1,        "ffv1",          "FFV1 version 3, lossless",                   "ffv1",        4,   2,          0,  84,  0, 1300, kNone,                 3,     "coder",          "range_def",  1, nullptr,          true,  Interlacing::kFlagged, 10, {}},
-    {VideoCodec::kAvcIntra100, "avc-intra-100", "AVC-Intra 100 (H.264 High 4:2:2 Intra)",     "libx264",     2,   2,          0,  64,  8,   64, kNone,                 kNone, "avcintra-class", "100",        0, nullptr,          false, Interlacing::kCoded,   10, kAvcIntra100Rasters},
-    {VideoCodec::kXdcamHd422,  "xdcam-hd422",   "XDCAM HD422 (MPEG-2 4:2:2P@HL, 50 Mbit/s)",  "mpeg2video",  2,   2,          0,  64,  8,   64, kNone,                 kNone, "",               "",           0, ChooseXdcamHd422, false, Interlacing::kCoded,    8, kXdcamHd422Rasters},
+    {VideoCodec::kAvcIntra100, "avc-intra-100", "AVC-Intra 100 (H.264 High 4:2:2 Intra)",     "libx264",     2,   2,          0,  64,  8,   64, kNone,                 kNone, "avcintra-class", "100",        0, nullptr,          false, Interlacing::kCoded,   10, kBroadcastHdRasters},
+    {VideoCodec::kXdcamHd422,  "xdcam-hd422",   "XDCAM HD422 (MPEG-2 4:2:2P@HL, 50 Mbit/s)",  "mpeg2video",  2,   2,          0,  64,  8,   64, kNone,                 kNone, "",               "",           0, ChooseXdcamHd422, false, Interlacing::kCoded,    8, kBroadcastHdRasters},
 }};
 // clang-format on
 
@@ -107,18 +98,6 @@ constexpr std::array<ContainerFormat, 3> kContainers = {{
     {Container::kMatroska,  ".mkv",    "Matroska",   "matroska", kMatroskaCodecs,  kMatroskaInterlaced,      0, false},
 }};
 // clang-format on
-
-// ITU-R BT.601's active picture on 720 samples, as FFmpeg's tables and the
-// usual players give it: 10:11 and 40:33 for 525 lines, 12:11 and 16:11 for 625.
-// clang-format off
-constexpr std::array<StandardDefinitionRaster, 2> kStandardDefinition = {{
-    //  width height  bottom first   4:3       16:9
-    {720, 486,  true,          {10, 11}, {40, 33}},
-    {720, 576,  false,         {12, 11}, {16, 11}},
-}};
-// clang-format on
-
-constexpr std::array<std::string_view, 2> kDisplayAspects = {"4:3", "16:9"};
 
 std::string LowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -173,34 +152,6 @@ const ContainerFormat* ContainerForFile(const std::filesystem::path& file) {
         if (format.extension == extension) return &format;
     }
     return nullptr;
-}
-
-std::span<const StandardDefinitionRaster> StandardDefinitionRasters() {
-    return kStandardDefinition;
-}
-
-const StandardDefinitionRaster* StandardDefinitionRasterOf(int32_t width, int32_t height) {
-    for (const StandardDefinitionRaster& raster : kStandardDefinition) {
-        if (raster.width == width && raster.height == height) return &raster;
-    }
-    return nullptr;
-}
-
-std::span<const std::string_view> DisplayAspects() {
-    return kDisplayAspects;
-}
-
-std::optional<std::pair<int32_t, int32_t>> SampleAspectFor(int32_t width, int32_t height,
-                                                           std::string_view aspect) {
-    const bool wide = aspect == kDisplayAspects[1];
-    if (!wide && aspect != kDisplayAspects[0]) return std::nullopt;
-    if (const StandardDefinitionRaster* raster = StandardDefinitionRasterOf(width, height)) {
-        const int32_t* ratio = wide ? raster->wide : raster->narrow;
-        return std::pair{ratio[0], ratio[1]};
-    }
-    const int64_t across = wide ? 16 : 4, down = wide ? 9 : 3;
-    if (int64_t{width} * down == int64_t{height} * across) return std::pair{1, 1};
-    return std::nullopt;
 }
 
 bool Carries(const ContainerFormat& container, VideoCodec codec) {

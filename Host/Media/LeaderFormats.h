@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -106,28 +105,5 @@ const DefinedRaster* DefinedRasterOf(const VideoCodecFormat& codec, int32_t widt
 const ContainerFormat* ContainerForFile(const std::filesystem::path& file);
 
 bool Carries(const ContainerFormat& container, VideoCodec codec);
-
-// The SD rasters: BT.601's 13.5 MHz sampling makes their pixels other than
-// square, and 525-line video runs bottom field first.
-struct StandardDefinitionRaster {
-    int32_t width, height;
-    bool bottomFieldFirst;
-    // The sample aspect ratio at a display of 4:3 and of 16:9 (anamorphic),
-    // as FFmpeg and the usual players take them.
-    int32_t narrow[2];
-    int32_t wide[2];
-};
-std::span<const StandardDefinitionRaster> StandardDefinitionRasters();
-const StandardDefinitionRaster* StandardDefinitionRasterOf(int32_t width, int32_t height);
-
-// The display aspects a leader may be asked for: "4:3" and "16:9".
-std::span<const std::string_view> DisplayAspects();
-
-// The sample aspect ratio, {numerator, denominator}, that shows a frame of
-// width x height at `aspect` (one of DisplayAspects): the table's for the SD
-// rasters, square pixels for a raster whose sides already have that ratio;
-// none for other rasters.
-std::optional<std::pair<int32_t, int32_t>> SampleAspectFor(int32_t width, int32_t height,
-                                                           std::string_view aspect);
 
 }  // namespace barsandtone::media

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Base/ChannelLayout.h"
+#include "Media/EightBitCodes.h"
 #include "Media/FFmpegHandles.h"
 #include "Media/MediaError.h"
 
@@ -107,8 +108,8 @@ std::string CreationTimeText(int64_t seconds) {
     return text.data();
 }
 
-// 10-bit codes rounded to the nearest 8-bit code, kept off 0 and 255 (the
-// timing references, as 0..3 and 1020..1023 are in 10 bits).
+// A leader is a broadcast file, played out over SDI: its 8-bit codes keep off
+// SDI's timing references.
 void CopyPlaneTo8Bits(const std::vector<uint16_t>& plane, int32_t samplesPerLine, int32_t lines,
                       AVFrame& frame, int index) {
     for (int32_t line = 0; line < lines; ++line) {
@@ -116,7 +117,7 @@ void CopyPlaneTo8Bits(const std::vector<uint16_t>& plane, int32_t samplesPerLine
             frame.data[index] + static_cast<std::ptrdiff_t>(line) * frame.linesize[index];
         const uint16_t* in = plane.data() + static_cast<std::size_t>(line) * samplesPerLine;
         for (int32_t x = 0; x < samplesPerLine; ++x) {
-            out[x] = static_cast<uint8_t>(std::clamp((in[x] + 2) >> 2, 1, 254));
+            out[x] = SdiCode8(in[x]);
         }
     }
 }

@@ -8,13 +8,9 @@
 
 #include "Media/LeaderFormats.h"
 #include "Media/Picture422.h"
+#include "Media/Raster.h"
 
 namespace barsandtone::media {
-
-// The colour standard a picture is coded and tagged in: BT.709 for HD and
-// UHD, BT.601 for the two SD rasters (tagged smpte170m for 525 lines,
-// bt470bg for 625; both with BT.709's transfer curve, which BT.601 shares).
-enum class ColourStandard { kBt709, kBt601Lines525, kBt601Lines625 };
 
 // What a leader file holds: one 4:2:2 video stream and 24-bit PCM sound, in
 // one stream or one a channel.

@@ -20,9 +20,11 @@
 #include "Clip/ClipSession.h"
 #include "Clip/IdentificationFormats.h"
 #include "Clip/ModuleFile.h"
-#include "Leader/LeaderPlan.h"
+#include "Clip/PixelFormats.h"
+#include "Media/EightBitCodes.h"
 #include "Media/FrameToRgb.h"
 #include "Media/PcmSamples.h"
+#include "Media/Raster.h"
 #include "Media/RepeatedFrames.h"
 
 namespace barsandtone::mlt {
@@ -139,20 +141,17 @@ ProducerClip& ClipOf(mlt_producer producer) {
     return *static_cast<ProducerClip*>(producer->child);
 }
 
-uint8_t Code8(uint16_t code10) {
-    return static_cast<uint8_t>(std::min(255, (code10 + 2) >> 2));
-}
-
-// The 4:2:2 picture in MLT's packed 8-bit (Y0 Cb Y1 Cr) or planar 16-bit form.
+// The 4:2:2 picture in MLT's packed 8-bit (Y0 Cb Y1 Cr) or planar 16-bit
+// form; MLT's yuv422 reserves no codes, so its bytes are plain Code8.
 void Write422(const media::Picture422& picture, mlt_image_format format, uint8_t* image) {
     const auto pixels = static_cast<std::size_t>(picture.width) * picture.height;
     if (format == mlt_image_yuv422) {
         for (std::size_t i = 0; i < pixels; i += 2) {
             const std::size_t chroma = i / 2;
-            image[2 * i] = Code8(picture.y[i]);
-            image[2 * i + 1] = Code8(picture.cb[chroma]);
-            image[2 * i + 2] = Code8(picture.y[i + 1]);
-            image[2 * i + 3] = Code8(picture.cr[chroma]);
+            image[2 * i] = media::Code8(picture.y[i]);
+            image[2 * i + 1] = media::Code8(picture.cb[chroma]);
+            image[2 * i + 2] = media::Code8(picture.y[i + 1]);
+            image[2 * i + 3] = media::Code8(picture.cr[chroma]);
         }
         return;
     }
@@ -189,19 +188,20 @@ int GetImage(mlt_frame frame, uint8_t** buffer, mlt_image_format* format, int* w
     ProducerClip& producerClip = ClipOf(producer);
     return producerClip.WithSession(producer, 0, [&](clip::ClipSession& session) {
         // The project's raster decides the bars, whatever size a preview asks for.
-        const leader::RasterColour colour = leader::ColourOfRaster(profile->width, profile->height);
-        const FramePixels pixels = session.Source().Frame(*width, *height, colour.pixelFormat);
+        const media::RasterCoding& raster = media::CodingOf(profile->width, profile->height);
+        const FramePixels pixels =
+            session.Source().Frame(*width, *height, clip::PixelFormatWithBars(raster.sd));
         const int size = mlt_image_format_size(*format, *width, *height, nullptr);
         auto* image = static_cast<uint8_t*>(mlt_pool_alloc(size));
         mlt_frame_set_image(frame, image, size, mlt_pool_release);
         if (*format == mlt_image_rgb || *format == mlt_image_rgba) {
             WriteRgb(media::RgbFromFrame(pixels), *format, image);
         } else {
-            Write422(producerClip.Pictures().PictureOf(pixels, colour.matrix), *format, image);
+            Write422(producerClip.Pictures().PictureOf(pixels, raster.matrix), *format, image);
         }
         *buffer = image;
         mlt_properties_set_int(MLT_FRAME_PROPERTIES(frame), "colorspace",
-                               colour.matrix == YCbCrMatrix::kBt709 ? 709 : 601);
+                               raster.matrix == YCbCrMatrix::kBt709 ? 709 : 601);
     });
 }
 

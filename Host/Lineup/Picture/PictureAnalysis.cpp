@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "Base/RasterDefinition.h"
+
 namespace barsandtone::lineup {
 namespace {
 
@@ -322,23 +324,14 @@ const BarsPattern* RecognisePattern(const CodePicture& picture) {
     return bestScore >= 0.9 ? best : nullptr;
 }
 
-bool IsHdRaster(int width, int height) {
-    return width > 720 || height > 576;
-}
-
-// The rasters of BT.601 itself: only for these and for HD does a tag of the
-// other matrix contradict the raster; a proxy (320x180) may be either.
-bool IsStandardSdRaster(int width, int height) {
-    return (width == 720 || width == 704) && (height == 480 || height == 486 || height == 576);
-}
-
 BarsReport CheckBars(const CodePicture& picture, const BarsPattern& pattern,
                      const PictureTags& tags, double tolerance10) {
     BarsReport report;
     report.pattern = &pattern;
     report.bits = picture.bits;
     report.toleranceCodes = tolerance10 * std::ldexp(1.0, picture.bits - 10);
-    const bool hd = IsHdRaster(picture.width, picture.height);
+    const RasterDefinition definition = DefinitionOf(picture.width, picture.height);
+    const bool hd = definition == RasterDefinition::kHd;
     const YCbCrMatrix usual = hd ? YCbCrMatrix::kBt709 : YCbCrMatrix::kBt601;
     report.matrix = tags.matrix.value_or(usual);
     report.matrixAssumed = !tags.matrix;
@@ -368,8 +361,9 @@ BarsReport CheckBars(const CodePicture& picture, const BarsPattern& pattern,
     std::vector<PictureFault> faults =
         FaultNamer(checked, report.matrix, report.range, picture.bits, report.toleranceCodes)
             .Name();
-    const bool standard = hd || IsStandardSdRaster(picture.width, picture.height);
-    if (tags.matrix && *tags.matrix != usual && standard) {
+    // Only SD's and HD's own rasters contradict a tag of the other matrix; a
+    // proxy (320x180) may be coded in either.
+    if (tags.matrix && *tags.matrix != usual && definition != RasterDefinition::kOther) {
         report.faults.push_back({PictureFaultKind::kTags,
                                  "a " + std::to_string(picture.width) + "x" +
                                      std::to_string(picture.height) + " picture tagged " +

@@ -65,9 +65,6 @@ struct BarsReport {
     std::vector<std::string> notes;
 };
 
-// HD and UHD: wider than 720 or taller than 576 lines.
-bool IsHdRaster(int width, int height);
-
 // Measures every patch of `pattern` in `picture` against its codes in the
 // tagged matrix and range (untagged: BT.709 for HD, BT.601 for SD; video
 // range) and names the fault that the errors fit. `tolerance10` is in 10-bit

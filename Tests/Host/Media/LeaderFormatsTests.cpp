@@ -1,12 +1,8 @@
-// The leader's format tables: rasters, aspects and what each container
-// carries interlaced.
+// The leader's format tables: what each container carries interlaced.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <optional>
 #include <string>
-#include <utility>
 
 #include "Media/LeaderFormats.h"
 #include "Media/LeaderWriter.h"
@@ -14,35 +10,6 @@
 namespace {
 
 using namespace barsandtone::media;
-
-TEST(LeaderFormatsAspect, SdRastersTakeBt601PixelsAndOthersSquarePixelsWhenTheyFit) {
-    struct Case {
-        int32_t width, height;
-        const char* aspect;
-        std::optional<std::pair<int32_t, int32_t>> expected;
-    };
-    // BT.601's 720-sample rasters as FFmpeg's tables (libavcodec's
-    // ff_h263_pixel_aspect and the DV profiles) and the usual players take them.
-    const Case kCases[] = {
-        {720, 486, "4:3", std::pair{10, 11}},  {720, 486, "16:9", std::pair{40, 33}},
-        {720, 576, "4:3", std::pair{12, 11}},  {720, 576, "16:9", std::pair{16, 11}},
-        {1920, 1080, "16:9", std::pair{1, 1}}, {1280, 720, "16:9", std::pair{1, 1}},
-        {640, 480, "4:3", std::pair{1, 1}},    {1920, 1080, "4:3", std::nullopt},
-        {720, 480, "4:3", std::nullopt},       {720, 576, "14:9", std::nullopt},
-    };
-    for (const Case& c : kCases) {
-        EXPECT_EQ(SampleAspectFor(c.width, c.height, c.aspect), c.expected)
-            << c.width << "x" << c.height << " at " << c.aspect;
-    }
-}
-
-TEST(LeaderFormatsAspect, FiveHundredTwentyFiveLinesRunBottomFieldFirst) {
-    ASSERT_NE(StandardDefinitionRasterOf(720, 486), nullptr);
-    ASSERT_NE(StandardDefinitionRasterOf(720, 576), nullptr);
-    EXPECT_TRUE(StandardDefinitionRasterOf(720, 486)->bottomFieldFirst);
-    EXPECT_FALSE(StandardDefinitionRasterOf(720, 576)->bottomFieldFirst);
-    EXPECT_EQ(StandardDefinitionRasterOf(720, 480), nullptr);
-}
 
 TEST(LeaderFormatsInterlace, ContainersCarryInterlacedOnlyCodecsTheyCarryThatCanBeInterlaced) {
     for (const ContainerFormat& container : ContainerFormats()) {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
+#include "Base/NumberText.h"
 #include "Media/MediaError.h"
 
 namespace barsandtone::media {
@@ -110,9 +110,7 @@ double TickStep(double durationSeconds, int32_t width) {
 
 // "0 s", "0.5 s", "12 s": the digits the step needs, without trailing zeros.
 std::string SecondsText(double seconds, int decimals) {
-    std::array<char, 32> digits{};
-    std::snprintf(digits.data(), digits.size(), "%.*f", decimals, seconds);
-    std::string text = digits.data();
+    std::string text = FixedText(seconds, decimals);
     if (text.find('.') != std::string::npos) {
         while (text.back() == '0') text.pop_back();
         if (text.back() == '.') text.pop_back();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <cstdio>
+#include "Base/NumberText.h"
 #include "Lineup/Picture/Flash.h"
 
 namespace barsandtone::verify {
@@ -12,12 +12,6 @@ namespace {
 // Frames either side of a burst's own frame looked at for its flash: a
 // sound half a second out is still found.
 constexpr int64_t kSearchFrames = 12;
-
-std::string Number(double value, int decimals) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
 
 }  // namespace
 
@@ -43,8 +37,8 @@ std::optional<SyncReport> CheckSync(std::span<const int64_t> bursts, double samp
         if (!flash) continue;
         SyncReport report;
         report.flashFrame = first + static_cast<int64_t>(*flash);
-        report.flashSample = std::llround(
-            (videoLead + static_cast<double>(report.flashFrame) / fps) * sampleRate);
+        report.flashSample =
+            std::llround((videoLead + static_cast<double>(report.flashFrame) / fps) * sampleRate);
         report.burstSample = burst;
         report.sampleRate = sampleRate;
         report.offsetMs = static_cast<double>(burst - report.flashSample) * 1000.0 / sampleRate;
@@ -52,8 +46,8 @@ std::optional<SyncReport> CheckSync(std::span<const int64_t> bursts, double samp
         report.toleranceMs = toleranceMs.value_or(500.0 / fps);
         if (std::fabs(report.offsetMs) > report.toleranceMs) {
             report.faults.push_back({"sync",
-                                     "the sound is " + Number(std::fabs(report.offsetMs), 2) +
-                                         " ms (" + Number(std::fabs(report.offsetFrames), 2) +
+                                     "the sound is " + FixedText(std::fabs(report.offsetMs), 2) +
+                                         " ms (" + FixedText(std::fabs(report.offsetFrames), 2) +
                                          " frames) " + (report.offsetMs > 0 ? "late" : "early") +
                                          " against the picture",
                                      report.offsetMs});

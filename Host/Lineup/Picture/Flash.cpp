@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Base/Median.h"
+
 namespace barsandtone::lineup {
 
 double MeanLuma(const CodePicture& picture) {
@@ -13,9 +15,7 @@ double MeanLuma(const CodePicture& picture) {
 
 std::optional<std::size_t> FindFlash(std::span<const double> meanLumas, int bits) {
     if (meanLumas.size() < 3) return std::nullopt;
-    std::vector<double> sorted(meanLumas.begin(), meanLumas.end());
-    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-    const double median = sorted[sorted.size() / 2];
+    const double median = UpperMedian({meanLumas.begin(), meanLumas.end()});
     const double range = std::ldexp(1.0, bits);
     std::optional<std::size_t> flash;
     for (std::size_t i = 0; i < meanLumas.size(); ++i) {

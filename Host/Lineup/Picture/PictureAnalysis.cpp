@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 
+#include "Base/NumberText.h"
 #include "Base/RasterDefinition.h"
 
 namespace barsandtone::lineup {
@@ -43,13 +43,6 @@ double WhiteCode(ColourRange range, int bits) {
 }
 double MidCode(int bits) {
     return std::ldexp(1.0, bits - 1);
-}
-
-std::string Number(double value, int decimals) {
-    if (std::fabs(value) * std::pow(10.0, decimals) < 0.5) value = 0.0;
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
 }
 
 bool Within(const Codes& error, double tolerance) {
@@ -167,12 +160,12 @@ class FaultNamer {
         };
         if (Fits(mMatrix, mRange, false, clippedAt(true))) {
             return {{PictureFaultKind::kSubBlackClipped,
-                     "the patches below black read as black (Y' " + Number(black, 0) + ")",
+                     "the patches below black read as black (Y' " + FixedText(black, 0) + ")",
                      std::nullopt}};
         }
         if (Fits(mMatrix, mRange, false, clippedAt(false))) {
             return {{PictureFaultKind::kSuperWhiteClipped,
-                     "the patches above white read as white (Y' " + Number(white, 0) + ")",
+                     "the patches above white read as white (Y' " + FixedText(white, 0) + ")",
                      std::nullopt}};
         }
         if (std::vector<PictureFault> faults = GainAndOffset(); !faults.empty()) return faults;
@@ -185,7 +178,7 @@ class FaultNamer {
         }
         return {{PictureFaultKind::kPatches,
                  std::to_string(out) + " of " + std::to_string(mChecked.size()) +
-                     " patches are off by more than " + Number(mTolerance, 1) +
+                     " patches are off by more than " + FixedText(mTolerance, 1) +
                      " codes, in no pattern of one fault: " + names,
                  std::nullopt}};
     }
@@ -222,8 +215,8 @@ class FaultNamer {
         const bool lumaGain = std::fabs(luma.a - 1.0) * span > mTolerance;
         const bool colourGain = std::fabs(chromaGain - 1.0) * chromaSpan > mTolerance;
         if (lumaGain || colourGain) {
-            std::string detail = "the luma gain is " + Number((luma.a - 1.0) * 100.0, 1) +
-                                 " %, the chroma gain " + Number((chromaGain - 1.0) * 100.0, 1) +
+            std::string detail = "the luma gain is " + FixedText((luma.a - 1.0) * 100.0, 1) +
+                                 " %, the chroma gain " + FixedText((chromaGain - 1.0) * 100.0, 1) +
                                  " %";
             faults.push_back({PictureFaultKind::kGain, detail,
                               (lumaGain ? luma.a : chromaGain) * 100.0 - 100.0});
@@ -232,7 +225,7 @@ class FaultNamer {
             faults.push_back(
                 {PictureFaultKind::kOffset,
                  std::string(luma.b > 0 ? "black is lifted by " : "black is lowered by ") +
-                     Number(std::fabs(luma.b), 1) + " codes",
+                     FixedText(std::fabs(luma.b), 1) + " codes",
                  luma.b});
         }
         return faults;
@@ -385,9 +378,9 @@ TimecodeReport CheckTimecode(const std::optional<std::string>& start, int rateNu
     const bool drop = (*start)[8] == ';' || (*start)[8] == '.';
     report.dropFrame = drop;
     const bool ntsc = rateDenominator == 1001 && (rateNumerator == 30000 || rateNumerator == 60000);
-    const std::string rate = rateDenominator == 1
-                                 ? std::to_string(rateNumerator)
-                                 : Number(static_cast<double>(rateNumerator) / rateDenominator, 3);
+    const std::string rate =
+        rateDenominator == 1 ? std::to_string(rateNumerator)
+                             : FixedText(static_cast<double>(rateNumerator) / rateDenominator, 3);
     if (drop && !ntsc) {
         report.faults.push_back(
             {PictureFaultKind::kTags,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "Base/Median.h"
 #include "Lineup/Sound/LineupSequences.h"
 #include "Lineup/Sound/Measurement.h"
 #include "Lineup/Sound/Recognition.h"
@@ -29,12 +30,6 @@ constexpr double kTogetherSeconds = 0.1;
 
 double Db(double amplitude) {
     return 20.0 * std::log10(amplitude);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
 std::string Text(const char* format, double a, double b = 0.0, double c = 0.0) {

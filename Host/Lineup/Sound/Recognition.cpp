@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Base/Median.h"
 #include "Lineup/Sound/LineupSequences.h"
 
 namespace barsandtone::lineup {
@@ -77,13 +78,6 @@ States ClassifyFrames(const SurveyTracks& tracks) {
     return states;
 }
 
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
 // Frequencies that frames share, loudest group first: each a median and how
 // many frames hold it.
 struct ToneGroup {
@@ -101,8 +95,8 @@ std::vector<ToneGroup> GroupTones(const States& states) {
     for (std::size_t i = 0; i < tones.size();) {
         std::size_t j = i + 1;
         while (j < tones.size() && tones[j] < tones[j - 1] * 1.01) ++j;
-        groups.push_back({Median({tones.begin() + static_cast<std::ptrdiff_t>(i),
-                                  tones.begin() + static_cast<std::ptrdiff_t>(j)}),
+        groups.push_back({UpperMedian({tones.begin() + static_cast<std::ptrdiff_t>(i),
+                                       tones.begin() + static_cast<std::ptrdiff_t>(j)}),
                           j - i});
         i = j;
     }
@@ -127,7 +121,7 @@ std::vector<double> DominantTones(const States& states) {
         }
         if (!tones.empty() &&
             static_cast<double>(tones.size()) >= 0.2 * static_cast<double>(sounding))
-            dominant[static_cast<std::size_t>(c)] = Median(tones);
+            dominant[static_cast<std::size_t>(c)] = UpperMedian(tones);
     }
     return dominant;
 }

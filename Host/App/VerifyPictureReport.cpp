@@ -1,84 +1,40 @@
 #include "App/VerifyPictureReport.h"
 
-#include <cmath>
-#include <cstdio>
+#include "App/JsonText.h"
+#include "Base/NumberText.h"
 
 namespace barsandtone::app {
 namespace {
 
 using lineup::Codes;
 
-std::string Fixed(double value, int decimals) {
-    if (std::fabs(value) * std::pow(10.0, decimals) < 0.5) value = 0.0;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-// The names here are ours or FFmpeg's: plain ASCII, escaped all the same.
-std::string Quoted(const std::string& raw) {
-    std::string out = "\"";
-    for (const char c : raw) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20 || u >= 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", u);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-std::string Object(const std::vector<std::pair<std::string, std::string>>& members,
-                   const std::string& indent) {
-    std::string text = "{\n";
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        text += indent + "  " + Quoted(members[i].first) + ": " + members[i].second +
-                (i + 1 < members.size() ? ",\n" : "\n");
-    }
-    return text + indent + "}";
-}
-
-std::string List(const std::vector<std::string>& items, const std::string& indent) {
-    if (items.empty()) return "[]";
-    std::string text = "[\n";
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        text += indent + "  " + items[i] + (i + 1 < items.size() ? ",\n" : "\n");
-    }
-    return text + indent + "]";
-}
-
 std::string CodesJson(const std::optional<Codes>& codes) {
     if (!codes) return "null";
-    return "{\"y\": " + Fixed(codes->y, 1) + ", \"cb\": " + Fixed(codes->cb, 1) +
-           ", \"cr\": " + Fixed(codes->cr, 1) + "}";
+    return JsonObjectLine({{"y", FixedText(codes->y, 1)},
+                           {"cb", FixedText(codes->cb, 1)},
+                           {"cr", FixedText(codes->cr, 1)}});
 }
 
 std::string FaultsJson(const std::vector<verify::Fault>& faults, const std::string& indent) {
     std::vector<std::string> items;
     for (const verify::Fault& f : faults) {
-        items.push_back(Object({{"kind", Quoted(f.kind)},
-                                {"detail", Quoted(f.detail)},
-                                {"value", f.value ? Fixed(*f.value, 2) : "null"}},
-                               indent + "  "));
+        items.push_back(JsonObject({{"kind", JsonString(f.kind)},
+                                    {"detail", JsonString(f.detail)},
+                                    {"value", JsonFixedOrNull(f.value, 2)}},
+                                   indent + "  "));
     }
-    return List(items, indent);
+    return JsonArray(items, indent);
 }
 
 std::string NotesJson(const std::vector<std::string>& notes, const std::string& indent) {
     std::vector<std::string> items;
-    for (const std::string& n : notes) items.push_back(Quoted(n));
-    return List(items, indent);
+    for (const std::string& n : notes) items.push_back(JsonString(n));
+    return JsonArray(items, indent);
 }
 
 std::string Rate(const media::VideoStreamInfo& s) {
     if (s.rateDenominator == 1) return std::to_string(s.rateNumerator);
-    return Fixed(static_cast<double>(s.rateNumerator) / s.rateDenominator, 3);
+    return FixedText(static_cast<double>(s.rateNumerator) / s.rateDenominator, 3);
 }
 
 std::string Cell(const std::string& text, std::size_t width) {
@@ -90,19 +46,10 @@ std::string Cell(const std::string& text, std::size_t width) {
 std::string CodesText(const std::optional<Codes>& codes, bool sign) {
     if (!codes) return Cell("-", 7) + Cell("-", 7) + Cell("-", 7);
     const auto one = [&](double v) {
-        std::string t = Fixed(v, 1);
-        if (sign && t[0] != '-' && t != "0.0") t = "+" + t;
-        return Cell(t, 7);
+        const std::string t = FixedText(v, 1);
+        return Cell(sign && t != "0.0" ? SignedFixedText(v, 1) : t, 7);
     };
     return one(codes->y) + one(codes->cb) + one(codes->cr);
-}
-
-std::string OptionalText(const std::optional<std::string>& text) {
-    return text ? Quoted(*text) : "null";
-}
-
-std::string OptionalNumber(const std::optional<int64_t>& number) {
-    return number ? std::to_string(*number) : "null";
 }
 
 }  // namespace
@@ -113,49 +60,48 @@ std::string PictureVideoJson(const verify::PictureCheck& check) {
     std::vector<std::string> patches;
     if (bars) {
         for (const lineup::PatchResult& p : bars->patches) {
-            patches.push_back(Object({{"name", Quoted(p.name)},
-                                      {"expected", CodesJson(p.expected)},
-                                      {"measured", CodesJson(p.measured)},
-                                      {"error", CodesJson(p.error)}},
-                                     "      "));
+            patches.push_back(JsonObject({{"name", JsonString(p.name)},
+                                          {"expected", CodesJson(p.expected)},
+                                          {"measured", CodesJson(p.measured)},
+                                          {"error", CodesJson(p.error)}},
+                                         "      "));
         }
     }
     std::vector<std::string> notes = check.notes;
     if (bars) notes.insert(notes.end(), bars->notes.begin(), bars->notes.end());
-    return Object({{"codec", Quoted(s.codec)},
-                   {"pixelFormat", Quoted(s.pixelFormat)},
-                   {"width", std::to_string(s.width)},
-                   {"height", std::to_string(s.height)},
-                   {"frameRate", Quoted(std::to_string(s.rateNumerator) + "/" +
-                                        std::to_string(s.rateDenominator))},
-                   {"frameCount", std::to_string(s.frameCount)},
-                   {"matrixTag", Quoted(s.matrixTag)},
-                   {"rangeTag", Quoted(s.rangeTag)},
-                   {"pattern", bars ? Quoted(std::string(bars->pattern->name)) : "null"},
-                   {"barsFrame", check.barsFrame ? std::to_string(*check.barsFrame) : "null"},
-                   {"matrix", bars ? Quoted(YCbCrMatrixName(bars->matrix)) : "null"},
-                   {"range", bars ? Quoted(ColourRangeName(bars->range)) : "null"},
-                   {"bitDepth", bars ? std::to_string(bars->bits) : "null"},
-                   {"toleranceCodes", bars ? Fixed(bars->toleranceCodes, 2) : "null"},
-                   {"patches", List(patches, "    ")},
-                   {"faults", FaultsJson(check.BarsFaults(), "    ")},
-                   {"notes", NotesJson(notes, "    ")},
-                   {"decodedFrames", std::to_string(check.decodedFrames)}},
-                  "  ");
+    return JsonObject({{"codec", JsonString(s.codec)},
+                       {"pixelFormat", JsonString(s.pixelFormat)},
+                       {"width", std::to_string(s.width)},
+                       {"height", std::to_string(s.height)},
+                       {"frameRate", JsonString(std::to_string(s.rateNumerator) + "/" +
+                                                std::to_string(s.rateDenominator))},
+                       {"frameCount", std::to_string(s.frameCount)},
+                       {"matrixTag", JsonString(s.matrixTag)},
+                       {"rangeTag", JsonString(s.rangeTag)},
+                       {"pattern", bars ? JsonString(std::string(bars->pattern->name)) : "null"},
+                       {"barsFrame", JsonWholeOrNull(check.barsFrame)},
+                       {"matrix", bars ? JsonString(YCbCrMatrixName(bars->matrix)) : "null"},
+                       {"range", bars ? JsonString(ColourRangeName(bars->range)) : "null"},
+                       {"bitDepth", bars ? std::to_string(bars->bits) : "null"},
+                       {"toleranceCodes", bars ? FixedText(bars->toleranceCodes, 2) : "null"},
+                       {"patches", JsonArray(patches, "    ")},
+                       {"faults", FaultsJson(check.BarsFaults(), "    ")},
+                       {"notes", NotesJson(notes, "    ")},
+                       {"decodedFrames", std::to_string(check.decodedFrames)}},
+                      "  ");
 }
 
 std::string PictureTimecodeJson(const verify::PictureCheck& check) {
     const lineup::TimecodeReport& t = check.timecode;
-    return Object(
-        {{"start", t.start ? Quoted(*t.start) : "null"},
+    return JsonObject(
+        {{"start", t.start ? JsonString(*t.start) : "null"},
          {"dropFrame", t.dropFrame ? (*t.dropFrame ? "true" : "false") : "null"},
-         {"programmeStartFrame",
-          check.programmeStartFrame ? std::to_string(*check.programmeStartFrame) : "null"},
-         {"programmeStartTimecode", OptionalText(check.programmeStartTimecode)},
-         {"expectedProgrammeStart", OptionalText(check.expectedProgrammeStart)},
-         {"programmeStartErrorFrames", OptionalNumber(check.programmeStartErrorFrames)},
-         {"popToProgrammeFrames", OptionalNumber(check.popToProgrammeFrames)},
-         {"popToProgrammeExpectedFrames", OptionalNumber(check.popToProgrammeExpectedFrames)},
+         {"programmeStartFrame", JsonWholeOrNull(check.programmeStartFrame)},
+         {"programmeStartTimecode", JsonStringOrNull(check.programmeStartTimecode)},
+         {"expectedProgrammeStart", JsonStringOrNull(check.expectedProgrammeStart)},
+         {"programmeStartErrorFrames", JsonWholeOrNull(check.programmeStartErrorFrames)},
+         {"popToProgrammeFrames", JsonWholeOrNull(check.popToProgrammeFrames)},
+         {"popToProgrammeExpectedFrames", JsonWholeOrNull(check.popToProgrammeExpectedFrames)},
          {"faults", FaultsJson(check.TimecodeFaults(), "    ")},
          {"notes", NotesJson(t.notes, "    ")}},
         "  ");
@@ -164,28 +110,28 @@ std::string PictureTimecodeJson(const verify::PictureCheck& check) {
 std::string PictureSectionsJson(const verify::PictureCheck& check) {
     std::vector<std::string> items;
     for (const verify::PictureCheck::Section& s : check.sections) {
-        items.push_back(Object({{"kind", Quoted(lineup::SectionKindName(s.found.kind))},
-                                {"firstFrame", std::to_string(s.found.firstFrame)},
-                                {"lastFrame", std::to_string(s.found.lastFrame)},
-                                {"firstTimecode", OptionalText(s.firstTimecode)},
-                                {"lastTimecode", OptionalText(s.lastTimecode)}},
-                               "    "));
+        items.push_back(JsonObject({{"kind", JsonString(lineup::SectionKindName(s.found.kind))},
+                                    {"firstFrame", std::to_string(s.found.firstFrame)},
+                                    {"lastFrame", std::to_string(s.found.lastFrame)},
+                                    {"firstTimecode", JsonStringOrNull(s.firstTimecode)},
+                                    {"lastTimecode", JsonStringOrNull(s.lastTimecode)}},
+                                   "    "));
     }
-    return List(items, "  ");
+    return JsonArray(items, "  ");
 }
 
 std::string PictureSyncJson(const verify::PictureCheck& check) {
     if (!check.sync) return "null";
     const verify::SyncReport& s = *check.sync;
-    return Object({{"flashFrame", std::to_string(s.flashFrame)},
-                   {"flashSample", std::to_string(s.flashSample)},
-                   {"burstSample", std::to_string(s.burstSample)},
-                   {"avOffsetSamples", std::to_string(s.burstSample - s.flashSample)},
-                   {"avOffsetMs", Fixed(s.offsetMs, 3)},
-                   {"avOffsetFrames", Fixed(s.offsetFrames, 3)},
-                   {"toleranceMs", Fixed(s.toleranceMs, 3)},
-                   {"faults", FaultsJson(s.faults, "    ")}},
-                  "  ");
+    return JsonObject({{"flashFrame", std::to_string(s.flashFrame)},
+                       {"flashSample", std::to_string(s.flashSample)},
+                       {"burstSample", std::to_string(s.burstSample)},
+                       {"avOffsetSamples", std::to_string(s.burstSample - s.flashSample)},
+                       {"avOffsetMs", FixedText(s.offsetMs, 3)},
+                       {"avOffsetFrames", FixedText(s.offsetFrames, 3)},
+                       {"toleranceMs", FixedText(s.toleranceMs, 3)},
+                       {"faults", FaultsJson(s.faults, "    ")}},
+                      "  ");
 }
 
 std::string PictureReportText(const verify::PictureCheck& check) {
@@ -215,7 +161,7 @@ std::string PictureReportText(const verify::PictureCheck& check) {
                 (b.matrix == YCbCrMatrix::kBt601 ? "BT.601" : "BT.709") +
                 (b.matrixAssumed ? " (untagged)" : "") + ", " + ColourRangeName(b.range) +
                 " range" + (b.rangeAssumed ? " (untagged)" : "") + ", " + std::to_string(b.bits) +
-                "-bit codes, tolerance " + Fixed(b.toleranceCodes, 1) + "\n\n";
+                "-bit codes, tolerance " + FixedText(b.toleranceCodes, 1) + "\n\n";
         text +=
             "  patch                  expected Y     Cb     Cr   measured Y     Cb     Cr"
             "      error Y     Cb     Cr\n";
@@ -233,7 +179,8 @@ std::string PictureReportText(const verify::PictureCheck& check) {
         const verify::SyncReport& y = *check.sync;
         text += "\n  sync: the flash in frame " + std::to_string(y.flashFrame) + ", its burst " +
                 std::to_string(y.burstSample - y.flashSample) + " samples (" +
-                Fixed(y.offsetMs, 2) + " ms, " + Fixed(y.offsetFrames, 2) + " frames) from it\n";
+                FixedText(y.offsetMs, 2) + " ms, " + FixedText(y.offsetFrames, 2) +
+                " frames) from it\n";
         faults.insert(faults.end(), y.faults.begin(), y.faults.end());
     } else {
         text += "\n  sync: no sync frame\n";

@@ -1,9 +1,12 @@
 #include "App/VerifyReport.h"
 
-#include <cmath>
-#include <cstdio>
+#include <algorithm>
 #include <optional>
 #include <vector>
+
+#include "App/JsonText.h"
+#include "App/ValidUtf8.h"
+#include "Base/NumberText.h"
 
 namespace barsandtone::app {
 namespace {
@@ -11,61 +14,8 @@ namespace {
 using lineup::ChannelReport;
 using lineup::LineupReport;
 
-std::string Fixed(double value, int decimals, bool sign = false) {
-    // No "-0.00": what rounds to zero is zero.
-    if (std::fabs(value) * std::pow(10.0, decimals) < 0.5) value = 0.0;
-    char text[64];
-    std::snprintf(text, sizeof text, sign ? "%+.*f" : "%.*f", decimals, value);
-    return text;
-}
-
 std::string Verdict(const LineupReport& report, const ReportAdditions& more) {
     return report.Passed() && more.passed ? "pass" : "fail";
-}
-
-// The length of the well-formed UTF-8 sequence at text[at], or 0.
-std::size_t Utf8Length(const std::string& text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // no overlong forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-    }
-    return length;
-}
-
-// The text with each byte that is no part of well-formed UTF-8 replaced by
-// U+FFFD, as a terminal or a JSON reader may show it.
-std::string ValidUtf8(const std::string& text) {
-    std::string out;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = Utf8Length(text, at);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++at;
-        } else {
-            out.append(text, at, length);
-            at += length;
-        }
-    }
-    return out;
 }
 
 std::string Hex(const std::string& bytes) {
@@ -81,102 +31,48 @@ std::string Hex(const std::string& bytes) {
 
 // ---- JSON
 
-std::string JsonString(const std::string& raw) {
-    const std::string text = ValidUtf8(raw);
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", u);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-std::string JsonNumber(const std::optional<double>& value, int decimals) {
-    return value ? Fixed(*value, decimals) : "null";
-}
-
-std::string JsonText(const std::optional<std::string>& value) {
-    return value ? JsonString(*value) : "null";
-}
-
-class JsonObject {
-  public:
-    explicit JsonObject(std::string indent) : mIndent(std::move(indent)) {}
-    JsonObject& Member(const char* name, const std::string& value) {
-        mText += (mText.empty() ? "" : ",\n") + mIndent + "  " + JsonString(name) + ": " + value;
-        return *this;
-    }
-    JsonObject& Members(const std::vector<std::pair<std::string, std::string>>& members) {
-        for (const auto& [name, value] : members) Member(name.c_str(), value);
-        return *this;
-    }
-    std::string Text() const { return "{\n" + mText + "\n" + mIndent + "}"; }
-
-  private:
-    std::string mIndent;
-    std::string mText;
-};
-
-std::string JsonList(const std::vector<std::string>& items, const std::string& indent) {
-    if (items.empty()) return "[]";
-    std::string text = "[\n";
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        text += indent + "  " + items[i] + (i + 1 < items.size() ? ",\n" : "\n");
-    }
-    return text + indent + "]";
+std::string Numbers(const std::vector<int>& numbers) {
+    std::vector<std::string> items;
+    for (const int n : numbers) items.push_back(std::to_string(n));
+    return JsonArrayLine(items);
 }
 
 std::string ChannelJson(const ChannelReport& c) {
-    return JsonObject("    ")
-        .Member("index", std::to_string(c.index))
-        .Member("expected", c.expected.empty() ? "null" : JsonString(c.expected))
-        .Member("carries", JsonText(c.carries))
-        .Member("polarity", c.polarity ? JsonString(lineup::PolarityName(*c.polarity)) : "null")
-        .Member("levelDbfs", JsonNumber(c.levelDbfs, 2))
-        .Member("levelErrorDb", JsonNumber(c.levelErrorDb, 2))
-        .Member("frequencyHz", JsonNumber(c.frequencyHz, 2))
-        .Member("nominalHz", JsonNumber(c.nominalHz, 2))
-        .Member("delaySamples", JsonNumber(c.delaySamples, 1))
-        .Member("clippedSamples", std::to_string(c.clippedSamples))
-        .Member("phaseDegrees", JsonNumber(c.phaseDegrees, 1))
-        .Member("dcOffset", JsonNumber(c.dcOffset, 6))
-        .Member("thdPlusNoiseDb", JsonNumber(c.thdPlusNoiseDb, 1))
-        .Text();
+    return JsonObject(
+        {{"index", std::to_string(c.index)},
+         {"expected", c.expected.empty() ? "null" : JsonString(c.expected)},
+         {"carries", JsonStringOrNull(c.carries)},
+         {"polarity", c.polarity ? JsonString(lineup::PolarityName(*c.polarity)) : "null"},
+         {"levelDbfs", JsonFixedOrNull(c.levelDbfs, 2)},
+         {"levelErrorDb", JsonFixedOrNull(c.levelErrorDb, 2)},
+         {"frequencyHz", JsonFixedOrNull(c.frequencyHz, 2)},
+         {"nominalHz", JsonFixedOrNull(c.nominalHz, 2)},
+         {"delaySamples", JsonFixedOrNull(c.delaySamples, 1)},
+         {"clippedSamples", std::to_string(c.clippedSamples)},
+         {"phaseDegrees", JsonFixedOrNull(c.phaseDegrees, 1)},
+         {"dcOffset", JsonFixedOrNull(c.dcOffset, 6)},
+         {"thdPlusNoiseDb", JsonFixedOrNull(c.thdPlusNoiseDb, 1)}},
+        "    ");
 }
 
 std::string ProblemJson(const lineup::Problem& p) {
-    std::string channels = "[";
-    for (std::size_t i = 0; i < p.channels.size(); ++i) {
-        channels += (i ? ", " : "") + std::to_string(p.channels[i]);
-    }
-    return JsonObject("    ")
-        .Member("kind", JsonString(lineup::ProblemKindName(p.kind)))
-        .Member("channels", channels + "]")
-        .Member("detail", JsonString(p.detail))
-        .Member("atSeconds", JsonNumber(p.atSeconds, 6))
-        .Member("atTimecode", JsonText(p.atTimecode))
-        .Text();
+    return JsonObject({{"kind", JsonString(lineup::ProblemKindName(p.kind))},
+                       {"channels", Numbers(p.channels)},
+                       {"detail", JsonString(p.detail)},
+                       {"atSeconds", JsonFixedOrNull(p.atSeconds, 6)},
+                       {"atTimecode", JsonStringOrNull(p.atTimecode)}},
+                      "    ");
 }
 
 std::string SectionJson(const std::optional<lineup::Section>& section) {
     if (!section) return "null";
-    return JsonObject("  ")
-        .Member("startSample", std::to_string(section->startSample))
-        .Member("endSample", std::to_string(section->endSample))
-        .Member("startSeconds", Fixed(section->startSeconds, 6))
-        .Member("endSeconds", Fixed(section->endSeconds, 6))
-        .Member("startTimecode", JsonText(section->startTimecode))
-        .Member("endTimecode", JsonText(section->endTimecode))
-        .Text();
+    return JsonObject({{"startSample", std::to_string(section->startSample)},
+                       {"endSample", std::to_string(section->endSample)},
+                       {"startSeconds", FixedText(section->startSeconds, 6)},
+                       {"endSeconds", FixedText(section->endSeconds, 6)},
+                       {"startTimecode", JsonStringOrNull(section->startTimecode)},
+                       {"endTimecode", JsonStringOrNull(section->endTimecode)}},
+                      "  ");
 }
 
 // ---- Text
@@ -187,8 +83,12 @@ std::string Column(const std::string& text, std::size_t width) {
     return s;
 }
 
-std::string Optional(const std::optional<double>& value, int decimals, bool sign = false) {
-    return value ? Fixed(*value, decimals, sign) : "-";
+std::string Optional(const std::optional<double>& value, int decimals) {
+    return value ? FixedText(*value, decimals) : "-";
+}
+
+std::string OptionalSigned(const std::optional<double>& value, int decimals) {
+    return value ? SignedFixedText(*value, decimals) : "-";
 }
 
 }  // namespace
@@ -198,41 +98,34 @@ std::string VerifyReportJson(const LineupReport& report, const std::string& file
     std::vector<std::string> channels, problems;
     for (const ChannelReport& c : report.channels) channels.push_back(ChannelJson(c));
     for (const lineup::Problem& p : report.problems) problems.push_back(ProblemJson(p));
-    std::optional<double> cycleStart;
-    if (report.cycleStartSample) cycleStart = static_cast<double>(*report.cycleStartSample);
-    JsonObject object("");
-    object.Member("file", JsonString(file));
+    JsonMembers members = {{"file", JsonString(file)}};
     // A name that is not UTF-8 is shown with replacement characters: its bytes, to find it by.
-    if (ValidUtf8(file) != file) object.Member("fileBytesHex", JsonString(Hex(file)));
-    std::string numbers = "[";
-    for (std::size_t i = 0; i < streams.size(); ++i)
-        numbers += (i ? ", " : "") + std::to_string(streams[i]);
-    object.Member("streams", numbers + "]");
-    return object.Member("sequence", JsonString(lineup::SequenceName(report.sequence)))
-               .Member("confidence", Fixed(report.confidence, 3))
-               .Member("sampleRate", Fixed(report.sampleRate, 0))
-               .Member("channelCount", std::to_string(report.channelCount))
-               .Member("durationSeconds", Fixed(report.durationSeconds, 6))
-               .Member("cycleSeconds", JsonNumber(report.cycleSeconds, 6))
-               .Member("cycleStartSample", JsonNumber(cycleStart, 0))
-               .Member("section", SectionJson(report.section))
-               .Member("channels", JsonList(channels, "  "))
-               .Member("loudnessLufs", JsonNumber(report.loudnessLufs, 2))
-               .Member("problems", JsonList(problems, "  "))
-               .Members(more.jsonMembers)
-               .Member("verdict", JsonString(Verdict(report, more)))
-               .Text() +
-           "\n";
+    if (ValidUtf8(file) != file) members.emplace_back("fileBytesHex", JsonString(Hex(file)));
+    members.insert(members.end(), {{"streams", Numbers(streams)},
+                                   {"sequence", JsonString(lineup::SequenceName(report.sequence))},
+                                   {"confidence", FixedText(report.confidence, 3)},
+                                   {"sampleRate", FixedText(report.sampleRate, 0)},
+                                   {"channelCount", std::to_string(report.channelCount)},
+                                   {"durationSeconds", FixedText(report.durationSeconds, 6)},
+                                   {"cycleSeconds", JsonFixedOrNull(report.cycleSeconds, 6)},
+                                   {"cycleStartSample", JsonWholeOrNull(report.cycleStartSample)},
+                                   {"section", SectionJson(report.section)},
+                                   {"channels", JsonArray(channels, "  ")},
+                                   {"loudnessLufs", JsonFixedOrNull(report.loudnessLufs, 2)},
+                                   {"problems", JsonArray(problems, "  ")}});
+    members.insert(members.end(), more.jsonMembers.begin(), more.jsonMembers.end());
+    members.emplace_back("verdict", JsonString(Verdict(report, more)));
+    return JsonObject(members, "") + "\n";
 }
 
 std::string VerifyReportText(const LineupReport& report, const std::string& file,
                              const std::vector<int>& streams, const ReportAdditions& more) {
     std::string text = ValidUtf8(file) + ": " + lineup::SequenceName(report.sequence) +
-                       ", confidence " + Fixed(report.confidence, 2) + "\n";
-    text += "  " + Fixed(report.sampleRate, 0) + " Hz, " + std::to_string(report.channelCount) +
+                       ", confidence " + FixedText(report.confidence, 2) + "\n";
+    text += "  " + FixedText(report.sampleRate, 0) + " Hz, " + std::to_string(report.channelCount) +
             (report.channelCount == 1 ? " channel, " : " channels, ") +
-            Fixed(report.durationSeconds, 3) + " s";
-    if (report.loudnessLufs) text += ", " + Fixed(*report.loudnessLufs, 1) + " LUFS";
+            FixedText(report.durationSeconds, 3) + " s";
+    if (report.loudnessLufs) text += ", " + FixedText(*report.loudnessLufs, 1) + " LUFS";
     text += "\n";
     if (!streams.empty()) {
         text += streams.size() > 1 ? "  audio streams" : "  audio stream";
@@ -242,9 +135,9 @@ std::string VerifyReportText(const LineupReport& report, const std::string& file
     }
     if (report.section) {
         const lineup::Section& s = *report.section;
-        text += "  line-up from " + Fixed(s.startSeconds, 3) + " s to " + Fixed(s.endSeconds, 3) +
-                " s (samples " + std::to_string(s.startSample) + " to " +
-                std::to_string(s.endSample) + ")";
+        text += "  line-up from " + FixedText(s.startSeconds, 3) + " s to " +
+                FixedText(s.endSeconds, 3) + " s (samples " + std::to_string(s.startSample) +
+                " to " + std::to_string(s.endSample) + ")";
         if (s.startTimecode && s.endTimecode)
             text += ", " + *s.startTimecode + " to " + *s.endTimecode;
         text += "\n";
@@ -254,7 +147,7 @@ std::string VerifyReportText(const LineupReport& report, const std::string& file
     if (report.cycleSeconds || report.cycleStartSample) {
         text += "  cycle";
         if (report.cycleSeconds)
-            text.append(" ").append(Fixed(*report.cycleSeconds, 4)).append(" s");
+            text.append(" ").append(FixedText(*report.cycleSeconds, 4)).append(" s");
         if (report.cycleStartSample) {
             text += ", the first whole one from sample " + std::to_string(*report.cycleStartSample);
         } else {
@@ -274,7 +167,7 @@ std::string VerifyReportText(const LineupReport& report, const std::string& file
         cell(c.carries.value_or("-"), 9);
         cell(c.polarity ? lineup::PolarityName(*c.polarity) : "-", 9);
         line += Column(Optional(c.levelDbfs, 2), 12);
-        line += Column(Optional(c.levelErrorDb, 2, true), 10);
+        line += Column(OptionalSigned(c.levelErrorDb, 2), 10);
         line += Column(Optional(c.frequencyHz, 2), 14);
         line += Column(Optional(c.delaySamples, 1), 7);
         line += Column(Optional(c.phaseDegrees, 1), 7);

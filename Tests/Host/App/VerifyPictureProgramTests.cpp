@@ -244,6 +244,28 @@ TEST_F(VerifyPicture, TheToleranceIsInTenBitCodesScaledToTheDepth) {
     EXPECT_EQ(Shell(kProgram + " verify --picture-tolerance 101 hd.mov", sFolder).exitCode, 2);
 }
 
+// Text of the file's own, as its timecode tag, reads back from the JSON as
+// the same characters: UTF-8 as it is, a control character escaped, a byte
+// that is no part of UTF-8 as U+FFFD (ef bf bd).
+TEST_F(VerifyPicture, AFilesOwnTextReadsBackAsItsCharacters) {
+    const Outcome verify = Shell(
+        "ffmpeg -v error -y -i ffv1-mkv.mkv -map 0 -c copy -metadata "
+        "\"timecode=$(printf '01:00\\001:00:0\\303\\251\\377')\" tagged.mkv && " +
+            kProgram +
+            " verify --json tagged.mkv > tagged.json; python3 -c 'import json; "
+            "print(json.load(open(\"tagged.json\", encoding=\"utf-8\"))[\"timecode\"][\"start\"]"
+            ".encode(\"utf-8\").hex())'",
+        sFolder);
+    EXPECT_EQ(verify.err, "");
+    // 0 1 : 0 0, U+0001, : 0 0 : 0, é, U+FFFD.
+    EXPECT_EQ(verify.out,
+              "30313a3030"
+              "01"
+              "3a30303a30"
+              "c3a9"
+              "efbfbd\n");
+}
+
 // Only the frames needed are decoded: one a second for the bars and the
 // sections and a few around each change (each reached by seeking, and
 // decoded twice at most), not all of them.

@@ -1,5 +1,6 @@
 // `barsandtone leader` for delivery: the file's creation date, and the
-// choices broadcasters ask for, read back with ffprobe and mediainfo.
+// choices broadcasters ask for, read back with ffprobe and mediainfo. What
+// these choices refuse is in the leader's table of refusals (LeaderRefusal).
 
 #include <gtest/gtest.h>
 
@@ -101,17 +102,6 @@ TEST_F(LeaderDelivery, WithoutSourceDateEpochAFileIsDatedNow) {
     }
 }
 
-TEST_F(LeaderDelivery, AMalformedSourceDateEpochIsRefusedBeforeAnythingIsWritten) {
-    for (const char* setting : {"SOURCE_DATE_EPOCH=", "SOURCE_DATE_EPOCH=12x",
-                                "SOURCE_DATE_EPOCH=-1", "SOURCE_DATE_EPOCH=99999999999999"}) {
-        const fs::path file = mRoot / "refused.mov";
-        const Outcome outcome = Run({setting}, {"--frame-size", "320x180", file.string()});
-        EXPECT_EQ(outcome.exitCode, 2) << setting;
-        EXPECT_NE(outcome.err.find("SOURCE_DATE_EPOCH"), std::string::npos) << outcome.err;
-        EXPECT_FALSE(fs::exists(file)) << setting;
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Interlaced rasters and the SD pixel aspect, as ffprobe, mediainfo and
 // GStreamer read them.
@@ -204,41 +194,6 @@ INSTANTIATE_TEST_SUITE_P(Rasters, LeaderRaster, testing::ValuesIn(kRasterCases),
                              return name;
                          });
 
-struct Refusal {
-    std::vector<std::string> options;
-    const char* message;
-};
-
-TEST_F(LeaderDelivery, RasterChoicesThatCannotBeMadeAreRefusedBeforeAnythingIsWritten) {
-    const Refusal kRefusals[] = {
-        {{"--scan", "interlaced", "x.mxf"},
-         "MXF OP1a cannot carry interlaced DNxHR HQX; its interlaced codecs are avc-intra-100, "
-         "xdcam-hd422"},
-        {{"--scan", "interlaced", "--codec", "dnxhr-hqx", "x.mov"},
-         "QuickTime cannot carry interlaced DNxHR HQX; its interlaced codecs are prores-hq, v210"},
-        {{"--scan", "interlaced", "--rate", "50", "x.mov"},
-         "interlaced video runs at 30 frames a second at most (60 fields)"},
-        {{"--field-order", "bff", "x.mov"},
-         "--field-order is for interlaced video: add --scan interlaced"},
-        {{"--scan", "fields", "x.mov"}, "--scan must be progressive or interlaced, not \"fields\""},
-        {{"--field-order", "top", "--scan", "interlaced", "x.mov"},
-         "--field-order must be bff or tff, not \"top\""},
-        {{"--aspect", "4:3", "x.mov"},
-         "--aspect 4:3 does not fit 1920x1080: only 720x486 and 720x576 take a pixel aspect, and "
-         "other rasters have square pixels"},
-        {{"--aspect", "14:9", "--frame-size", "720x576", "x.mov"},
-         "--aspect must be 4:3 or 16:9, not \"14:9\""},
-    };
-    for (const Refusal& refusal : kRefusals) {
-        std::vector<std::string> options = refusal.options;
-        options.back() = (mRoot / options.back()).string();
-        const Outcome outcome = Run({}, options);
-        EXPECT_EQ(outcome.exitCode, 2) << refusal.message;
-        EXPECT_NE(outcome.err.find(refusal.message), std::string::npos) << outcome.err;
-        EXPECT_FALSE(fs::exists(options.back())) << refusal.message;
-    }
-}
-
 // ---------------------------------------------------------------------------
 // AVC-Intra 100 and XDCAM HD422 leaders, 1080i25 in MXF, end to end: the
 // streams as written, and verify finds every channel of BLITS in its place.
@@ -292,32 +247,6 @@ TEST_F(LeaderDelivery, BroadcastMxfLeadersCarryTheirStreamsAndEveryChannelInPlac
     }
 }
 
-TEST_F(LeaderDelivery, BroadcastFormatsRefuseWhatTheyDoNotDefineBeforeWriting) {
-    const Refusal kRefusals[] = {
-        {{"--codec", "xdcam-hd422", "x.mov"},
-         "QuickTime cannot carry XDCAM HD422 (MPEG-2 4:2:2P@HL, 50 Mbit/s); it carries "
-         "prores-hq, dnxhr-hqx, v210, avc-intra-100"},
-        {{"--codec", "avc-intra-100", "--rate", "24", "x.mxf"},
-         "AVC-Intra 100 (H.264 High 4:2:2 Intra) is defined at 1080i25, 1080i29.97, "
-         "1080p23.976, 1080p25, 1080p29.97, 720p50, 720p59.94 only, not 1920x1080 progressive "
-         "at 24 fps"},
-        {{"--codec", "xdcam-hd422", "--frame-size", "720x576", "x.mxf"},
-         "XDCAM HD422 (MPEG-2 4:2:2P@HL, 50 Mbit/s) is defined at"},
-        {{"--codec", "xdcam-hd422", "--scan", "interlaced", "--field-order", "bff", "x.mxf"},
-         "XDCAM HD422 (MPEG-2 4:2:2P@HL, 50 Mbit/s) is interlaced top field first only"},
-        {{"--codec", "avc-intra-100", "--scan", "interlaced", "x.mov"},
-         "QuickTime cannot carry interlaced AVC-Intra 100 (H.264 High 4:2:2 Intra)"},
-    };
-    for (const Refusal& refusal : kRefusals) {
-        std::vector<std::string> options = refusal.options;
-        options.back() = (mRoot / options.back()).string();
-        const Outcome outcome = Run({}, options);
-        EXPECT_EQ(outcome.exitCode, 2) << refusal.message;
-        EXPECT_NE(outcome.err.find(refusal.message), std::string::npos) << outcome.err;
-        EXPECT_FALSE(fs::exists(options.back())) << refusal.message;
-    }
-}
-
 // ---------------------------------------------------------------------------
 // One mono track a channel: a 5.1 BLITS leader in MXF, its six tracks merged
 // back into one file by ffmpeg in their order, verifies with every channel in
@@ -345,16 +274,6 @@ TEST_F(LeaderDelivery, MonoTracksOfA51LeaderVerifyWithEveryChannelInPlace) {
         hosttests::RunProgram(BARSANDTONE_PROGRAM, {"verify", merged.string()}, mRoot);
     EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
     EXPECT_NE(verified.out.find("blits, confidence"), std::string::npos) << verified.out;
-}
-
-TEST_F(LeaderDelivery, AudioTracksTakesOneOrMono) {
-    const fs::path file = mRoot / "x.mov";
-    const Outcome outcome = Run({}, {"--audio-tracks", "stereo", file.string()});
-    EXPECT_EQ(outcome.exitCode, 2);
-    EXPECT_NE(outcome.err.find("--audio-tracks must be one or mono, not \"stereo\""),
-              std::string::npos)
-        << outcome.err;
-    EXPECT_FALSE(fs::exists(file));
 }
 
 // ---------------------------------------------------------------------------
@@ -578,31 +497,6 @@ TEST_F(LeaderDelivery, RasterNamesWriteTheirSizeScanAndRate) {
         EXPECT_EQ(video["height"], c.height);
         EXPECT_EQ(video["r_frame_rate"], c.rate);
         EXPECT_EQ(video["field_order"], c.fieldOrder);
-    }
-}
-
-TEST_F(LeaderDelivery, GroupsAndRasterNamesThatCannotBeMetAreRefusedBeforeWriting) {
-    const Refusal kRefusals[] = {
-        {{"--frame-size", "1080i25", "--rate", "29.97", "x.mxf"},
-         "--frame-size 1080i25 runs at 25 frames a second; --rate 29.97 contradicts it"},
-        {{"--scan", "progressive", "--frame-size", "576i25", "x.mov"},
-         "--frame-size 576i25 is interlaced; --scan progressive contradicts it"},
-        {{"--tracks", "stereo:tone", "--channels", "5.1", "x.mov"}, "excludes"},
-        {{"--tracks", "stereo:tone", "--identify", "blits", "x.mov"}, "excludes"},
-        {{"--tracks", "stereo:blits", "x.mov"},
-         "--tracks group \"stereo:blits\": BLITS (5.1) is made for 5.1, not stereo"},
-        // A group's tone that cannot sound at the clip's rate.
-        {{"--tracks", "stereo:tone,stereo:silence", "--sample-rate", "8000", "--frequency", "4000",
-          "x.mov"},
-         "cannot sound in a clip at 8000 Hz"},
-    };
-    for (const Refusal& refusal : kRefusals) {
-        std::vector<std::string> options = refusal.options;
-        options.back() = (mRoot / options.back()).string();
-        const Outcome outcome = Run({}, options);
-        EXPECT_EQ(outcome.exitCode, 2) << refusal.message;
-        EXPECT_NE(outcome.err.find(refusal.message), std::string::npos) << outcome.err;
-        EXPECT_FALSE(fs::exists(options.back())) << refusal.message;
     }
 }
 

@@ -14,14 +14,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "BarsPatches.h"
 #include "HostRecords.h"
-#include "Media/FrameToPicture422.h"
-#include "Opalith/FrameHost.h"
+#include "ModulePicture.h"
 #include "OutsideTools.h"
 #include "ScratchFolder.h"
 #include "TheModule.h"
@@ -41,9 +43,15 @@ class LeaderProgram : public testing::Test {
     }
     void TearDown() override { fs::remove_all(mRoot); }
 
-    Outcome Run(std::vector<std::string> arguments) const {
+    // Runs `barsandtone leader`, with `environment` ("NAME=value" each) set when given.
+    Outcome Run(std::vector<std::string> arguments,
+                std::vector<std::string> environment = {}) const {
         arguments.insert(arguments.begin(), "leader");
-        return hosttests::RunProgram(BARSANDTONE_PROGRAM, arguments, mRoot);
+        if (environment.empty())
+            return hosttests::RunProgram(BARSANDTONE_PROGRAM, arguments, mRoot);
+        environment.push_back(BARSANDTONE_PROGRAM);
+        environment.insert(environment.end(), arguments.begin(), arguments.end());
+        return hosttests::RunProgram("env", environment, mRoot);
     }
 
     // Writes a leader into the test's folder; the run must succeed.
@@ -246,28 +254,8 @@ INSTANTIATE_TEST_SUITE_P(Containers, LeaderFormat, testing::ValuesIn(AllFormats(
 // The pictures: lossless codecs give back exactly what the host made of the
 // module's frame; the others keep each bar patch within a few codes.
 
-std::vector<uint16_t> HostPicture(int32_t width, int32_t height, uint32_t pixelFormat,
-                                  barsandtone::YCbCrMatrix matrix) {
-    const opalith::host::Frame frame(width, height, pixelFormat);
-    FrameRequest request{};
-    request.frameWidth = width;
-    request.frameHeight = height;
-    request.pixelFormat = pixelFormat;
-    request.frameHandle = frame.Handle();
-    EXPECT_EQ(testsupport::TheModule().RenderFrame(request), 0);
-    const PPixDescription& description = frame.Description();
-    const barsandtone::media::Picture422 picture = barsandtone::media::Picture422FromFrame(
-        {reinterpret_cast<const std::byte*>(frame.MemoryLine(0)), description.rowBytes, width,
-         height, pixelFormat},
-        matrix);
-    std::vector<uint16_t> words = picture.y;
-    words.insert(words.end(), picture.cb.begin(), picture.cb.end());
-    words.insert(words.end(), picture.cr.begin(), picture.cr.end());
-    return words;
-}
-
 // Checks each flat bar patch of the first picture of `decoded` (Y', then Cb
-// and Cr planes) against its published codes; defined with the tables below.
+// and Cr planes) against its published codes; defined below.
 void ExpectPatches(const std::vector<uint16_t>& decoded, int32_t width, int32_t height, bool sdBars,
                    bool bt709, int tolerance);
 
@@ -299,7 +287,7 @@ TEST_F(LeaderProgram, LosslessCodecsGiveBackTheHostsTenBitPictureExactly) {
             options.insert(options.end(), {"--codec", "v210"});
         const fs::path file = Leader(c.file, options);
         const std::vector<uint16_t> expected =
-            HostPicture(c.width, c.height, c.pixelFormat, c.matrix);
+            hosttests::ModulePicture(c.width, c.height, c.pixelFormat, c.matrix);
         const std::vector<uint16_t> decoded = Words(hosttests::DecodedVideo(file.string()));
         ASSERT_EQ(decoded.size(), 3 * expected.size());
         for (std::size_t frame = 0; frame < 3; ++frame) {
@@ -317,67 +305,19 @@ TEST_F(LeaderProgram, LosslessCodecsGiveBackTheHostsTenBitPictureExactly) {
     }
 }
 
-// A flat patch of a bar table: its edges as fractions of the frame and its
-// BT.601 8-bit codes.
-struct Patch {
-    double left, top, right, bottom;
-    int y, cb, cr;
-};
+using videotest::BarsPatch;
 
-// The HD bars, every flat patch (the ramp left out).
-// clang-format off
-constexpr Patch kHdPatches[] = {
-    {0.0,    0.0,    0.125,  0.5833, 104, 128, 128},  // 40% grey
-    {0.125,  0.0,    0.2318, 0.5833, 180, 128, 128},  // 75% white
-    {0.2318, 0.0,    0.3391, 0.5833, 161,  44, 142},  // 75% yellow
-    {0.3391, 0.0,    0.4464, 0.5833, 131, 156,  44},  // 75% cyan
-    {0.4464, 0.0,    0.5536, 0.5833, 112,  72,  58},  // 75% green
-    {0.5536, 0.0,    0.6609, 0.5833,  84, 184, 198},  // 75% magenta
-    {0.6609, 0.0,    0.7682, 0.5833,  65, 100, 212},  // 75% red
-    {0.7682, 0.0,    0.875,  0.5833,  35, 212, 114},  // 75% blue
-    {0.875,  0.0,    1.0,    0.5833, 104, 128, 128},  // 40% grey
-    {0.0,    0.5833, 0.125,  0.6667, 169, 166,  16},  // 100% cyan
-    {0.125,  0.5833, 0.2318, 0.6667,  58, 156,  98},  // -I
-    {0.2318, 0.5833, 0.875,  0.6667, 180, 128, 128},  // 75% white
-    {0.875,  0.5833, 1.0,    0.6667,  41, 240, 110},  // 100% blue
-    {0.0,    0.6667, 0.125,  0.75,   210,  16, 146},  // 100% yellow
-    {0.125,  0.6667, 0.2318, 0.75,    44, 171, 148},  // +Q
-    {0.7677, 0.6667, 0.875,  0.75,   235, 128, 128},  // 100% white
-    {0.875,  0.6667, 1.0,    0.75,    82,  90, 240},  // 100% red
-    {0.0,    0.75,   0.125,  1.0,     49, 128, 128},  // 15% grey
-    {0.125,  0.75,   0.2859, 1.0,     16, 128, 128},  // black
-    {0.2859, 0.75,   0.5,    1.0,    235, 128, 128},  // 100% white
-    {0.5,    0.75,   0.5891, 1.0,     16, 128, 128},  // black
-    {0.5891, 0.75,   0.625,  1.0,     12, 128, 128},  // below black
-    {0.625,  0.75,   0.6604, 1.0,     16, 128, 128},  // black
-    {0.6604, 0.75,   0.6964, 1.0,     20, 128, 128},  // above black
-    {0.6964, 0.75,   0.7318, 1.0,     16, 128, 128},  // black
-    {0.7318, 0.75,   0.7677, 1.0,     25, 128, 128},  // above black (+4%)
-    {0.7677, 0.75,   0.875,  1.0,     16, 128, 128},  // black
-    {0.875,  0.75,   1.0,    1.0,     49, 128, 128},  // 15% grey
-};
-// clang-format on
-
-// The SD bars: the seven bars and the bottom row with the PLUGE.
-// clang-format off
-constexpr Patch kSdPatches[] = {
-    {0.0,    0.0,  0.1428, 0.66, 180, 128, 128},  // 75% white
-    {0.1428, 0.0,  0.2857, 0.66, 161,  44, 142},  // 75% yellow
-    {0.2857, 0.0,  0.4286, 0.66, 131, 156,  44},  // 75% cyan
-    {0.4286, 0.0,  0.5714, 0.66, 112,  72,  58},  // 75% green
-    {0.5714, 0.0,  0.7143, 0.66,  84, 184, 198},  // 75% magenta
-    {0.7143, 0.0,  0.8571, 0.66,  65, 100, 212},  // 75% red
-    {0.8571, 0.0,  1.0,    0.66,  35, 212, 114},  // 75% blue
-    {0.0,    0.75, 0.1786, 1.0,   58, 156,  97},  // -I
-    {0.1786, 0.75, 0.3571, 1.0,  235, 128, 128},  // 100% white
-    {0.3571, 0.75, 0.5358, 1.0,   44, 171, 148},  // +Q
-    {0.5358, 0.75, 0.7144, 1.0,   16, 128, 128},  // black
-    {0.7144, 0.75, 0.7626, 1.0,    7, 128, 128},  // below black
-    {0.7626, 0.75, 0.8095, 1.0,   16, 128, 128},  // black
-    {0.8095, 0.75, 0.8571, 1.0,   25, 128, 128},  // above black
-    {0.8571, 0.75, 1.0,    1.0,   16, 128, 128},  // black
-};
-// clang-format on
+// The flat patches of the SD bars (the module's 8-bit pattern) or of the HD
+// bars (its float one, the ramp left out), from the tests' own copy of them.
+std::vector<BarsPatch> FlatPatches(bool sdBars) {
+    const std::span<const BarsPatch> all =
+        sdBars ? std::span<const BarsPatch>(videotest::kPatches8Bit)
+               : std::span<const BarsPatch>(videotest::kPatchesFloat);
+    std::vector<BarsPatch> flat;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(flat),
+                 [](const BarsPatch& patch) { return patch.fill == videotest::kFlat; });
+    return flat;
+}
 
 struct Codes {
     int y, cb, cr;
@@ -385,7 +325,7 @@ struct Codes {
 
 // The 10-bit codes of a BT.601 8-bit colour: the same codes for SD, the
 // BT.709 codes of the same R′G′B′ for HD.
-Codes ExpectedCodes(const Patch& patch, bool bt709) {
+Codes ExpectedCodes(const BarsPatch& patch, bool bt709) {
     if (!bt709) return {4 * patch.y, 4 * patch.cb, 4 * patch.cr};
     const double y = (patch.y - 16) / 219.0, cb = (patch.cb - 128) / 224.0,
                  cr = (patch.cr - 128) / 224.0;
@@ -401,8 +341,7 @@ void ExpectPatches(const std::vector<uint16_t>& decoded, int32_t width, int32_t 
                    bool bt709, int tolerance) {
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
     ASSERT_GE(decoded.size(), 2 * pixels);
-    for (const Patch& patch :
-         sdBars ? std::span<const Patch>(kSdPatches) : std::span<const Patch>(kHdPatches)) {
+    for (const BarsPatch& patch : FlatPatches(sdBars)) {
         const auto x = static_cast<std::size_t>(width * (patch.left + patch.right) / 2);
         const auto line = static_cast<std::size_t>(height * (patch.top + patch.bottom) / 2);
         const std::size_t chroma = line * (width / 2) + x / 2;
@@ -436,21 +375,8 @@ TEST_F(LeaderProgram, LossyCodecsKeepEveryBarPatchWithinFourCodes) {
         const fs::path file = Leader(c.file, {"--frame-size", size, "--codec", c.codec,
                                               "--bars-seconds", "0.04", "--black-seconds", "0"});
         const std::vector<uint16_t> decoded = Words(hosttests::DecodedVideo(file.string()));
-        const std::size_t pixels = static_cast<std::size_t>(c.width) * c.height;
-        ASSERT_EQ(decoded.size(), 2 * pixels);
-        for (const Patch& patch :
-             c.hd ? std::span<const Patch>(kHdPatches) : std::span<const Patch>(kSdPatches)) {
-            const auto x = static_cast<std::size_t>(c.width * (patch.left + patch.right) / 2);
-            const auto line = static_cast<std::size_t>(c.height * (patch.top + patch.bottom) / 2);
-            const std::size_t chroma = line * (c.width / 2) + x / 2;
-            const Codes expected = ExpectedCodes(patch, c.hd);
-            EXPECT_NEAR(decoded[line * c.width + x], expected.y, 4)
-                << "patch at " << x << "," << line;
-            EXPECT_NEAR(decoded[pixels + chroma], expected.cb, 4)
-                << "patch at " << x << "," << line;
-            EXPECT_NEAR(decoded[pixels + pixels / 2 + chroma], expected.cr, 4)
-                << "patch at " << x << "," << line;
-        }
+        ASSERT_EQ(decoded.size(), 2 * static_cast<std::size_t>(c.width) * c.height);
+        ExpectPatches(decoded, c.width, c.height, !c.hd, c.hd, 4);
     }
 }
 
@@ -964,7 +890,7 @@ TEST_F(LeaderProgram, TheDeliveryLeaderHasEachSectionFromItsFirstFrame) {
     EXPECT_STREQ(Shows(FrameOf(pictures, 249, kWidth, kHeight)), "black");
     EXPECT_TRUE(FrameOf(pictures, 200, kWidth, kHeight).NeutralChroma());
     // The first bars frame: every flat patch of the HD bars.
-    for (const Patch& patch : kHdPatches) {
+    for (const BarsPatch& patch : FlatPatches(false)) {
         const auto x = static_cast<int32_t>(kWidth * (patch.left + patch.right) / 2);
         const auto line = static_cast<int32_t>(kHeight * (patch.top + patch.bottom) / 2);
         EXPECT_NEAR(pictures[line * kWidth + x], ExpectedCodes(patch, true).y, 1);
@@ -1084,6 +1010,7 @@ struct Refusal {
     std::vector<std::string> options;
     const char* file;
     const char* messagePart;
+    std::vector<std::string> environment = {};  // "NAME=value" each
 };
 
 class LeaderRefusal : public LeaderProgram, public testing::WithParamInterface<Refusal> {};
@@ -1092,7 +1019,7 @@ TEST_P(LeaderRefusal, SaysWhyBeforeWritingAnything) {
     const Refusal& refusal = GetParam();
     std::vector<std::string> options = refusal.options;
     options.push_back((mRoot / "new" / refusal.file).string());
-    const Outcome outcome = Run(options);
+    const Outcome outcome = Run(options, refusal.environment);
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_EQ(outcome.err.rfind("barsandtone: ", 0), 0u) << outcome.err;
     EXPECT_NE(outcome.err.find(refusal.messagePart), std::string::npos) << outcome.err;
@@ -1130,7 +1057,33 @@ INSTANTIATE_TEST_SUITE_P(BadInput, LeaderRefusal, testing::Values(
     Refusal{{"--plan", "--codec", "ffv1"}, "leader.mov", "QuickTime cannot carry"},
     Refusal{{"--sections", "countdown:5,bars:1"}, "leader.mov", "only black may follow it; bars does"},
     Refusal{{"--sections", "countdown:5,black:3"}, "leader.mov", "the countdown must hold its sync frame"},
-    Refusal{{"--sections", "bars:1,countdown:1"}, "leader.mov", "the countdown must hold its sync frame, 2 s (50 frames at 25 fps)"}));
+    Refusal{{"--sections", "bars:1,countdown:1"}, "leader.mov", "the countdown must hold its sync frame, 2 s (50 frames at 25 fps)"},
+    // The delivery formats: the creation date, rasters and scans, broadcast codecs, tracks and groups.
+    Refusal{{"--frame-size", "320x180"}, "leader.mov", "SOURCE_DATE_EPOCH", {"SOURCE_DATE_EPOCH="}},
+    Refusal{{"--frame-size", "320x180"}, "leader.mov", "SOURCE_DATE_EPOCH", {"SOURCE_DATE_EPOCH=12x"}},
+    Refusal{{"--frame-size", "320x180"}, "leader.mov", "SOURCE_DATE_EPOCH", {"SOURCE_DATE_EPOCH=-1"}},
+    Refusal{{"--frame-size", "320x180"}, "leader.mov", "SOURCE_DATE_EPOCH", {"SOURCE_DATE_EPOCH=99999999999999"}},
+    Refusal{{"--scan", "interlaced"}, "leader.mxf", "MXF OP1a cannot carry interlaced DNxHR HQX; its interlaced codecs are avc-intra-100, xdcam-hd422"},
+    Refusal{{"--scan", "interlaced", "--codec", "dnxhr-hqx"}, "leader.mov", "QuickTime cannot carry interlaced DNxHR HQX; its interlaced codecs are prores-hq, v210"},
+    Refusal{{"--scan", "interlaced", "--rate", "50"}, "leader.mov", "interlaced video runs at 30 frames a second at most (60 fields)"},
+    Refusal{{"--field-order", "bff"}, "leader.mov", "--field-order is for interlaced video: add --scan interlaced"},
+    Refusal{{"--scan", "fields"}, "leader.mov", "--scan must be progressive or interlaced, not \"fields\""},
+    Refusal{{"--field-order", "top", "--scan", "interlaced"}, "leader.mov", "--field-order must be bff or tff, not \"top\""},
+    Refusal{{"--aspect", "4:3"}, "leader.mov", "--aspect 4:3 does not fit 1920x1080: only 720x486 and 720x576 take a pixel aspect, and other rasters have square pixels"},
+    Refusal{{"--aspect", "14:9", "--frame-size", "720x576"}, "leader.mov", "--aspect must be 4:3 or 16:9, not \"14:9\""},
+    Refusal{{"--codec", "xdcam-hd422"}, "leader.mov", "QuickTime cannot carry XDCAM HD422 (MPEG-2 4:2:2P@HL, 50 Mbit/s); it carries prores-hq, dnxhr-hqx, v210, avc-intra-100"},
+    Refusal{{"--codec", "avc-intra-100", "--rate", "24"}, "leader.mxf", "AVC-Intra 100 (H.264 High 4:2:2 Intra) is defined at 1080i25, 1080i29.97, 1080p23.976, 1080p25, 1080p29.97, 720p50, 720p59.94 only, not 1920x1080 progressive at 24 fps"},
+    Refusal{{"--codec", "xdcam-hd422", "--frame-size", "720x576"}, "leader.mxf", "XDCAM HD422 (MPEG-2 4:2:2P@HL, 50 Mbit/s) is defined at"},
+    Refusal{{"--codec", "xdcam-hd422", "--scan", "interlaced", "--field-order", "bff"}, "leader.mxf", "XDCAM HD422 (MPEG-2 4:2:2P@HL, 50 Mbit/s) is interlaced top field first only"},
+    Refusal{{"--codec", "avc-intra-100", "--scan", "interlaced"}, "leader.mov", "QuickTime cannot carry interlaced AVC-Intra 100 (H.264 High 4:2:2 Intra)"},
+    Refusal{{"--audio-tracks", "stereo"}, "leader.mov", "--audio-tracks must be one or mono, not \"stereo\""},
+    Refusal{{"--frame-size", "1080i25", "--rate", "29.97"}, "leader.mxf", "--frame-size 1080i25 runs at 25 frames a second; --rate 29.97 contradicts it"},
+    Refusal{{"--scan", "progressive", "--frame-size", "576i25"}, "leader.mov", "--frame-size 576i25 is interlaced; --scan progressive contradicts it"},
+    Refusal{{"--tracks", "stereo:tone", "--channels", "5.1"}, "leader.mov", "excludes"},
+    Refusal{{"--tracks", "stereo:tone", "--identify", "blits"}, "leader.mov", "excludes"},
+    Refusal{{"--tracks", "stereo:blits"}, "leader.mov", "--tracks group \"stereo:blits\": BLITS (5.1) is made for 5.1, not stereo"},
+    // A group's tone that cannot sound at the clip's rate.
+    Refusal{{"--tracks", "stereo:tone,stereo:silence", "--sample-rate", "8000", "--frequency", "4000"}, "leader.mov", "cannot sound in a clip at 8000 Hz"}));
 // clang-format on
 
 // Only a regular file is replaced: a pipe (and, as root, a device) under the

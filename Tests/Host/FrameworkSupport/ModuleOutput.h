@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "HostRecords.h"
-#include "Media/FrameToPicture422.h"
-#include "Opalith/FrameHost.h"
+#include "ModulePicture.h"
 #include "TheModule.h"
 #include "ToneSettings.h"
 
@@ -88,26 +87,8 @@ inline int64_t SamplesBefore(int64_t frame, int64_t sampleRate, int64_t num, int
     return (2 * frame * sampleRate * den + num) / (2 * num);
 }
 
-// The host's 10-bit 4:2:2 picture of the module's frame: Y′ then Cb then Cr.
-inline std::vector<uint16_t> ModulePicture(int32_t width, int32_t height, uint32_t pixelFormat,
-                                           barsandtone::YCbCrMatrix matrix) {
-    const opalith::host::Frame frame(width, height, pixelFormat);
-    FrameRequest request{};
-    request.frameWidth = width;
-    request.frameHeight = height;
-    request.pixelFormat = pixelFormat;
-    request.frameHandle = frame.Handle();
-    EXPECT_EQ(testsupport::TheModule().RenderFrame(request), 0);
-    const PPixDescription& description = frame.Description();
-    const barsandtone::media::Picture422 picture = barsandtone::media::Picture422FromFrame(
-        {reinterpret_cast<const std::byte*>(frame.MemoryLine(0)), description.rowBytes, width,
-         height, pixelFormat},
-        matrix);
-    std::vector<uint16_t> words = picture.y;
-    words.insert(words.end(), picture.cb.begin(), picture.cb.end());
-    words.insert(words.end(), picture.cr.begin(), picture.cr.end());
-    return words;
-}
+// The module's frame as the host makes it into a picture.
+using hosttests::ModulePicture;
 
 template <class Word>
 std::vector<Word> WordsOf(const std::string& raw) {

@@ -150,26 +150,20 @@ void Delay(std::vector<float>& samples, std::size_t channel, std::size_t delay) 
     for (std::size_t i = 0; i < delay; ++i) samples[2 * i + channel] = 0.0f;
 }
 
+// GLITS breaks both channels: R's edges measure its delay, from one sample on.
 TEST(LineupAnalysis, ADelayedChannelThatBreaksIsMeasuredToATenthOfASample) {
-    // GLITS breaks both channels: R's edges measure its delay.
-    Synthetic s = Glits(9.0);
-    std::vector<float> samples = Render(s);
-    Delay(samples, 1, 7);
-    const LineupReport report = Analyse(s, samples, Stereo());
-    ASSERT_TRUE(report.channels[1].delaySamples);
-    EXPECT_NEAR(*report.channels[1].delaySamples, 7.0, 0.1);
-    EXPECT_EQ(report.channels[1].polarity, Polarity::kNormal);
-    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::kDelay});
-}
-
-TEST(LineupAnalysis, ADelayOfOneSampleIsADelay) {
-    Synthetic s = Glits(9.0);
-    std::vector<float> samples = Render(s);
-    Delay(samples, 1, 1);
-    const LineupReport report = Analyse(s, samples, Stereo());
-    ASSERT_TRUE(report.channels[1].delaySamples);
-    EXPECT_NEAR(*report.channels[1].delaySamples, 1.0, 0.1);
-    EXPECT_EQ(Kinds(report), std::vector{ProblemKind::kDelay});
+    const Synthetic s = Glits(9.0);
+    const std::vector<float> clean = Render(s);
+    for (const std::size_t delay : {1u, 7u}) {
+        SCOPED_TRACE(delay);
+        std::vector<float> samples = clean;
+        Delay(samples, 1, delay);
+        const LineupReport report = Analyse(s, samples, Stereo());
+        ASSERT_TRUE(report.channels[1].delaySamples);
+        EXPECT_NEAR(*report.channels[1].delaySamples, static_cast<double>(delay), 0.1);
+        EXPECT_EQ(report.channels[1].polarity, Polarity::kNormal);
+        EXPECT_EQ(Kinds(report), std::vector{ProblemKind::kDelay});
+    }
 }
 
 // R of EBU stereo never breaks: against L only its phase is known, never

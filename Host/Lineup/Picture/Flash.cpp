@@ -1,6 +1,5 @@
 #include "Lineup/Picture/Flash.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "Base/Median.h"

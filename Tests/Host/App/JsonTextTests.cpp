@@ -10,14 +10,7 @@
 
 namespace {
 
-using barsandtone::app::JsonArray;
-using barsandtone::app::JsonArrayLine;
-using barsandtone::app::JsonFixedOrNull;
-using barsandtone::app::JsonObject;
-using barsandtone::app::JsonObjectLine;
-using barsandtone::app::JsonString;
-using barsandtone::app::JsonStringOrNull;
-using barsandtone::app::JsonWholeOrNull;
+namespace app = barsandtone::app;
 
 // U+FFFD as UTF-8, what stands for each byte that is no part of UTF-8.
 const std::string kFffd = "\xEF\xBF\xBD";
@@ -54,34 +47,34 @@ TEST(JsonString, EscapesWhatJsonNeedsAndKeepsUtf8) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
-        EXPECT_EQ(JsonString(c.text), c.json);
+        EXPECT_EQ(app::JsonString(c.text), c.json);
     }
 }
 
 TEST(JsonObject, HasAMemberALineIndentedPastItsOwnIndent) {
-    EXPECT_EQ(JsonObject({{"a", "1"}, {"say \"b\"", "[]"}}, "  "),
+    EXPECT_EQ(app::JsonObject({{"a", "1"}, {"say \"b\"", "[]"}}, "  "),
               "{\n    \"a\": 1,\n    \"say \\\"b\\\"\": []\n  }");
-    EXPECT_EQ(JsonObject({{"only", "null"}}, ""), "{\n  \"only\": null\n}");
-    EXPECT_EQ(JsonObject({}, "  "), "{}");
-    EXPECT_EQ(JsonArray({"1", "\"two\""}, ""), "[\n  1,\n  \"two\"\n]");
-    EXPECT_EQ(JsonArray({}, "    "), "[]");
+    EXPECT_EQ(app::JsonObject({{"only", "null"}}, ""), "{\n  \"only\": null\n}");
+    EXPECT_EQ(app::JsonObject({}, "  "), "{}");
+    EXPECT_EQ(app::JsonArray({"1", "\"two\""}, ""), "[\n  1,\n  \"two\"\n]");
+    EXPECT_EQ(app::JsonArray({}, "    "), "[]");
 }
 
 TEST(JsonObject, OnOneLine) {
-    EXPECT_EQ(JsonObjectLine({{"y", "940.0"}, {"cb", "-0.5"}}), R"({"y": 940.0, "cb": -0.5})");
-    EXPECT_EQ(JsonObjectLine({}), "{}");
-    EXPECT_EQ(JsonArrayLine({"1", "2", "3"}), "[1, 2, 3]");
-    EXPECT_EQ(JsonArrayLine({}), "[]");
+    EXPECT_EQ(app::JsonObjectLine({{"y", "940.0"}, {"cb", "-0.5"}}), R"({"y": 940.0, "cb": -0.5})");
+    EXPECT_EQ(app::JsonObjectLine({}), "{}");
+    EXPECT_EQ(app::JsonArrayLine({"1", "2", "3"}), "[1, 2, 3]");
+    EXPECT_EQ(app::JsonArrayLine({}), "[]");
 }
 
 TEST(JsonObject, AMissingValueIsNull) {
-    EXPECT_EQ(JsonStringOrNull(std::nullopt), "null");
-    EXPECT_EQ(JsonStringOrNull("01:00:00:00"), R"("01:00:00:00")");
-    EXPECT_EQ(JsonFixedOrNull(std::nullopt, 2), "null");
-    EXPECT_EQ(JsonFixedOrNull(-0.001, 2), "0.00");
-    EXPECT_EQ(JsonFixedOrNull(-18.0625, 2), "-18.06");
-    EXPECT_EQ(JsonWholeOrNull(std::nullopt), "null");
-    EXPECT_EQ(JsonWholeOrNull(-48000), "-48000");
+    EXPECT_EQ(app::JsonStringOrNull(std::nullopt), "null");
+    EXPECT_EQ(app::JsonStringOrNull("01:00:00:00"), R"("01:00:00:00")");
+    EXPECT_EQ(app::JsonFixedOrNull(std::nullopt, 2), "null");
+    EXPECT_EQ(app::JsonFixedOrNull(-0.001, 2), "0.00");
+    EXPECT_EQ(app::JsonFixedOrNull(-18.0625, 2), "-18.06");
+    EXPECT_EQ(app::JsonWholeOrNull(std::nullopt), "null");
+    EXPECT_EQ(app::JsonWholeOrNull(-48000), "-48000");
 }
 
 }  // namespace

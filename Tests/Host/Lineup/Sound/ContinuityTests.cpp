@@ -12,16 +12,9 @@
 #include "Lineup/Sound/Continuity.h"
 #include "Lineup/Sound/SoundFrames.h"
 
+namespace barsandtone::lineup {
 namespace {
 
-using barsandtone::StreamFormat;
-using barsandtone::lineup::Continuity;
-using barsandtone::lineup::Finding;
-using barsandtone::lineup::FittedRun;
-using barsandtone::lineup::IChannelExpectation;
-using barsandtone::lineup::MeasurementPlan;
-using barsandtone::lineup::SoundFrame;
-using barsandtone::lineup::SoundFrames;
 using lineuptests::AddTone;
 using lineuptests::ChannelSignals;
 
@@ -175,3 +168,4 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"turned 80 degrees", 0.125, 1000.0, 0.001, true, 0.1 + 1.4, std::nullopt, 0, 0}));
 
 }  // namespace
+}  // namespace barsandtone::lineup

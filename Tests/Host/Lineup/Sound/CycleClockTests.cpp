@@ -8,9 +8,8 @@
 
 #include "Lineup/Sound/CycleClock.h"
 
+namespace barsandtone::lineup {
 namespace {
-
-using barsandtone::lineup::CycleClock;
 
 constexpr double kRate = 48000.0;
 constexpr double kCycle = 3.0;
@@ -66,3 +65,4 @@ INSTANTIATE_TEST_SUITE_P(JustInsideAndOutside, CycleClockSpread,
                          testing::Values(SpreadCase{0.62, true}, SpreadCase{0.60, false}));
 
 }  // namespace
+}  // namespace barsandtone::lineup

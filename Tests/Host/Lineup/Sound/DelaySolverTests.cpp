@@ -11,13 +11,8 @@
 
 #include "Lineup/Sound/DelaySolver.h"
 
+namespace barsandtone::lineup {
 namespace {
-
-using barsandtone::lineup::ChannelMeasure;
-using barsandtone::lineup::ChannelTiming;
-using barsandtone::lineup::DelaySolver;
-using barsandtone::lineup::Polarity;
-using barsandtone::lineup::ToneMeasure;
 
 constexpr double kRate = 48000.0;
 constexpr double kHz = 1000.0;  // a period of 48 samples
@@ -138,3 +133,4 @@ TEST(DelaySolver, WithoutAReferenceNothingIsSolved) {
 }
 
 }  // namespace
+}  // namespace barsandtone::lineup

@@ -12,15 +12,10 @@
 #include "Lineup/Sound/RunFits.h"
 #include "SyntheticRecording.h"
 
+namespace barsandtone::lineup {
 namespace {
 
-using barsandtone::lineup::ChannelMeasure;
-using barsandtone::lineup::FittedRun;
-using barsandtone::lineup::IChannelExpectation;
-using barsandtone::lineup::MeasurementPlan;
-using barsandtone::lineup::RunFits;
-using barsandtone::lineup::SequenceId;
-using barsandtone::lineup::SequenceOf;
+using lineuptests::AddTone;
 using lineuptests::ChannelSignals;
 
 constexpr double kRate = 48000.0;
@@ -47,7 +42,7 @@ std::vector<FittedRun> Fit(RunFits& fits, const ChannelSignals& signals) {
 TEST(RunFits, ASteadyToneIsMeasuredSecondBySecond) {
     ChannelSignals signals(2, std::vector<float>(3 * 48000));
     for (std::vector<float>& channel : signals) {
-        lineuptests::AddTone(channel, kRate, 1000.5, 0.25, 0, 3 * 48000);
+        AddTone(channel, kRate, 1000.5, 0.25, 0, 3 * 48000);
         for (float& x : channel) x += 0.01f;
     }
     MeasurementPlan plan;
@@ -108,3 +103,4 @@ TEST(RunFits, EdgesTeachTheClockTheRecordingsSpeed) {
 }
 
 }  // namespace
+}  // namespace barsandtone::lineup

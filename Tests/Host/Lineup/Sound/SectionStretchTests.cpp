@@ -11,15 +11,9 @@
 #include "Lineup/Sound/SectionStretch.h"
 #include "Lineup/Sound/SoundFrames.h"
 
+namespace barsandtone::lineup {
 namespace {
 
-using barsandtone::lineup::CycleClock;
-using barsandtone::lineup::Finding;
-using barsandtone::lineup::FirstWholeCycle;
-using barsandtone::lineup::SectionBounds;
-using barsandtone::lineup::SectionStretch;
-using barsandtone::lineup::SoundFrame;
-using barsandtone::lineup::SoundFrames;
 using lineuptests::AddTone;
 using lineuptests::ChannelSignals;
 
@@ -132,3 +126,4 @@ TEST(FirstCycle, AClockNoEdgeHasSetPlacesNone) {
 }
 
 }  // namespace
+}  // namespace barsandtone::lineup

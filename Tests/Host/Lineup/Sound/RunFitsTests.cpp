@@ -87,7 +87,7 @@ TEST(RunFits, EdgesTeachTheClockTheRecordingsSpeed) {
         EXPECT_NEAR(channel.tone->hz, 1000.0 * 48000.0 / 48048.0, 0.01);
         EXPECT_NEAR(channel.tone->amplitude, 0.125, 1e-4);
     }
-    // What the clock now has L do in the fourth cycle: sound, fall silent at
+    // What the clock, taught by the edges, has L do in the fourth cycle: sound, fall silent at
     // 2.75 s, and no judgement right at that edge.
     const double cycle = 3 * 144144.0;
     double amplitude = 0.0;

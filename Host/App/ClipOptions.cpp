@@ -31,13 +31,6 @@ uint32_t ParsePixelFormat(std::string_view text) {
                      DidYouMean(text, PixelFormatNames()));
 }
 
-// A display name stays as typed, so that a name the table does not know is
-// refused by the module's dialog with what it does offer.
-std::string IdentificationNamed(std::string_view text) {
-    const clip::IdentificationFormat* format = clip::IdentificationFormatNamed(text);
-    return format != nullptr ? std::string(format->displayName) : std::string(text);
-}
-
 }  // namespace
 
 int32_t ParseChannels(std::string_view text) {
@@ -82,8 +75,9 @@ void AddClipOptions(CLI::App& command, ClipOptions& o,
     AddValueOption(command, "--level", [&o](std::string_view v) {
         o.dialog.levelDbfs = ParseInRange("--level", v, -300.0, 0.0, "dBFS");
     });
-    AddValueOption(command, "--identify",
-                   [&o](std::string_view v) { o.dialog.identifyAs = IdentificationNamed(v); });
+    AddValueOption(command, "--identify", [&o](std::string_view v) {
+        o.dialog.identifyAs = clip::IdentificationChoice(v);
+    });
     AddClipRequestOptions(command, o);
     if (!frameSize) {
         frameSize = [&o](std::string_view v) {

@@ -1,11 +1,13 @@
 #include "App/ClipOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <stdexcept>
 #include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "App/HelpText.h"
 #include "App/OptionValues.h"
 #include "Base/ChannelLayout.h"
 #include "Base/HostErrors.h"
@@ -31,12 +33,34 @@ uint32_t ParsePixelFormat(std::string_view text) {
                      DidYouMean(text, PixelFormatNames()));
 }
 
-// A display name stays as typed, so that a name the table does not know is
-// refused by the module's dialog with what it does offer.
-std::string IdentificationNamed(std::string_view text) {
-    const clip::IdentificationFormat* format = clip::IdentificationFormatNamed(text);
-    return format != nullptr ? std::string(format->displayName) : std::string(text);
+// The identification formats, one a line, indented by `indent` columns.
+std::string IdentificationChoices(std::size_t indent) {
+    std::string text;
+    for (const clip::IdentificationFormat& format : clip::IdentificationFormats()) {
+        std::string line = std::string(indent, ' ') + std::string(format.shortName);
+        line.resize(std::max(line.size() + 1, indent + 18), ' ');
+        text += line + "\"" + std::string(format.displayName) + "\" (" +
+                (format.channelCount == 2 ? "stereo" : "5.1") + ")\n";
+    }
+    return text;
 }
+
+// The help of the options every clip takes, a row an option.
+struct OptionText {
+    std::string_view option;  // as registered: "--channels"
+    std::string_view value;   // what the help calls its value: "LAYOUT"
+    std::string_view text;
+};
+
+// clang-format off
+constexpr OptionText kClipOptionTexts[] = {
+    {"--sample-rate", "HZ",     "whole hertz, 1000 to 768000 (default 48000)"},
+    {"--channels",    "LAYOUT", "mono, stereo, 5.1, 7.1, or a channel count 1 to 32 "
+                                "(default stereo)"},
+    {"--module",      "FILE",   "the module file (default: the one beside this program)"},
+    {"--frame-size",  "WxH",    "frame size, up to 8192x8192 pixels (default 1920x1080)"},
+};
+// clang-format on
 
 }  // namespace
 
@@ -53,15 +77,31 @@ std::string PixelFormatChoices() {
     return NameList(PixelFormatNames(), " or ");
 }
 
-std::string IdentificationChoices(std::size_t indent) {
-    std::string text;
-    for (const clip::IdentificationFormat& format : clip::IdentificationFormats()) {
-        std::string line = std::string(indent, ' ') + std::string(format.shortName);
-        line.resize(std::max(line.size() + 1, indent + 18), ' ');
-        text += line + "\"" + std::string(format.displayName) + "\" (" +
-                (format.channelCount == 2 ? "stereo" : "5.1") + ")\n";
+std::string DialogChoicesHelp(std::string_view cancelled) {
+    return R"TEXT(  --dialog               show the dialog in a window and let the user choose
+                         there (needs a display a user sees: not Qt's
+                         offscreen or minimal platform); Cancel, or the
+                         window closed, )TEXT" +
+           std::string(cancelled) + R"TEXT(
+  --verbose              also Qt's own messages about the dialog's window
+  --frequency HZ         steady tone frequency, 1 Hz to below half the sample
+                         rate (a tone that cannot sound there is refused)
+  --level DBFS           steady tone peak level, -300 to 0 dBFS
+  --identify FORMAT      an identification sequence, by short or display name:
+)TEXT" + IdentificationChoices(25);
+}
+
+std::string ClipOptionHelp(std::string_view option) {
+    for (const OptionText& row : kClipOptionTexts) {
+        if (row.option == option) {
+            return OptionHelp(std::string(row.option) + " " + std::string(row.value), row.text);
+        }
     }
-    return text;
+    throw std::logic_error("no help for " + std::string(option));
+}
+
+std::string PixelFormatHelp(std::string_view after) {
+    return OptionHelp("--pixel-format NAME", PixelFormatChoices() + std::string(after));
 }
 
 void AddClipRequestOptions(CLI::App& command, clip::ClipRequest& r) {
@@ -82,8 +122,9 @@ void AddClipOptions(CLI::App& command, ClipOptions& o,
     AddValueOption(command, "--level", [&o](std::string_view v) {
         o.dialog.levelDbfs = ParseInRange("--level", v, -300.0, 0.0, "dBFS");
     });
-    AddValueOption(command, "--identify",
-                   [&o](std::string_view v) { o.dialog.identifyAs = IdentificationNamed(v); });
+    AddValueOption(command, "--identify", [&o](std::string_view v) {
+        o.dialog.identifyAs = clip::IdentificationChoice(v);
+    });
     AddClipRequestOptions(command, o);
     if (!frameSize) {
         frameSize = [&o](std::string_view v) {

@@ -44,9 +44,18 @@ void CheckClipOptions(const ClipOptions& options);
 int32_t ParseChannels(std::string_view text);
 float ParseSampleRate(std::string_view text);
 
-// What the help says of the choices: "ycbcr32f or ycbcr8"; the
-// identification formats, one a line, indented by `indent` columns.
+// What the help says of the pixel formats: "ycbcr32f or ycbcr8".
 std::string PixelFormatChoices();
-std::string IdentificationChoices(std::size_t indent);
+
+// The help of the options AddClipOptions registers, laid out as the
+// commands' help texts lay out theirs. The dialog's choices, --dialog to
+// --identify with every identification format, where `cancelled` says what
+// a cancelled dialog leaves ("renders nothing").
+std::string DialogChoicesHelp(std::string_view cancelled);
+// The line of --sample-rate, --channels, --module or --frame-size (as
+// AddClipOptions reads it itself).
+std::string ClipOptionHelp(std::string_view option);
+// The line of --pixel-format: its choices, then `after` (the command's default).
+std::string PixelFormatHelp(std::string_view after);
 
 }  // namespace barsandtone::app

@@ -21,9 +21,9 @@ The file is written under a temporary name and appears only when complete.
   --screenshot FILE      the PNG file to write
   --channels LAYOUT      stereo or 5.1 (default stereo): the module shows its
                          dialog for these two only
-  --sample-rate HZ       whole hertz, 1000 to 768000 (default 48000)
-  --module FILE          the module file (default: the one beside this program)
-  --verbose              also Qt's own messages about the window
+)TEXT" + ClipOptionHelp("--sample-rate") +
+           ClipOptionHelp("--module") +
+           R"TEXT(  --verbose              also Qt's own messages about the window
   -h, --help             show this text
 )TEXT";
 }

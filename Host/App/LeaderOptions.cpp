@@ -189,11 +189,10 @@ The leader:
                           ": the display aspect; for 720x486 and 720x576 it sets the pixel aspect "
                           "(4:3, the default: 10:11 and 12:11; 16:9 anamorphic: 40:33 and 16:11), "
                           "other rasters have square pixels") +
-           OptionHelp("--pixel-format NAME",
-                      PixelFormatChoices() +
-                          ": the module's format to ask for (default: ycbcr8, the SD bars, for "
-                          "720x486 and 720x576; ycbcr32f, the HD bars with the ramp, for the "
-                          "rest)") +
+           PixelFormatHelp(
+               ": the module's format to ask for (default: ycbcr8, the SD bars, for "
+               "720x486 and 720x576; ycbcr32f, the HD bars with the ramp, for the "
+               "rest)") +
            R"TEXT(
 The slate (a text card in the title-safe area, with a clock counting the
 seconds to the programme start; silent):
@@ -241,23 +240,10 @@ writes them carry no channel labels).
                          --dialog)
 
 What the dialog offers (as for render):
-  --dialog               show the dialog in a window and let the user choose
-                         there (needs a display a user sees: not Qt's
-                         offscreen or minimal platform); Cancel, or the
-                         window closed, writes nothing
-  --verbose              also Qt's own messages about the dialog's window
-  --frequency HZ         steady tone frequency, 1 Hz to below half the sample
-                         rate (a tone that cannot sound there is refused)
-  --level DBFS           steady tone peak level, -300 to 0 dBFS
-  --identify FORMAT      an identification sequence, by short or display name:
-)TEXT" + IdentificationChoices(25) +
-           R"TEXT(What the host decides:
-  --sample-rate HZ       whole hertz, 1000 to 768000 (default 48000)
-  --channels LAYOUT      mono, stereo, 5.1, 7.1, or a channel count 1 to 32
-                         (default stereo)
-  --module FILE          the module file (default: the one beside this program)
-  -h, --help             show this text
-)TEXT";
+)TEXT" + DialogChoicesHelp("writes nothing") +
+           "What the host decides:\n" + ClipOptionHelp("--sample-rate") +
+           ClipOptionHelp("--channels") + ClipOptionHelp("--module") +
+           "  -h, --help             show this text\n";
 }
 
 LeaderOptions::LeaderOptions() {

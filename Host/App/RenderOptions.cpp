@@ -77,29 +77,15 @@ time writes into DIR: a second one started meanwhile refuses at once.
 What the dialog offers, chosen in the module's dialog as a user would (the
 defaults need no dialog: 1000 Hz at -12.04 dBFS; the module shows its dialog
 for stereo and 5.1 clips only):
-  --dialog               show the dialog in a window and let the user choose
-                         there (needs a display a user sees: not Qt's
-                         offscreen or minimal platform); Cancel, or the
-                         window closed, renders nothing
-  --verbose              also Qt's own messages about the dialog's window
-  --frequency HZ         steady tone frequency, 1 Hz to below half the sample
-                         rate (a tone that cannot sound there is refused)
-  --level DBFS           steady tone peak level, -300 to 0 dBFS
-  --identify FORMAT      an identification sequence, by short or display name:
-)TEXT" + IdentificationChoices(25) +
-           R"TEXT(What the host decides:
-  --sample-rate HZ       whole hertz, 1000 to 768000 (default 48000)
-  --channels LAYOUT      mono, stereo, 5.1, 7.1, or a channel count 1 to 32
-                         (default stereo)
-  --duration SECONDS     audio length (default: the clip's, five seconds)
+)TEXT" + DialogChoicesHelp("renders nothing") +
+           "What the host decides:\n" + ClipOptionHelp("--sample-rate") +
+           ClipOptionHelp("--channels") +
+           R"TEXT(  --duration SECONDS     audio length (default: the clip's, five seconds)
   --block-size SAMPLES   samples per audio request, 1 to 16384 (default 1024)
-  --frame-size WxH       frame size, up to 8192x8192 pixels (default 1920x1080)
-)TEXT" +
-           OptionHelp("--pixel-format NAME",
-                      PixelFormatChoices() + " (default: the first the module offers)") +
-           R"TEXT(  --waveform-size WxH    waveform size, up to 8192x8192 (default 1920x480)
-  --module FILE          the module file (default: the one beside this program)
-How the WAV file stores the audio:
+)TEXT" + ClipOptionHelp("--frame-size") +
+           PixelFormatHelp(" (default: the first the module offers)") +
+           "  --waveform-size WxH    waveform size, up to 8192x8192 (default 1920x480)\n" +
+           ClipOptionHelp("--module") + R"TEXT(How the WAV file stores the audio:
   --sample-format NAME   f32 (the module's exact samples, the default), s24 or
                          s16 (rounded to nearest, saturated, no dither)
   --channel-mask MASK    the speaker mask, 0x0 to 0x3FFFF (default: 0x4 mono,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "App/OptionValues.h"
 #include "Base/ChannelLayout.h"
@@ -14,9 +15,7 @@ namespace {
 
 std::vector<std::string> LineupNames() {
     std::vector<std::string> names = {"tone", "silence"};
-    for (const clip::IdentificationFormat& format : clip::IdentificationFormats()) {
-        names.emplace_back(format.shortName);
-    }
+    for (std::string& name : clip::IdentificationShortNames()) names.push_back(std::move(name));
     return names;
 }
 

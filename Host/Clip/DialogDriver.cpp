@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "Base/HostErrors.h"
 #include "Base/NumberText.h"
@@ -67,18 +66,29 @@ std::string OfferedEntries(const ui::UI_Popup& popup) {
     return entries.empty() ? "none" : entries;
 }
 
+// A format of the table that this layout's dialog does not offer, or a name
+// that is no format at all: both refusals say what the dialog does offer.
+[[noreturn]] void RefuseEntry(const ui::UI_Popup& popup, const std::string& entry) {
+    const std::string offered = OfferedEntries(popup);
+    const std::string nearest = DidYouMean(entry, IdentificationShortNames());
+    if (IdentificationFormatNamed(entry) == nullptr) {
+        throw UsageError("--identify \"" + entry +
+                         "\" is not an identification format: it must be one of " +
+                         IdentificationNameList() +
+                         " (or a display name), and for this channel layout the dialog offers " +
+                         offered + nearest);
+    }
+    throw UsageError("--identify \"" + entry +
+                     "\": the dialog offers no such identification format for this channel "
+                     "layout; it offers " +
+                     offered + nearest);
+}
+
 void Pick(const ui::UI_Dialog& dialog, std::string_view identifier, const std::string& entry) {
     ui::UI_Popup& popup = Require<ui::UI_Popup>(dialog, identifier);
     if (popup.IsDisabled()) DidNotReact(identifier);
     if (!user::PickPopupItem(popup, kelcore::utility::AsciiToUTF16(entry))) {
-        std::vector<std::string> names;
-        for (const IdentificationFormat& format : IdentificationFormats()) {
-            names.emplace_back(format.shortName);
-        }
-        throw UsageError("--identify \"" + entry +
-                         "\": the dialog offers no such identification format for this channel "
-                         "layout; it offers " +
-                         OfferedEntries(popup) + DidYouMean(entry, names));
+        RefuseEntry(popup, entry);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Base/Suggestions.h"
+
 namespace barsandtone::clip {
 namespace {
 
@@ -36,6 +38,21 @@ const IdentificationFormat* IdentificationFormatNamed(std::string_view name) {
         }
     }
     return nullptr;
+}
+
+std::string IdentificationChoice(std::string_view typed) {
+    const IdentificationFormat* format = IdentificationFormatNamed(typed);
+    return std::string(format != nullptr ? format->displayName : typed);
+}
+
+std::vector<std::string> IdentificationShortNames() {
+    std::vector<std::string> names;
+    for (const IdentificationFormat& format : kFormats) names.emplace_back(format.shortName);
+    return names;
+}
+
+std::string IdentificationNameList() {
+    return NameList(IdentificationShortNames(), " or ");
 }
 
 }  // namespace barsandtone::clip

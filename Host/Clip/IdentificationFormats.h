@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace barsandtone::clip {
 
@@ -21,5 +23,15 @@ std::span<const IdentificationFormat> IdentificationFormats();
 // The format of this display name or short name (any letter case); nullptr
 // when there is none.
 const IdentificationFormat* IdentificationFormatNamed(std::string_view name);
+
+// What the dialog's popup is picked by for a name the user typed: the display
+// name of the format it names, or the text as typed, so that the dialog
+// decides on a name this table does not know (and refuses it with what it
+// offers).
+std::string IdentificationChoice(std::string_view typed);
+
+// The short names in the popup's order, and them in a sentence: "a, b or c".
+std::vector<std::string> IdentificationShortNames();
+std::string IdentificationNameList();
 
 }  // namespace barsandtone::clip

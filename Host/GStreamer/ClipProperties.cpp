@@ -1,7 +1,5 @@
 #include "GStreamer/ClipProperties.h"
 
-#include <cmath>
-
 #include "Clip/IdentificationFormats.h"
 #include "Clip/ModuleFile.h"
 
@@ -12,7 +10,14 @@ constexpr auto kFlags = static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STA
 
 }  // namespace
 
-void InstallClipProperties(GObjectClass* elementClass) {
+void InstallClipProperties(GObjectClass* elementClass, GObjectSetPropertyFunc set,
+                           GObjectGetPropertyFunc get) {
+    elementClass->set_property = set;
+    elementClass->get_property = get;
+    // Kept for the process: the properties take their strings as static.
+    static const std::string identifyBlurb =
+        "A channel-identification sequence instead of the tone: " + clip::IdentificationNameList() +
+        " (or the display name)";
     g_object_class_install_property(
         elementClass, kModuleProperty,
         g_param_spec_string("module", "Module file",
@@ -27,13 +32,9 @@ void InstallClipProperties(GObjectClass* elementClass) {
         elementClass, kLevelProperty,
         g_param_spec_double("level", "Tone level", "The steady tone's peak level in dBFS", -300.0,
                             0.0, -12.04, kFlags));
-    g_object_class_install_property(
-        elementClass, kIdentifyProperty,
-        g_param_spec_string("identify", "Identification sequence",
-                            "A channel-identification sequence instead of the tone: "
-                            "ebu-stereo-1000, ebu-stereo-400, ebu-multichannel or blits "
-                            "(or the display name)",
-                            nullptr, kFlags));
+    g_object_class_install_property(elementClass, kIdentifyProperty,
+                                    g_param_spec_string("identify", "Identification sequence",
+                                                        identifyBlurb.c_str(), nullptr, kFlags));
     g_object_class_install_property(
         elementClass, kChannelsProperty,
         g_param_spec_int("channels", "Channels", "The clip's channel count (6: 5.1)", 1, 32, 2,
@@ -99,32 +100,8 @@ std::unique_ptr<clip::ClipSession> MakeClipSession(const ClipProperties& p, floa
     clip::DialogChoices choices;
     if (p.frequencySet) choices.frequencyHz = p.frequencyHz;
     if (p.levelSet) choices.levelDbfs = p.levelDbfs;
-    if (!p.identify.empty()) {
-        const clip::IdentificationFormat* format = clip::IdentificationFormatNamed(p.identify);
-        choices.identifyAs = format != nullptr ? std::string(format->displayName) : p.identify;
-    }
+    if (!p.identify.empty()) choices.identifyAs = clip::IdentificationChoice(p.identify);
     return std::make_unique<clip::ClipSession>(request, choices);
-}
-
-int64_t LengthInUnits(const ClipProperties& p, const clip::Clip& clip, int64_t num, int64_t den) {
-    const double seconds = p.lengthSeconds > 0.0
-                               ? p.lengthSeconds
-                               : static_cast<double>(clip.DurationSamples()) / clip.SampleRate();
-    return static_cast<int64_t>(
-        std::floor(seconds * static_cast<double>(num) / static_cast<double>(den)));
-}
-
-void LiveBufferTimes(GstBaseSrc* source, GstBuffer* buffer, GstClockTime* start,
-                     GstClockTime* end) {
-    *start = GST_CLOCK_TIME_NONE;
-    *end = GST_CLOCK_TIME_NONE;
-    if (!gst_base_src_is_live(source)) return;
-    *start = GST_BUFFER_PTS(buffer);
-    *end = *start + GST_BUFFER_DURATION(buffer);
-}
-
-void PostError(GstElement* element, const char* what) {
-    GST_ELEMENT_ERROR(element, LIBRARY, SETTINGS, ("%s", what), (nullptr));
 }
 
 }  // namespace barsandtone::gstreamer

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <gst/base/gstbasesrc.h>
 #include <gst/gst.h>
 
 #include <cstdint>
@@ -38,7 +37,10 @@ enum ClipPropertyId : guint {
     kClipPropertyCount = kIsLiveProperty
 };
 
-void InstallClipProperties(GObjectClass* elementClass);
+// Installs the properties on an element's class, with the class's handlers
+// of them (GObject hands a class's properties to its own handlers).
+void InstallClipProperties(GObjectClass* elementClass, GObjectSetPropertyFunc set,
+                           GObjectGetPropertyFunc get);
 // False for an id that is not one of them.
 bool SetClipProperty(ClipProperties& properties, guint id, const GValue* value);
 bool GetClipProperty(const ClipProperties& properties, guint id, GValue* value);
@@ -47,18 +49,5 @@ bool GetClipProperty(const ClipProperties& properties, guint id, GValue* value);
 // rate (HostError, UsageError as ClipSession raises them).
 std::unique_ptr<clip::ClipSession> MakeClipSession(const ClipProperties& properties,
                                                    float sampleRate);
-
-// The positions in the clip's stream, `length` given in the unit counted
-// (samples or frames) `unitsPerSecond` (a fraction num/den) a second: the
-// property's length, or the clip's own.
-int64_t LengthInUnits(const ClipProperties& properties, const clip::Clip& clip, int64_t num,
-                      int64_t den);
-
-// A source's buffer times for the base class: its timestamps when it is live
-// (so the clock paces it), none otherwise.
-void LiveBufferTimes(GstBaseSrc* source, GstBuffer* buffer, GstClockTime* start, GstClockTime* end);
-
-// Posts the error of `what` on the element's bus, as a failed start or negotiation.
-void PostError(GstElement* element, const char* what);
 
 }  // namespace barsandtone::gstreamer

@@ -47,10 +47,7 @@ GType SourceBinType() {
 
 static void barsandtone_src_class_init(BarsAndToneSrcClass* klass) {
     using namespace barsandtone::gstreamer;
-    GObjectClass* objectClass = G_OBJECT_CLASS(klass);
-    objectClass->set_property = SetProperty;
-    objectClass->get_property = GetProperty;
-    InstallClipProperties(objectClass);
+    InstallClipProperties(G_OBJECT_CLASS(klass), SetProperty, GetProperty);
 
     GstElementClass* elementClass = GST_ELEMENT_CLASS(klass);
     const auto addTemplate = [elementClass](GType source, const char* name) {

@@ -1,18 +1,12 @@
 #include "GStreamer/VideoSource.h"
 
-#include <gst/base/gstpushsrc.h>
 #include <gst/video/video.h>
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 
 #include "Clip/PixelFormats.h"
-#include "GStreamer/ClipProperties.h"
+#include "GStreamer/ClipSourceBase.h"
 #include "Media/EightBitCodes.h"
 #include "Media/Raster.h"
 #include "Media/RepeatedFrames.h"
@@ -25,51 +19,36 @@ constexpr const char* kVideoCaps =
     "height=(int)[ 1, 8192 ], framerate=(fraction)[ 1/1, 120/1 ], "
     "pixel-aspect-ratio=(fraction)1/1, interlace-mode=(string)progressive";
 
-struct State {
-    gstreamer::ClipProperties properties;
+struct State : ClipSourceState {
     // While streaming:
-    std::unique_ptr<clip::ClipSession> session;
     GstVideoInfo info{};
     media::RasterCoding colour{};
     media::RepeatedFrames pictures;
-    int64_t lengthFrames = 0;
-    int64_t nextFrame = 0;
-    int64_t endFrame = 0;
-    bool discont = true;
-    // The stream's length, for duration queries from any thread.
-    std::atomic<GstClockTime> duration{GST_CLOCK_TIME_NONE};
-    std::optional<std::pair<GstClockTime, GstClockTime>> pendingSeek{{0, GST_CLOCK_TIME_NONE}};
 };
 
 }  // namespace
 }  // namespace barsandtone::gstreamer
 
 struct BarsAndToneVideoSrc {
-    GstPushSrc parent;
-    barsandtone::gstreamer::State* state;
+    BarsAndToneClipSrc parent;
 };
 struct BarsAndToneVideoSrcClass {
-    GstPushSrcClass parent_class;
+    BarsAndToneClipSrcClass parent_class;
 };
 
-G_DEFINE_TYPE(BarsAndToneVideoSrc, barsandtone_video_src, GST_TYPE_PUSH_SRC)
+G_DEFINE_TYPE(BarsAndToneVideoSrc, barsandtone_video_src,
+              barsandtone::gstreamer::ClipSourceBaseType())
 
 namespace barsandtone::gstreamer {
 namespace {
 
 State& StateOf(gpointer object) {
-    return *reinterpret_cast<BarsAndToneVideoSrc*>(object)->state;
+    return ClipSourceStateOf<State>(object);
 }
 
 const char* ColorimetryOf(const media::RasterCoding& colour) {
     return colour.matrix == YCbCrMatrix::kBt709 ? GST_VIDEO_COLORIMETRY_BT709
                                                 : GST_VIDEO_COLORIMETRY_BT601;
-}
-
-GstClockTime TimeOfFrame(int64_t frame, const GstVideoInfo& info) {
-    return gst_util_uint64_scale(static_cast<guint64>(frame),
-                                 static_cast<guint64>(info.fps_d) * GST_SECOND,
-                                 static_cast<guint64>(info.fps_n));
 }
 
 GstCaps* Fixate(GstBaseSrc* source, GstCaps* caps) {
@@ -112,39 +91,11 @@ gboolean SetCaps(GstBaseSrc* source, GstCaps* caps) {
         PostError(GST_ELEMENT(source), what.c_str());
         return FALSE;
     }
-    GST_OBJECT_LOCK(source);
-    const gstreamer::ClipProperties properties = state.properties;
-    GST_OBJECT_UNLOCK(source);
-    try {
-        state.session = MakeClipSession(properties, clip::ClipRequest{}.sampleRate);
-    } catch (const std::exception& error) {
-        PostError(GST_ELEMENT(source), error.what());
-        return FALSE;
-    }
+    const ClipUnits units{info.fps_n, info.fps_d, GST_VIDEO_INFO_SIZE(&info)};
+    if (!StartClipStream(source, clip::ClipRequest{}.sampleRate, units)) return FALSE;
     state.info = info;
     state.colour = colour;
-    state.lengthFrames =
-        LengthInUnits(properties, state.session->TheClip(), info.fps_n, info.fps_d);
-    state.endFrame = state.lengthFrames;
-    state.duration = TimeOfFrame(state.lengthFrames, info);
     return TRUE;
-}
-
-int64_t FrameAt(GstClockTime time, const GstVideoInfo& info) {
-    // The first frame whose timestamp (rounded down) is at or after `time`.
-    return static_cast<int64_t>(gst_util_uint64_scale_ceil(
-        time, static_cast<guint64>(info.fps_n), static_cast<guint64>(info.fps_d) * GST_SECOND));
-}
-
-void ApplySeek(State& state) {
-    if (!state.pendingSeek) return;
-    const auto [start, stop] = *state.pendingSeek;
-    state.nextFrame = FrameAt(start, state.info);
-    state.endFrame = GST_CLOCK_TIME_IS_VALID(stop)
-                         ? std::min(state.lengthFrames, FrameAt(stop, state.info))
-                         : state.lengthFrames;
-    state.pendingSeek.reset();
-    state.discont = true;
 }
 
 // GStreamer's UYVY reserves no codes: its bytes are plain Code8.
@@ -202,90 +153,15 @@ void WritePicture(const media::Picture422& picture, GstVideoFrame& frame) {
     }
 }
 
-GstFlowReturn Create(GstPushSrc* source, GstBuffer** buffer) {
+void Fill(BarsAndToneClipSrc* source, int64_t /*first*/, uint32_t /*count*/, GstBuffer* out) {
     State& state = StateOf(source);
-    if (!state.session) return GST_FLOW_NOT_NEGOTIATED;
-    ApplySeek(state);
-    if (state.nextFrame >= state.endFrame) return GST_FLOW_EOS;
-    GstBuffer* out = gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&state.info), nullptr);
-    try {
-        const FramePixels pixels = state.session->Source().Frame(
-            state.info.width, state.info.height, clip::PixelFormatWithBars(state.colour.sd));
-        const media::Picture422& picture = state.pictures.PictureOf(pixels, state.colour.matrix);
-        GstVideoFrame frame;
-        gst_video_frame_map(&frame, &state.info, out, GST_MAP_WRITE);
-        WritePicture(picture, frame);
-        gst_video_frame_unmap(&frame);
-    } catch (const std::exception& error) {
-        gst_buffer_unref(out);
-        PostError(GST_ELEMENT(source), error.what());
-        return GST_FLOW_ERROR;
-    }
-    const int64_t n = state.nextFrame;
-    GST_BUFFER_OFFSET(out) = static_cast<guint64>(n);
-    GST_BUFFER_OFFSET_END(out) = static_cast<guint64>(n + 1);
-    GST_BUFFER_PTS(out) = TimeOfFrame(n, state.info);
-    GST_BUFFER_DURATION(out) = TimeOfFrame(n + 1, state.info) - GST_BUFFER_PTS(out);
-    if (state.discont) GST_BUFFER_FLAG_SET(out, GST_BUFFER_FLAG_DISCONT);
-    state.discont = false;
-    state.nextFrame = n + 1;
-    *buffer = out;
-    return GST_FLOW_OK;
-}
-
-gboolean Query(GstBaseSrc* source, GstQuery* query) {
-    if (GST_QUERY_TYPE(query) == GST_QUERY_DURATION) {
-        GstFormat format = GST_FORMAT_UNDEFINED;
-        gst_query_parse_duration(query, &format, nullptr);
-        const GstClockTime duration = StateOf(source).duration;
-        if (format == GST_FORMAT_TIME && GST_CLOCK_TIME_IS_VALID(duration)) {
-            gst_query_set_duration(query, GST_FORMAT_TIME, static_cast<gint64>(duration));
-            return TRUE;
-        }
-    }
-    return GST_BASE_SRC_CLASS(barsandtone_video_src_parent_class)->query(source, query);
-}
-
-gboolean IsSeekable(GstBaseSrc* /*source*/) {
-    return TRUE;
-}
-
-gboolean DoSeek(GstBaseSrc* source, GstSegment* segment) {
-    if (segment->rate < 0.0) return FALSE;  // forwards only
-    segment->time = segment->start;
-    StateOf(source).pendingSeek.emplace(segment->position, segment->stop);
-    return TRUE;
-}
-
-gboolean Stop(GstBaseSrc* source) {
-    State& state = StateOf(source);
-    state.session.reset();
-    state.duration = GST_CLOCK_TIME_NONE;
-    state.pendingSeek.emplace(0, GST_CLOCK_TIME_NONE);
-    return TRUE;
-}
-
-void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* property) {
-    State& state = StateOf(object);
-    GST_OBJECT_LOCK(object);
-    const bool known = SetClipProperty(state.properties, id, value);
-    const bool live = state.properties.isLive;
-    GST_OBJECT_UNLOCK(object);
-    if (id == kIsLiveProperty) gst_base_src_set_live(GST_BASE_SRC(object), live);
-    if (!known) G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property);
-}
-
-void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* property) {
-    State& state = StateOf(object);
-    GST_OBJECT_LOCK(object);
-    const bool known = GetClipProperty(state.properties, id, value);
-    GST_OBJECT_UNLOCK(object);
-    if (!known) G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property);
-}
-
-void Finalize(GObject* object) {
-    delete &StateOf(object);
-    G_OBJECT_CLASS(barsandtone_video_src_parent_class)->finalize(object);
+    const FramePixels pixels = state.session->Source().Frame(
+        state.info.width, state.info.height, clip::PixelFormatWithBars(state.colour.sd));
+    const media::Picture422& picture = state.pictures.PictureOf(pixels, state.colour.matrix);
+    GstVideoFrame frame;
+    gst_video_frame_map(&frame, &state.info, out, GST_MAP_WRITE);
+    WritePicture(picture, frame);
+    gst_video_frame_unmap(&frame);
 }
 
 }  // namespace
@@ -298,12 +174,6 @@ GType VideoSourceType() {
 
 static void barsandtone_video_src_class_init(BarsAndToneVideoSrcClass* klass) {
     using namespace barsandtone::gstreamer;
-    GObjectClass* objectClass = G_OBJECT_CLASS(klass);
-    objectClass->set_property = SetProperty;
-    objectClass->get_property = GetProperty;
-    objectClass->finalize = Finalize;
-    InstallClipProperties(objectClass);
-
     GstElementClass* elementClass = GST_ELEMENT_CLASS(klass);
     GstCaps* caps = gst_caps_from_string(kVideoCaps);
     gst_element_class_add_pad_template(
@@ -318,15 +188,9 @@ static void barsandtone_video_src_class_init(BarsAndToneVideoSrcClass* klass) {
     GstBaseSrcClass* baseClass = GST_BASE_SRC_CLASS(klass);
     baseClass->fixate = Fixate;
     baseClass->set_caps = SetCaps;
-    baseClass->is_seekable = IsSeekable;
-    baseClass->query = Query;
-    baseClass->do_seek = DoSeek;
-    baseClass->get_times = LiveBufferTimes;
-    baseClass->stop = Stop;
-    GST_PUSH_SRC_CLASS(klass)->create = Create;
+    reinterpret_cast<BarsAndToneClipSrcClass*>(klass)->fill = Fill;
 }
 
 static void barsandtone_video_src_init(BarsAndToneVideoSrc* source) {
-    source->state = new barsandtone::gstreamer::State;
-    gst_base_src_set_format(GST_BASE_SRC(source), GST_FORMAT_TIME);
+    source->parent.state = new barsandtone::gstreamer::State;
 }

@@ -77,8 +77,7 @@ ClipKey KeyOf(mlt_properties properties, int sampleRate) {
     key.choices.frequencyHz = NumberProperty(properties, "frequency");
     key.choices.levelDbfs = NumberProperty(properties, "level");
     if (const char* identify = mlt_properties_get(properties, "identify")) {
-        const clip::IdentificationFormat* format = clip::IdentificationFormatNamed(identify);
-        key.choices.identifyAs = format != nullptr ? std::string(format->displayName) : identify;
+        key.choices.identifyAs = clip::IdentificationChoice(identify);
     }
     return key;
 }

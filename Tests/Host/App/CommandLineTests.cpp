@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "App/ClipOptions.h"
 #include "App/CommandLine.h"
 #include "Base/HostErrors.h"
 #include "Base/Suggestions.h"
@@ -401,6 +404,38 @@ TEST(CommandLine, HelpListsWhatTheTablesHold) {
         std::size_t from = 0;
         for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
             EXPECT_LE(end - from, 80u) << text.substr(from, end - from);
+        }
+    }
+}
+
+// Every option that the clip's registration adds has its line in the help of
+// each command that takes it: render and leader all of them, dialog those
+// of the clip request.
+TEST(CommandLine, EachCommandThatMakesAClipHelpsWithEachOfItsClipOptions) {
+    const auto registered = [](const auto& add) {
+        CLI::App command;
+        barsandtone::app::ClipOptions options;
+        add(command, options);
+        std::vector<std::string> names;
+        for (const CLI::Option* option : command.get_options()) {
+            if (option->get_name() != "--help") names.push_back(option->get_name());
+        }
+        return names;
+    };
+    const std::vector<std::string> clip = registered([](CLI::App& command, auto& options) {
+        barsandtone::app::AddClipOptions(command, options);
+    });
+    const std::vector<std::string> request = registered([](CLI::App& command, auto& options) {
+        barsandtone::app::AddClipRequestOptions(command, options);
+    });
+    // Read from the registration, not assumed: two of the options it holds.
+    ASSERT_NE(std::find(clip.begin(), clip.end(), "--identify"), clip.end());
+    ASSERT_NE(std::find(request.begin(), request.end(), "--sample-rate"), request.end());
+    for (const auto& [command, names] :
+         {std::pair{"render", clip}, std::pair{"leader", clip}, std::pair{"dialog", request}}) {
+        const std::string help = UsageText(command);
+        for (const std::string& name : names) {
+            EXPECT_NE(help.find("\n  " + name + " "), std::string::npos) << command << " " << name;
         }
     }
 }

@@ -123,6 +123,45 @@ TEST_F(SettingsDialog, AFormatTheDialogDoesNotOfferIsRefusedWithWhatItOffers) {
     EXPECT_EQ(mHeard, (std::vector<std::string>{"identifyChannelsBtn"}));  // no OK
 }
 
+// A name the host's table does not know is the dialog's to decide: an entry
+// it offers is picked; one it does not is refused with every name the host
+// knows and what this layout's dialog offers.
+TEST_F(SettingsDialog, ANameTheHostDoesNotKnowIsPickedIfTheDialogOffersIt) {
+    mPopup->AddItem(kelcore::utility::AsciiToUTF16("Other Stereo (2.0)"));
+    DialogChoices choices;
+    choices.identifyAs = "Other Stereo (2.0)";
+    ActOnSettingsDialog(*mDialog, choices);
+    EXPECT_EQ(mPopup->GetValue(), 2);
+    EXPECT_EQ(mHeard.back(), "okButton");
+}
+
+TEST_F(SettingsDialog, ANameThatIsNoFormatIsRefusedWithEveryNameAndWhatTheDialogOffers) {
+    struct Case {
+        const char* typed;
+        const char* nearest;  // the refusal's suggestion
+    };
+    const Case kCases[] = {
+        {"blitz", "; did you mean blits?"},
+        {"EBU Stereo(1000 Hz)", ""},
+    };
+    for (const Case& c : kCases) {
+        DialogChoices choices;
+        choices.identifyAs = c.typed;
+        try {
+            ActOnSettingsDialog(*mDialog, choices);
+            ADD_FAILURE() << c.typed << " accepted";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "--identify \"" + std::string(c.typed) +
+                          "\" is not an identification format: it must be one of "
+                          "ebu-stereo-1000, ebu-stereo-400, ebu-multichannel or blits (or a "
+                          "display name), and for this channel layout the dialog offers \"EBU "
+                          "Stereo (1000 Hz)\", \"EBU Stereo (400 Hz)\"" +
+                          c.nearest);
+        }
+    }
+}
+
 TEST_F(SettingsDialog, AValueTheFieldClampsIsRefused) {
     DialogChoices choices;
     choices.frequencyHz = 30000.0;

@@ -284,20 +284,32 @@ class Pipeline {
         gst_object_unref(mPipeline);
     }
 
-    // Prerolled, then seeked (flushing, accurate) to `time`, then playing.
-    void PlayFrom(GstClockTime time) {
-        gst_element_set_state(mPipeline, GST_STATE_PAUSED);
-        ASSERT_EQ(gst_element_get_state(mPipeline, nullptr, nullptr, 10 * GST_SECOND),
-                  GST_STATE_CHANGE_SUCCESS);
-        if (time != 0) {
-            ASSERT_TRUE(gst_element_seek_simple(
-                mPipeline, GST_FORMAT_TIME,
-                static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                static_cast<gint64>(time)));
+    // Prerolled, then seeked (flushing, accurate) to `time`, up to `stop`
+    // when it is given, then playing.
+    void PlayFrom(GstClockTime time, GstClockTime stop = GST_CLOCK_TIME_NONE) {
+        Preroll();
+        if (time != 0 || GST_CLOCK_TIME_IS_VALID(stop)) {
+            ASSERT_TRUE(Seek(1.0, time, stop));
             ASSERT_EQ(gst_element_get_state(mPipeline, nullptr, nullptr, 10 * GST_SECOND),
                       GST_STATE_CHANGE_SUCCESS);
         }
         gst_element_set_state(mPipeline, GST_STATE_PLAYING);
+    }
+
+    void Preroll() {
+        gst_element_set_state(mPipeline, GST_STATE_PAUSED);
+        ASSERT_EQ(gst_element_get_state(mPipeline, nullptr, nullptr, 10 * GST_SECOND),
+                  GST_STATE_CHANGE_SUCCESS);
+    }
+
+    // A flushing, accurate seek at `rate` to the segment [start, stop).
+    bool Seek(double rate, GstClockTime start, GstClockTime stop) {
+        return gst_element_seek(
+                   mPipeline, rate, GST_FORMAT_TIME,
+                   static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                   GST_SEEK_TYPE_SET, static_cast<gint64>(start),
+                   GST_CLOCK_TIME_IS_VALID(stop) ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
+                   GST_CLOCK_TIME_IS_VALID(stop) ? static_cast<gint64>(stop) : -1) != FALSE;
     }
 
     bool QueryDuration(gint64& duration) {
@@ -314,7 +326,7 @@ class Pipeline {
 
 struct PulledBuffer {
     GstClockTime pts, duration;
-    guint64 offset;
+    guint64 offset, offsetEnd;
     std::vector<float> samples;
 };
 
@@ -324,8 +336,11 @@ std::vector<PulledBuffer> PullBuffers(Pipeline& pipeline, int count) {
         GstSample* sample = pipeline.Pull();
         if (sample == nullptr) break;
         GstBuffer* buffer = gst_sample_get_buffer(sample);
-        PulledBuffer pulled{
-            GST_BUFFER_PTS(buffer), GST_BUFFER_DURATION(buffer), GST_BUFFER_OFFSET(buffer), {}};
+        PulledBuffer pulled{GST_BUFFER_PTS(buffer),
+                            GST_BUFFER_DURATION(buffer),
+                            GST_BUFFER_OFFSET(buffer),
+                            GST_BUFFER_OFFSET_END(buffer),
+                            {}};
         GstMapInfo map;
         gst_buffer_map(buffer, &map, GST_MAP_READ);
         pulled.samples.resize(map.size / sizeof(float));
@@ -432,6 +447,52 @@ TEST_F(GStreamerElements, VideoTimestampsComeFromTheFrameCounterAndSeeksLandOnAF
             EXPECT_EQ(buffers[i].duration,
                       TimeOf(frame + 1, c.num, c.den) - TimeOf(frame, c.num, c.den));
         }
+    }
+}
+
+// Both sources: a seek's stop ends the stream at the first sample or frame
+// at or after it, a stop just below a unit's time and one just above it.
+TEST_F(GStreamerElements, ASeeksStopEndsTheStreamAtTheUnitOfThatTime) {
+    constexpr const char* kAudio =
+        "barsandtoneaudiosrc length=4 samplesperbuffer=1000 ! audio/x-raw,rate=48000 ! "
+        "appsink name=sink sync=false";
+    constexpr const char* kVideo =
+        "barsandtonevideosrc length=4 ! video/x-raw,width=64,height=36,framerate=30000/1001 ! "
+        "appsink name=sink sync=false";
+    struct StopCase {
+        const char* pipeline;
+        GstClockTime start, stop;
+        uint64_t firstUnit, endUnit;
+    };
+    const StopCase kCases[] = {
+        // Sample 73000 starts at 1520833333.33 ns.
+        {kAudio, 1500000000, 1520833333, 72000, 73000},
+        {kAudio, 1500000000, 1520833334, 72000, 73001},
+        // Frame 60 starts at 2.002 s, frame 100 at 3336666666.67 ns.
+        {kVideo, 2 * GST_SECOND, 3336666666, 60, 100},
+        {kVideo, 2 * GST_SECOND, 3336666667, 60, 101},
+    };
+    for (const StopCase& c : kCases) {
+        SCOPED_TRACE(std::string(c.pipeline) + " to " + std::to_string(c.stop));
+        Pipeline pipeline(c.pipeline);
+        pipeline.PlayFrom(c.start, c.stop);
+        const std::vector<PulledBuffer> buffers = PullBuffers(pipeline, 1000);
+        ASSERT_FALSE(buffers.empty());
+        EXPECT_EQ(buffers.front().offset, c.firstUnit);
+        EXPECT_EQ(buffers.back().offsetEnd, c.endUnit);
+    }
+}
+
+TEST_F(GStreamerElements, PlayingBackwardsIsRefusedByEitherSource) {
+    for (const char* pipeline :
+         {"barsandtoneaudiosrc length=4 ! appsink name=sink sync=false",
+          "barsandtonevideosrc length=4 ! video/x-raw,width=64,height=36 ! appsink name=sink "
+          "sync=false"}) {
+        SCOPED_TRACE(pipeline);
+        Pipeline backwards(pipeline);
+        backwards.Preroll();
+        EXPECT_FALSE(backwards.Seek(-1.0, 0, GST_SECOND));
+        EXPECT_TRUE(backwards.Seek(1.0, 0, GST_SECOND));
     }
 }
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "Lineup/Picture/PictureAnalysis.h"
+#include "Base/CodePicture.h"
 
 namespace barsandtone::lineup {
 

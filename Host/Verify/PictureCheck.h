@@ -52,7 +52,7 @@ struct PictureCheck {
 };
 
 struct PictureOptions {
-    double tolerance10 = 4.0;  // in 10-bit codes
+    double tolerance10 = 4.0;                   // in 10-bit codes
     std::optional<double> syncToleranceMs;      // empty: half a frame
     std::optional<std::string> programmeStart;  // HH:MM:SS:FF, counted as the file's timecode
 };

@@ -16,7 +16,9 @@
 #   WORKDIR keeps the recordings and every run's stdout, stderr and status;
 #   without it a temporary folder is used and removed at exit. Recordings
 #   left in WORKDIR by an earlier run with the same BEFORE and this script
-#   are used again. COMPARE_JOBS (default 2) sets how many cases run at once.
+#   are used again. COMPARE_JOBS (default 2) sets how many cases run at once;
+#   COMPARE_CASES, an extended regular expression, runs only the cases whose
+#   names it matches.
 # Prints a line per case, `same` or `DIFFERS` and what differs, then a
 # summary; exits 0 only when every case is the same, 1 when one differs, 2
 # when the recordings cannot be made.
@@ -34,6 +36,10 @@ for tool in sox ffmpeg ffprobe jq python3 taskset timeout; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is needed (scripts/deps.sh test-readers)" >&2; exit 2; }
 done
 
+# Several threads are two cores: where this machine cannot give them, every
+# such run would fail alike and compare the same.
+taskset -c "0,1" true 2>/dev/null || { echo "$0: taskset -c 0,1 cannot run here" >&2; exit 2; }
+
 before="$(realpath "$1")"
 after="$(realpath "$2")"
 script="$(realpath "$0")"
@@ -47,6 +53,7 @@ fi
 inputs="$work/inputs"
 runs="$work/runs"
 jobs="${COMPARE_JOBS:-2}"
+only="${COMPARE_CASES:-.}"
 
 # The same bytes from every run: sox seeds its noise and dither, the leaders
 # carry a fixed date, and nothing reads the user's locale.
@@ -755,8 +762,9 @@ compared_forms() {
 run_verify() {
   local program="$1" threads="$2" format="$3" folder="$4" runner="$5" base="$6"
   shift 6
-  # Every signal as a shell leaves it to a command it starts in the
-  # foreground: the cases run in the background, where SIGINT is ignored.
+  # Every signal at its default, as a command a shell starts in the
+  # foreground has it: the cases run as background jobs, which ignore SIGINT,
+  # and whatever started this script may ignore others (SIGPIPE).
   local command=(env --default-signal)
   if [ "$threads" = one ]; then
     command+=(BARSANDTONE_VERIFY_ONE_THREAD=1 "$program" verify)
@@ -825,7 +833,11 @@ run_case() {
       if ! cmp -s "$b.out.members" "$a.out.members"; then
         differences+=("$variant stdout")
       elif ! cmp -s "$b.out.bytes" "$a.out.bytes"; then
-        differences+=("$variant stdout bytes (the same members)")
+        if [ "$format" = json ]; then
+          differences+=("$variant stdout bytes (the same members)")
+        else
+          differences+=("$variant stdout")
+        fi
       fi
       if [ "$expect" != - ] && [ "$(cat "$b.status")" != "$expect" ]; then
         notes+=("$variant BEFORE exits $(cat "$b.status"), the tests expect $expect")
@@ -849,7 +861,10 @@ run_case() {
 # ---------------------------------------------------------------------------
 
 started=$SECONDS
-stamp="$(cat "$before" "$(dirname "$before")"/*.so "$script" | sha256sum | cut -d' ' -f1)"
+shopt -s nullglob
+modules=("$(dirname "$before")"/*.so)
+shopt -u nullglob
+stamp="$(cat "$before" "${modules[@]}" "$script" | sha256sum | cut -d' ' -f1)"
 if [ -f "$inputs/.made" ] && [ "$(cat "$inputs/.made")" = "$stamp" ]; then
   echo "using the recordings in $inputs" >&2
 else
@@ -872,6 +887,7 @@ mkdir -p "$runs"
 table=()
 while read -r line; do
   case "$line" in '' | '#'*) continue ;; esac
+  [[ "${line%% *}" =~ $only ]] || continue
   table+=("$line")
 done <<<"$cases"
 

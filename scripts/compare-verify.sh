@@ -4,13 +4,15 @@
 # VerifyPictureProgramTests, VerifyLineupLengthProgramTests, and the
 # LeaderProgramTests and LeaderDeliveryTests that run verify), each made the
 # way its test makes it: BEFORE's render and leader, sox, ffmpeg, python3.
-# Every verify command line of those tests is a case of the table below. Each
-# case runs with BEFORE and with AFTER, as text and as --json, on one thread
-# (BARSANDTONE_VERIFY_ONE_THREAD=1) and on several (under taskset -c 0,1: two
-# cores): their stdout bytes and exit statuses must be the same. The JSON's
-# .video.decodedFrames counts work done and may differ: it is masked (with
-# jq, and in the bytes) before comparing. The text prints no such count and
-# is compared whole. Stderr, the progress, is kept in WORKDIR, not compared.
+# Every verify command line of those tests is a case of the table below, and
+# so are the --expect lines of GStreamerElementTests and MltProducerTests, on
+# the renders. Each case runs with BEFORE and with AFTER, as text and as
+# --json, on one thread (BARSANDTONE_VERIFY_ONE_THREAD=1) and on several
+# (under taskset -c 0,1: two cores): their stdout bytes and exit statuses must
+# be the same. The JSON's .video.decodedFrames counts work done and may
+# differ: it is masked (with jq, and in the bytes) before comparing. The text
+# prints no such count and is compared whole. Stderr, the progress, is kept
+# in WORKDIR, not compared.
 #
 # Usage: scripts/compare-verify.sh BEFORE_PROGRAM AFTER_PROGRAM [WORKDIR]
 #   WORKDIR keeps the recordings and every run's stdout, stderr and status;
@@ -19,9 +21,11 @@
 #   are used again. COMPARE_JOBS (default 2) sets how many cases run at once;
 #   COMPARE_CASES, an extended regular expression, runs only the cases whose
 #   names it matches.
-# Prints a line per case, `same` or `DIFFERS` and what differs, then a
-# summary; exits 0 only when every case is the same, 1 when one differs, 2
-# when the recordings cannot be made.
+# Prints a line per case, `same` or `DIFFERS` and what differs, with a note
+# where BEFORE's exit status is not the one its test expects or its reports
+# on one thread and on several are not the same; then a summary. Exits 0
+# only when every case is the same, 1 when one differs, 2 when the
+# recordings cannot be made.
 set -euo pipefail
 
 usage() {

@@ -530,6 +530,7 @@ Recognition Recognise(const SurveyTracks& tracks) {
         result.silentFromSample = (tracks.firstFrame + *silentFromFrame) * tracks.hop;
     }
     result.dominantHz = DominantTones(states);
+    for (int c = 0; c < states.channels; ++c) result.sounds.push_back(Sounds(states, c));
     result.carries.assign(static_cast<std::size_t>(tracks.format.channelCount), std::nullopt);
 
     struct Scored {

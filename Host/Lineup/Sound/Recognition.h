@@ -20,6 +20,7 @@ struct Recognition {
     // from others (EBU multichannel's R, Ls and Rs before they sound alone):
     // every channel of the sequence it fits alike, its carries among them.
     std::vector<std::vector<int>> undecided;
+    std::vector<bool> sounds;        // per file channel: it sounds in a tenth or more of what tells
     double toneHz = 0.0;             // the steady tone's frequency
     std::vector<double> dominantHz;  // per file channel; 0: no tone dominates
     // Where the survey saw every channel fall silent for longer than any

@@ -221,6 +221,24 @@ void Survey::AnalyseWindow(int channel, int64_t frame) {
                            static_cast<double>(mWindow));
 }
 
+SurveyTracks ChannelsOf(const SurveyTracks& tracks, const std::vector<int>& channels) {
+    SurveyTracks some;
+    some.format = {tracks.format.sampleRate, static_cast<int>(channels.size())};
+    some.hop = tracks.hop;
+    some.firstFrame = tracks.firstFrame;
+    some.frameCount = tracks.frameCount;
+    const auto width = static_cast<std::size_t>(tracks.format.channelCount);
+    for (int64_t k = 0; k < tracks.frameCount; ++k) {
+        for (const int c : channels) {
+            const std::size_t i = static_cast<std::size_t>(k) * width + static_cast<std::size_t>(c);
+            some.meanSquare.push_back(tracks.meanSquare[i]);
+            some.toneHz.push_back(tracks.toneHz[i]);
+            some.spectrumKnown.push_back(tracks.spectrumKnown[i]);
+        }
+    }
+    return some;
+}
+
 SurveyTracks Survey::Finish() {
     return std::move(mTracks);
 }

@@ -35,6 +35,9 @@ struct SurveyTracks {
     }
 };
 
+// The survey of the file channels `channels` alone, in that order.
+SurveyTracks ChannelsOf(const SurveyTracks& tracks, const std::vector<int>& channels);
+
 // The first pass over a recording: a coarse picture of its first seconds from
 // the first tone on (before it: silence, a slate), in frames of 10 ms, enough
 // to tell which sequence it carries, where its cycles lie and which channel

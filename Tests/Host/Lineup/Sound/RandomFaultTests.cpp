@@ -24,20 +24,6 @@ using lineuptests::Synthetic;
 constexpr int kChannels = 6;
 constexpr double kRate = 48000.0;
 
-// BLITS as its description gives it, in L R C LFE Ls Rs order: each channel
-// alone at a frequency of its own, then L and R at 1 kHz with four 0.3 s
-// breaks on L, then all six at 2 kHz, 6 dB lower.
-Synthetic Blits(double seconds) {
-    const double a = 0.125, high = 0.0625;
-    Synthetic s{kRate, kChannels, 13.4, seconds, 0.0, {}};
-    s.bursts = {{0, 0.0, 0.6, 880.0, a},  {1, 0.8, 1.4, 880.0, a},  {2, 1.6, 2.2, 1320.0, a},
-                {3, 2.4, 3.0, 88.5, a},   {4, 3.2, 3.8, 660.0, a},  {5, 4.0, 4.6, 660.0, a},
-                {1, 4.8, 9.9, 1000.0, a}, {0, 4.8, 5.8, 1000.0, a}, {0, 6.1, 6.4, 1000.0, a},
-                {0, 6.7, 7.0, 1000.0, a}, {0, 7.3, 7.6, 1000.0, a}, {0, 7.9, 9.9, 1000.0, a}};
-    for (int c = 0; c < kChannels; ++c) s.bursts.push_back({c, 10.2, 13.2, 2000.0, high});
-    return s;
-}
-
 enum class Fault { Swap, Invert, Gain, Delay, Mute, Programme };
 
 using Expected = std::multiset<std::pair<ProblemKind, std::vector<int>>>;
@@ -51,7 +37,7 @@ struct Trial {
 
 Trial Draw(std::mt19937& random) {
     const double seconds = 28.0;
-    Trial trial{lineuptests::Render(Blits(seconds)), seconds, {}, ""};
+    Trial trial{lineuptests::Render(lineuptests::Blits(seconds)), seconds, {}, ""};
     std::vector<float>& x = trial.samples;
     const auto frames = x.size() / kChannels;
     // Channels still free for a fault, L (the reference) and the LFE kept clear.
@@ -115,7 +101,7 @@ TEST(RandomFaults, TheReportNamesExactlyTheFaultsMade) {
     std::mt19937 random(2024);
     for (int n = 0; n < 12; ++n) {
         const Trial trial = Draw(random);
-        Synthetic format = Blits(trial.seconds);
+        Synthetic format = lineuptests::Blits(trial.seconds);
         lineuptests::MemoryRecording recording(kRate, kChannels, trial.samples);
         barsandtone::lineup::AnalysisOptions options;
         options.expectedNames = {"L", "R", "C", "LFE", "Ls", "Rs"};
@@ -142,7 +128,7 @@ namespace {
 // An LFE as a codec returns it: its burst, none of the 2 kHz, and noise 40 dB
 // down where it should be silent. It still carries the LFE.
 TEST(BlurredSilences, AChannelDominatedByAMissingChannelsToneCarriesIt) {
-    Synthetic s = Blits(28.0);
+    Synthetic s = lineuptests::Blits(28.0);
     std::erase_if(s.bursts, [](const Burst& b) { return b.channel == 3 && b.hz == 2000.0; });
     std::vector<float> samples = lineuptests::Render(s);
     std::vector<float> noise(samples.size() / kChannels);

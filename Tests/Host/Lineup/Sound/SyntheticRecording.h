@@ -114,4 +114,36 @@ inline Synthetic EbuStereo(double hz, double seconds) {
     return {48000.0, 2, 3.0, seconds, 0.0, {{0, 0.0, 2.75, hz, 0.125}, {1, 0.0, 3.0, hz, 0.125}}};
 }
 
+// BLITS as its description gives it, in L R C LFE Ls Rs order: each channel
+// alone at a frequency of its own, then L and R at 1 kHz with four 0.3 s
+// breaks on L, then all six at 2 kHz, 6 dB lower.
+inline Synthetic Blits(double seconds) {
+    const double a = 0.125, high = 0.0625;
+    Synthetic s{48000.0, 6, 13.4, seconds, 0.0, {}};
+    s.bursts = {{0, 0.0, 0.6, 880.0, a},  {1, 0.8, 1.4, 880.0, a},  {2, 1.6, 2.2, 1320.0, a},
+                {3, 2.4, 3.0, 88.5, a},   {4, 3.2, 3.8, 660.0, a},  {5, 4.0, 4.6, 660.0, a},
+                {1, 4.8, 9.9, 1000.0, a}, {0, 4.8, 5.8, 1000.0, a}, {0, 6.1, 6.4, 1000.0, a},
+                {0, 6.7, 7.0, 1000.0, a}, {0, 7.3, 7.6, 1000.0, a}, {0, 7.9, 9.9, 1000.0, a}};
+    for (int c = 0; c < 6; ++c) s.bursts.push_back({c, 10.2, 13.2, 2000.0, high});
+    return s;
+}
+
+// Two recordings of the same length side by side, the channels of `first`
+// before those of `second`.
+inline std::vector<float> SideBySide(const std::vector<float>& first, int firstChannels,
+                                     const std::vector<float>& second, int secondChannels) {
+    const auto a = static_cast<std::size_t>(firstChannels);
+    const auto b = static_cast<std::size_t>(secondChannels);
+    const std::size_t frames = std::min(first.size() / a, second.size() / b);
+    std::vector<float> both;
+    both.reserve(frames * (a + b));
+    for (std::size_t n = 0; n < frames; ++n) {
+        both.insert(both.end(), first.begin() + static_cast<std::ptrdiff_t>(n * a),
+                    first.begin() + static_cast<std::ptrdiff_t>((n + 1) * a));
+        both.insert(both.end(), second.begin() + static_cast<std::ptrdiff_t>(n * b),
+                    second.begin() + static_cast<std::ptrdiff_t>((n + 1) * b));
+    }
+    return both;
+}
+
 }  // namespace lineuptests

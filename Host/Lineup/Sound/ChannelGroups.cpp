@@ -1,0 +1,69 @@
+#include "Lineup/Sound/ChannelGroups.h"
+
+#include <algorithm>
+
+namespace barsandtone::lineup {
+namespace {
+
+bool Names(const Recognition& recognition) {
+    return recognition.sequence != SequenceId::kUnknown;
+}
+
+// The channels of `group` (at their places in `recognition`) that sound and
+// that the recognised line-up does not explain.
+std::vector<int> Unexplained(const std::vector<int>& group, const Recognition& recognition) {
+    std::vector<int> left;
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        const bool sounds = i < recognition.sounds.size() && recognition.sounds[i];
+        const bool carried = i < recognition.carries.size() && recognition.carries[i];
+        const bool undecided =
+            i < recognition.undecided.size() && !recognition.undecided[i].empty();
+        // A steady tone explains every channel that holds it.
+        const bool steady = recognition.sequence == SequenceId::kSteadyTone &&
+                            recognition.dominantHz[i] > 0.0 &&
+                            std::abs(recognition.dominantHz[i] / recognition.toneHz - 1.0) < 0.03;
+        if (sounds && !carried && !undecided && !steady) left.push_back(group[i]);
+    }
+    return left;
+}
+
+std::vector<int> Without(const std::vector<int>& channels, const std::vector<int>& taken) {
+    std::vector<int> left;
+    std::set_difference(channels.begin(), channels.end(), taken.begin(), taken.end(),
+                        std::back_inserter(left));
+    return left;
+}
+
+}  // namespace
+
+ChannelGroups FindChannelGroups(const SurveyTracks& tracks) {
+    std::vector<int> all(static_cast<std::size_t>(tracks.format.channelCount));
+    for (std::size_t c = 0; c < all.size(); ++c) all[c] = static_cast<int>(c);
+    ChannelGroups found;
+    found.groups.push_back({all, Recognise(tracks)});
+    if (!Names(found.groups.front().recognition)) return found;
+    std::vector<int> left = Unexplained(all, found.groups.front().recognition);
+    std::vector<ChannelGroup> more;
+    while (!left.empty()) {
+        ChannelGroup group{left, Recognise(ChannelsOf(tracks, left))};
+        const std::vector<int> unexplained = Unexplained(group.channels, group.recognition);
+        if (!Names(group.recognition) || unexplained.size() == left.size()) break;
+        left = unexplained;
+        group.channels = Without(group.channels, left);
+        more.push_back(std::move(group));
+    }
+    found.unjudged = left;
+    if (more.empty()) return found;
+    // The first group keeps what no other takes, the unjudged among them,
+    // recognised on its own.
+    std::vector<int> first = all;
+    for (ChannelGroup& group : more) first = Without(first, group.channels);
+    found.groups.front() = {first, Recognise(ChannelsOf(tracks, first))};
+    for (ChannelGroup& group : more) {
+        group.recognition = Recognise(ChannelsOf(tracks, group.channels));
+        found.groups.push_back(std::move(group));
+    }
+    return found;
+}
+
+}  // namespace barsandtone::lineup

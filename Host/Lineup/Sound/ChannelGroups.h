@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+#include "Lineup/Sound/Recognition.h"
+#include "Lineup/Sound/Survey.h"
+
+namespace barsandtone::lineup {
+
+// File channels that carry one line-up together, and what it is; the
+// recognition's channels are the group's, in the order of `channels`.
+struct ChannelGroup {
+    std::vector<int> channels;  // file channels, ascending
+    Recognition recognition;
+};
+
+struct ChannelGroups {
+    // The first holds every channel no other group takes, the unjudged too.
+    std::vector<ChannelGroup> groups;
+    std::vector<int> unjudged;  // channels that sound and that no group explains
+};
+
+// The line-ups of a recording that carries several side by side (a stereo
+// ident beside a BLITS, two 5.1s): the sequence that fits all the channels
+// best is the first group's; the channels that sound but that it does not
+// explain are recognised again on their own, and so on while a line-up is
+// found among those left. A recording of one line-up is one group of all its
+// channels, as it is recognised whole.
+ChannelGroups FindChannelGroups(const SurveyTracks& tracks);
+
+}  // namespace barsandtone::lineup

@@ -41,6 +41,7 @@ enum class ProblemKind {
     kDistortion,  // the fitted sine leaves more than -40 dB of its tone (THD+N)
     kDc,          // an offset beyond -60 dBFS
     kPhase,       // a channel with no break of its own more than 10 degrees off the reference
+    kUnjudged,    // a channel that sounds and that no line-up found explains
 };
 
 // What one file channel carries and how it arrived.
@@ -61,6 +62,7 @@ struct ChannelReport {
     std::optional<double> phaseDegrees;
     std::optional<double> dcOffset;        // the mean under its tone, linear
     std::optional<double> thdPlusNoiseDb;  // of its worst run, against its tone
+    std::optional<int> group;              // 0 the first, when the recording carries several
 };
 
 struct Problem {
@@ -82,6 +84,17 @@ struct Section {
     std::optional<std::string> startTimecode, endTimecode;  // when the file carries one
 };
 
+// One of several line-ups a recording carries side by side, on some of its
+// channels.
+struct LineupGroup {
+    std::vector<int> channels;  // file channel indices, ascending
+    SequenceId sequence = SequenceId::kUnknown;
+    double confidence = 0.0;
+    std::optional<double> cycleSeconds;
+    std::optional<int64_t> cycleStartSample;
+    std::optional<Section> section;
+};
+
 struct LineupReport {
     SequenceId sequence = SequenceId::kUnknown;
     double confidence = 0.0;  // in [0, 1]
@@ -95,6 +108,9 @@ struct LineupReport {
     std::optional<double> loudnessLufs;       // integrated; empty when too quiet to gate
     std::vector<Problem> problems;
     std::optional<Section> section;  // empty: no line-up found
+    // When the recording carries several line-ups side by side: each, the
+    // first the one the members above give.
+    std::vector<LineupGroup> groups;
 
     bool Passed() const { return problems.empty(); }
 };

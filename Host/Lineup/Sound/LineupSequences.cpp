@@ -173,9 +173,9 @@ constexpr Name kSequenceNames[] = {
 
 constexpr const char* kProblemKindNames[] = {
     "routing", "missing",  "inverted", "level",  "frequency",  "delay", "duplicate", "clipped",
-    "timing",  "sequence", "dropout",  "change", "distortion", "dc",    "phase",
+    "timing",  "sequence", "dropout",  "change", "distortion", "dc",    "phase",     "unjudged",
 };
-static_assert(std::size(kProblemKindNames) == static_cast<std::size_t>(ProblemKind::kPhase) + 1);
+static_assert(std::size(kProblemKindNames) == static_cast<std::size_t>(ProblemKind::kUnjudged) + 1);
 
 bool Sounds(const ToneRun& run, int channel) {
     return (run.channels >> channel) & 1u;

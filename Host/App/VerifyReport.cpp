@@ -51,7 +51,8 @@ std::string ChannelJson(const ChannelReport& c) {
          {"clippedSamples", std::to_string(c.clippedSamples)},
          {"phaseDegrees", JsonFixedOrNull(c.phaseDegrees, 1)},
          {"dcOffset", JsonFixedOrNull(c.dcOffset, 6)},
-         {"thdPlusNoiseDb", JsonFixedOrNull(c.thdPlusNoiseDb, 1)}},
+         {"thdPlusNoiseDb", JsonFixedOrNull(c.thdPlusNoiseDb, 1)},
+         {"group", c.group ? std::to_string(*c.group + 1) : "null"}},
         "    ");
 }
 
@@ -75,7 +76,51 @@ std::string SectionJson(const std::optional<lineup::Section>& section) {
                       "  ");
 }
 
+std::string GroupJson(const lineup::LineupGroup& g, std::size_t number) {
+    return JsonObject({{"group", std::to_string(number)},
+                       {"channels", Numbers(g.channels)},
+                       {"sequence", JsonString(lineup::SequenceName(g.sequence))},
+                       {"confidence", FixedText(g.confidence, 3)},
+                       {"cycleSeconds", JsonFixedOrNull(g.cycleSeconds, 6)},
+                       {"cycleStartSample", JsonWholeOrNull(g.cycleStartSample)},
+                       {"section", SectionJson(g.section)}},
+                      "    ");
+}
+
 // ---- Text
+
+// "channels 2 to 7", "channels 0 and 1", "channel 3": a group's channels.
+std::string ChannelsText(const std::vector<int>& channels) {
+    const bool run = channels.size() > 2 &&
+                     channels.back() - channels.front() + 1 == static_cast<int>(channels.size());
+    if (run) {
+        return "channels " + std::to_string(channels.front()) + " to " +
+               std::to_string(channels.back());
+    }
+    std::string text = channels.size() == 1 ? "channel " : "channels ";
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        if (i > 0) text += i + 1 == channels.size() ? " and " : ", ";
+        text += std::to_string(channels[i]);
+    }
+    return text;
+}
+
+std::string GroupsText(const std::vector<lineup::LineupGroup>& groups) {
+    if (groups.empty()) return "";
+    std::string text = "  line-ups side by side:\n";
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const lineup::LineupGroup& group = groups[g];
+        text += "    group " + std::to_string(g + 1) + ": " + ChannelsText(group.channels) + ", " +
+                lineup::SequenceName(group.sequence) + ", confidence " +
+                FixedText(group.confidence, 2);
+        if (group.section) {
+            text += ", line-up from " + FixedText(group.section->startSeconds, 3) + " s to " +
+                    FixedText(group.section->endSeconds, 3) + " s";
+        }
+        text += "\n";
+    }
+    return text;
+}
 
 std::string Column(const std::string& text, std::size_t width) {
     std::string s = text;
@@ -98,6 +143,9 @@ std::string VerifyReportJson(const LineupReport& report, const std::string& file
     std::vector<std::string> channels, problems;
     for (const ChannelReport& c : report.channels) channels.push_back(ChannelJson(c));
     for (const lineup::Problem& p : report.problems) problems.push_back(ProblemJson(p));
+    std::vector<std::string> groups;
+    for (std::size_t g = 0; g < report.groups.size(); ++g)
+        groups.push_back(GroupJson(report.groups[g], g + 1));
     JsonMembers members = {{"file", JsonString(file)}};
     // A name that is not UTF-8 is shown with replacement characters: its bytes, to find it by.
     if (ValidUtf8(file) != file) members.emplace_back("fileBytesHex", JsonString(Hex(file)));
@@ -110,6 +158,7 @@ std::string VerifyReportJson(const LineupReport& report, const std::string& file
                                    {"cycleSeconds", JsonFixedOrNull(report.cycleSeconds, 6)},
                                    {"cycleStartSample", JsonWholeOrNull(report.cycleStartSample)},
                                    {"section", SectionJson(report.section)},
+                                   {"groups", JsonArray(groups, "  ")},
                                    {"channels", JsonArray(channels, "  ")},
                                    {"loudnessLufs", JsonFixedOrNull(report.loudnessLufs, 2)},
                                    {"problems", JsonArray(problems, "  ")}});
@@ -155,8 +204,11 @@ std::string VerifyReportText(const LineupReport& report, const std::string& file
         }
         text += "\n";
     }
+    text += GroupsText(report.groups);
+    const bool grouped = !report.groups.empty();
     text +=
-        "\n  ch  expected  carries  polarity   level dBFS  error dB  frequency Hz  delay  phase\n";
+        "\n  ch  expected  carries  polarity   level dBFS  error dB  frequency Hz  delay  phase";
+    text += grouped ? "  group\n" : "\n";
     for (const ChannelReport& c : report.channels) {
         std::string line = Column(std::to_string(c.index), 4) + "  ";
         auto cell = [&](const std::string& s, std::size_t width) {
@@ -171,6 +223,7 @@ std::string VerifyReportText(const LineupReport& report, const std::string& file
         line += Column(Optional(c.frequencyHz, 2), 14);
         line += Column(Optional(c.delaySamples, 1), 7);
         line += Column(Optional(c.phaseDegrees, 1), 7);
+        if (grouped) line += Column(c.group ? std::to_string(*c.group + 1) : "-", 7);
         text += line + "\n";
     }
     if (!report.problems.empty()) {

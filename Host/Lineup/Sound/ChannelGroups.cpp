@@ -54,7 +54,8 @@ ChannelGroups FindChannelGroups(const SurveyTracks& tracks) {
     }
     found.unjudged = left;
     if (more.empty()) return found;
-    // The first group keeps what no other takes, the unjudged among them,
+    // The group that fits all channels best keeps what no other takes, the
+    // unjudged among them,
     // recognised on its own.
     std::vector<int> first = all;
     for (ChannelGroup& group : more) first = Without(first, group.channels);
@@ -63,6 +64,8 @@ ChannelGroups FindChannelGroups(const SurveyTracks& tracks) {
         group.recognition = Recognise(ChannelsOf(tracks, group.channels));
         found.groups.push_back(std::move(group));
     }
+    std::sort(found.groups.begin(), found.groups.end(),
+              [](const ChannelGroup& a, const ChannelGroup& b) { return a.channels < b.channels; });
     return found;
 }
 

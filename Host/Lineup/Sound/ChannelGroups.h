@@ -15,14 +15,15 @@ struct ChannelGroup {
 };
 
 struct ChannelGroups {
-    // The first holds every channel no other group takes, the unjudged too.
+    // In the order of their first channels; the one that fits all channels
+    // best also holds every channel no other group takes, the unjudged too.
     std::vector<ChannelGroup> groups;
     std::vector<int> unjudged;  // channels that sound and that no group explains
 };
 
 // The line-ups of a recording that carries several side by side (a stereo
 // ident beside a BLITS, two 5.1s): the sequence that fits all the channels
-// best is the first group's; the channels that sound but that it does not
+// best is one group's; the channels that sound but that it does not
 // explain are recognised again on their own, and so on while a line-up is
 // found among those left. A recording of one line-up is one group of all its
 // channels, as it is recognised whole.

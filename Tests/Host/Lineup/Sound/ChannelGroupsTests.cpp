@@ -68,7 +68,7 @@ TEST(ChannelGroups, EachLineUpIsAGroupAndNothingUnexplainedIsTaken) {
         {"stereo ident beside BLITS",
          lineuptests::SideBySide(Stereo(), 2, Blits(), 6),
          8,
-         {{{2, 3, 4, 5, 6, 7}, SequenceId::kBlits}, {{0, 1}, SequenceId::kEbuStereo1000}},
+         {{{0, 1}, SequenceId::kEbuStereo1000}, {{2, 3, 4, 5, 6, 7}, SequenceId::kBlits}},
          {}},
         {"BLITS beside a stereo ident",
          lineuptests::SideBySide(Blits(), 6, Stereo(), 2),
@@ -109,10 +109,10 @@ TEST(ChannelGroups, EachLineUpIsAGroupAndNothingUnexplainedIsTaken) {
 TEST(ChannelGroups, AGroupsChannelsCarryItsSequenceInOrder) {
     const ChannelGroups found = Groups(lineuptests::SideBySide(Stereo(), 2, Blits(), 6), 8);
     ASSERT_EQ(found.groups.size(), 2u);
-    const auto& blits = found.groups[0].recognition.carries;
+    const auto& blits = found.groups[1].recognition.carries;
     ASSERT_EQ(blits.size(), 6u);
     for (int m = 0; m < 6; ++m) EXPECT_EQ(blits[static_cast<std::size_t>(m)], m) << m;
-    const auto& stereo = found.groups[1].recognition.carries;
+    const auto& stereo = found.groups[0].recognition.carries;
     ASSERT_EQ(stereo.size(), 2u);
     EXPECT_EQ(stereo[0], 0);
     EXPECT_EQ(stereo[1], 1);

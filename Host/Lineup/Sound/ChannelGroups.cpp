@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Lineup/Sound/LineupSequences.h"
+
 namespace barsandtone::lineup {
 namespace {
 
@@ -25,6 +27,30 @@ std::vector<int> Unexplained(const std::vector<int>& group, const Recognition& r
         if (sounds && !carried && !undecided && !steady) left.push_back(group[i]);
     }
     return left;
+}
+
+// The silent channels of a group beyond those its sequence may miss: a
+// BLITS on six of eight channels leaves two that nothing tells the purpose
+// of. A sequence with a channel missing may have it in a silent one.
+std::vector<int> SpareSilences(const ChannelGroup& group) {
+    const Recognition& r = group.recognition;
+    if (r.sequence == SequenceId::kUnknown || r.sequence == SequenceId::kSteadyTone) return {};
+    std::vector<int> carried, silent;
+    for (std::size_t i = 0; i < group.channels.size(); ++i) {
+        if (i < r.carries.size() && r.carries[i]) {
+            carried.push_back(*r.carries[i]);
+        } else if ((i >= r.undecided.size() || r.undecided[i].empty()) &&
+                   (i >= r.sounds.size() || !r.sounds[i])) {
+            silent.push_back(group.channels[i]);
+        }
+    }
+    std::sort(carried.begin(), carried.end());
+    carried.erase(std::unique(carried.begin(), carried.end()), carried.end());
+    const std::size_t undecided = static_cast<std::size_t>(std::count_if(
+        r.undecided.begin(), r.undecided.end(), [](const auto& u) { return !u.empty(); }));
+    const std::size_t model = SequenceOf(r.sequence).channels.size();
+    const std::size_t missing = model - std::min(model, carried.size() + undecided);
+    return silent.size() > missing ? silent : std::vector<int>{};
 }
 
 std::vector<int> Without(const std::vector<int>& channels, const std::vector<int>& taken) {
@@ -52,8 +78,21 @@ ChannelGroups FindChannelGroups(const SurveyTracks& tracks) {
         group.channels = Without(group.channels, left);
         more.push_back(std::move(group));
     }
-    found.unjudged = left;
-    if (more.empty()) return found;
+    std::vector<int> sounding = left;
+    const auto unjudge = [&] {
+        for (const int c : sounding) found.unjudged.push_back({c, false});
+        for (const ChannelGroup& group : found.groups) {
+            for (const int c : SpareSilences(group)) found.unjudged.push_back({c, true});
+        }
+        std::sort(found.unjudged.begin(), found.unjudged.end(),
+                  [](const UnjudgedChannel& a, const UnjudgedChannel& b) {
+                      return a.channel < b.channel;
+                  });
+    };
+    if (more.empty()) {
+        unjudge();
+        return found;
+    }
     // The group that fits all channels best keeps what no other takes, the
     // unjudged among them,
     // recognised on its own.
@@ -66,6 +105,7 @@ ChannelGroups FindChannelGroups(const SurveyTracks& tracks) {
     }
     std::sort(found.groups.begin(), found.groups.end(),
               [](const ChannelGroup& a, const ChannelGroup& b) { return a.channels < b.channels; });
+    unjudge();
     return found;
 }
 

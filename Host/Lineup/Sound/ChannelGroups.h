@@ -14,11 +14,20 @@ struct ChannelGroup {
     Recognition recognition;
 };
 
+// A channel that no line-up found explains: one that sounds, or one that is
+// silent beside a line-up that has no channel left for it.
+struct UnjudgedChannel {
+    int channel;
+    bool silent;
+
+    bool operator==(const UnjudgedChannel&) const = default;
+};
+
 struct ChannelGroups {
     // In the order of their first channels; the one that fits all channels
     // best also holds every channel no other group takes, the unjudged too.
     std::vector<ChannelGroup> groups;
-    std::vector<int> unjudged;  // channels that sound and that no group explains
+    std::vector<UnjudgedChannel> unjudged;  // ascending
 };
 
 // The line-ups of a recording that carries several side by side (a stereo

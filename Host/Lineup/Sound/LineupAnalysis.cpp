@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Base/ChannelLayout.h"
 #include "Lineup/Sound/ChannelGroups.h"
 #include "Lineup/Sound/LineupSequences.h"
 #include "Lineup/Sound/Measurement.h"
@@ -65,6 +66,10 @@ struct GroupMeasurement {
           options(OptionsOf(all, group.channels)),
           measurement(format, PlanFor(group.recognition, options, format.channelCount)) {}
 
+    // A group's channels are held against the file's names for them where
+    // those are a layout of the group's own (L R of a 7.1 for a stereo pair),
+    // else against the usual layout for their count: a multi-track file's
+    // layout names no groups.
     static AnalysisOptions OptionsOf(const AnalysisOptions& all, const std::vector<int>& channels) {
         AnalysisOptions some = all;
         some.expectedNames.clear();
@@ -72,6 +77,12 @@ struct GroupMeasurement {
             const auto i = static_cast<std::size_t>(c);
             some.expectedNames.push_back(i < all.expectedNames.size() ? all.expectedNames[i] : "");
         }
+        std::vector<std::string> usual = UsualChannelNames(static_cast<int>(channels.size()));
+        std::vector<std::string> given = some.expectedNames;
+        std::sort(usual.begin(), usual.end());
+        std::sort(given.begin(), given.end());
+        if (given != usual)
+            some.expectedNames = UsualChannelNames(static_cast<int>(channels.size()));
         return some;
     }
 
@@ -158,7 +169,7 @@ struct LineupAnalysis::State {
     bool heldAll = true;      // false: some did not fit, and the measurement starts anew
     bool measuring = false;
     std::vector<std::unique_ptr<GroupMeasurement>> groups;
-    std::vector<int> unjudged;
+    std::vector<UnjudgedChannel> unjudged;
 };
 
 LineupAnalysis::LineupAnalysis(StreamFormat format, AnalysisOptions options) {

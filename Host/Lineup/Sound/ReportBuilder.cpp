@@ -510,19 +510,17 @@ class ReportBuilder {
 
 }  // namespace
 
-void AddUnjudged(LineupReport& report, const std::vector<int>& channels,
+void AddUnjudged(LineupReport& report, const std::vector<UnjudgedChannel>& channels,
                  const AnalysisOptions& options) {
-    for (const int c : channels) {
-        const auto i = static_cast<std::size_t>(c);
+    for (const UnjudgedChannel& u : channels) {
+        const auto i = static_cast<std::size_t>(u.channel);
         const std::string name = i < options.expectedNames.size() ? options.expectedNames[i] : "";
-        report.problems.push_back({ProblemKind::kUnjudged,
-                                   {c},
-                                   ChannelLabel(c, name) +
-                                       " sounds, and carries no line-up found in the file: it "
-                                       "is not judged",
-                                   {},
-                                   {},
-                                   {}});
+        const std::string why = u.silent ? " is silent, and no line-up found in the file has a "
+                                           "channel left for it: it is not judged"
+                                         : " sounds, and carries no line-up found in the file: "
+                                           "it is not judged";
+        report.problems.push_back(
+            {ProblemKind::kUnjudged, {u.channel}, ChannelLabel(u.channel, name) + why, {}, {}, {}});
     }
 }
 

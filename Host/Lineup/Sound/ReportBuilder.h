@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Base/StreamFormat.h"
+#include "Lineup/Sound/ChannelGroups.h"
 #include "Lineup/Sound/LineupAnalysis.h"
 #include "Lineup/Sound/LineupReport.h"
 #include "Lineup/Sound/Measurement.h"
@@ -19,9 +20,9 @@ LineupReport BuildReport(const AnalysisOptions& options, const Recognition& reco
                          const Measurements& measured, StreamFormat format,
                          const std::vector<int>& fileChannels = {});
 
-// A problem of each of `channels`, which sound and carry no line-up found:
-// they are not judged, and the report does not pass.
-void AddUnjudged(LineupReport& report, const std::vector<int>& channels,
+// A problem of each of `channels`, which no line-up found explains: they are
+// not judged, and the report does not pass.
+void AddUnjudged(LineupReport& report, const std::vector<UnjudgedChannel>& channels,
                  const AnalysisOptions& options);
 
 }  // namespace barsandtone::lineup

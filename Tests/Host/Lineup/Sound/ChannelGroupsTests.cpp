@@ -35,10 +35,12 @@ std::vector<float> Blits() {
     return lineuptests::Render(lineuptests::Blits(kSeconds));
 }
 
-// A 1 kHz tone at -18 dBFS on `channels` channels.
+// A tone at -18 dBFS on `channels` channels; 0 Hz: silence.
 std::vector<float> Tone(int channels, double hz = 1000.0) {
     lineuptests::Synthetic s{48000.0, channels, 0.0, kSeconds, 0.0, {}};
-    for (int c = 0; c < channels; ++c) s.bursts.push_back({c, 0.0, kSeconds, hz, 0.125});
+    if (hz > 0.0) {
+        for (int c = 0; c < channels; ++c) s.bursts.push_back({c, 0.0, kSeconds, hz, 0.125});
+    }
     return lineuptests::Render(s);
 }
 
@@ -59,7 +61,7 @@ struct GroupCase {
     std::vector<float> samples;
     int channels;
     std::vector<Expected> groups;
-    std::vector<int> unjudged;
+    std::vector<barsandtone::lineup::UnjudgedChannel> unjudged;
 };
 
 TEST(ChannelGroups, EachLineUpIsAGroupAndNothingUnexplainedIsTaken) {
@@ -81,16 +83,29 @@ TEST(ChannelGroups, EachLineUpIsAGroupAndNothingUnexplainedIsTaken) {
          8,
          {{{0, 1, 2, 3, 4, 5, 6, 7}, SequenceId::kSteadyTone}},
          {}},
-        {"a BLITS with a dead track stays one group",
+        {"a dead track between BLITS and a stereo ident is unjudged",
          lineuptests::SideBySide(lineuptests::SideBySide(Blits(), 6, silence, 1), 7, Stereo(), 2),
          9,
          {{{0, 1, 2, 3, 4, 5, 6}, SequenceId::kBlits}, {{7, 8}, SequenceId::kEbuStereo1000}},
-         {}},
+         {{6, true}}},
         {"a lone track of noise beside BLITS is unjudged",
          lineuptests::SideBySide(Blits(), 6, Noise(1), 1),
          7,
          {{{0, 1, 2, 3, 4, 5, 6}, SequenceId::kBlits}},
-         {6}},
+         {{6, false}}},
+        {"two silent tracks beside BLITS are unjudged",
+         lineuptests::SideBySide(Blits(), 6, Tone(2, 0.0), 2),
+         8,
+         {{{0, 1, 2, 3, 4, 5, 6, 7}, SequenceId::kBlits}},
+         {{6, true}, {7, true}}},
+        {"a silent channel of a stereo ident is its missing channel, not unjudged",
+         lineuptests::SideBySide(
+             lineuptests::Render(lineuptests::Synthetic{
+                 48000.0, 1, 3.0, kSeconds, 0.0, {{0, 0.0, 2.75, 1000.0, 0.125}}}),
+             1, Tone(1, 0.0), 1),
+         2,
+         {{{0, 1}, SequenceId::kEbuStereo1000}},
+         {}},
     };
     for (const GroupCase& c : cases) {
         const ChannelGroups found = Groups(c.samples, c.channels);

@@ -26,7 +26,6 @@ MeasurementPlan PlanFor(const Recognition& recognition, const AnalysisOptions& o
     plan.silentFromSample = recognition.silentFromSample;
     plan.carries = recognition.carries;
     plan.levelToleranceDb = options.levelToleranceDb;
-    plan.measureLoudness = false;
     if (recognition.sequence == SequenceId::kSteadyTone) {
         plan.steadyHz = recognition.toneHz;
         for (int c = 0; c < channels; ++c) {
@@ -209,12 +208,12 @@ LineupReport LineupAnalysis::Finish(std::optional<double> loudnessLufs) {
     if (!s.measuring) s.StartMeasuring();
     std::vector<LineupReport> reports;
     for (const auto& group : s.groups) {
-        Measurements measured = group->measurement.Finish();
-        measured.loudness = loudnessLufs;
-        reports.push_back(s.groups.size() == 1
-                              ? BuildReport(s.options, group->group.recognition, measured, s.format)
-                              : BuildReport(group->options, group->group.recognition, measured,
-                                            group->format, group->group.channels));
+        const Measurements measured = group->measurement.Finish();
+        reports.push_back(
+            s.groups.size() == 1
+                ? BuildReport(s.options, group->group.recognition, measured, loudnessLufs, s.format)
+                : BuildReport(group->options, group->group.recognition, measured, loudnessLufs,
+                              group->format, group->group.channels));
     }
     LineupReport report = s.groups.size() == 1 ? std::move(reports.front())
                                                : Merged(std::move(reports), s.groups, s.format);

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "Lineup/Sound/Continuity.h"
-#include "Lineup/Sound/Loudness.h"
 #include "Lineup/Sound/RunFits.h"
 #include "Lineup/Sound/SectionStretch.h"
 #include "Lineup/Sound/SoundFrames.h"
@@ -32,8 +31,6 @@ class Measurement::Impl {
           mFrames(format.channelCount, format.sampleRate),
           mContinuity(format, plan, mFrames.Length()),
           mStretch(format.sampleRate) {
-        if (plan.measureLoudness)
-            mLoudness = std::make_unique<LoudnessMeter>(format, plan.channelNames);
         mFits = std::make_unique<RunFits>(format, std::move(plan));
     }
 
@@ -67,7 +64,6 @@ class Measurement::Impl {
                 FirstWholeCycle(clock, mModel->cycleSeconds, result.sectionStart, mSeen);
         mFits->SolveTones(result.channels);
         mFits->Solver().Solve(mFits->Timing(), result.channels);
-        if (mLoudness) result.loudness = mLoudness->Loudness();
         return result;
     }
 
@@ -76,8 +72,7 @@ class Measurement::Impl {
         const auto channels = static_cast<std::size_t>(mFormat.channelCount);
         const std::size_t frames = interleaved.size() / channels;
         if (frames == 0) return;
-        const std::span<const float> clean = Deinterleave(interleaved, frames);
-        if (mLoudness) mLoudness->Add(clean);
+        Deinterleave(interleaved, frames);
         const int64_t from = mSeen;
         const int64_t to = mSeen + static_cast<int64_t>(frames);
         mFrames.Add(mBuffers, from, to, mFits->Offsets(), [&](const SoundFrame& frame) {
@@ -98,11 +93,9 @@ class Measurement::Impl {
     }
 
     // Splits the block into its channels, counting full-scale samples; a sample
-    // that is no number counts as clipped and is taken as 0. Answers the block
-    // as the loudness meter may see it.
-    std::span<const float> Deinterleave(std::span<const float> interleaved, std::size_t frames) {
+    // that is no number counts as clipped and is taken as 0.
+    void Deinterleave(std::span<const float> interleaved, std::size_t frames) {
         const auto channels = static_cast<std::size_t>(mFormat.channelCount);
-        bool anyNotNumber = false;
         for (std::size_t c = 0; c < channels; ++c) {
             std::vector<float>& buffer = mBuffers[c];
             buffer.resize(frames);
@@ -114,27 +107,18 @@ class Measurement::Impl {
                 const float magnitude = std::fabs(x);
                 const bool number = magnitude <= std::numeric_limits<float>::max();
                 clipped += !number || magnitude >= kFullScale;
-                anyNotNumber |= !number;
                 buffer[i] = number ? x : 0.0f;
                 peak = std::max(peak, number ? magnitude : 0.0f);
             }
             channel.peak = peak;
             channel.clipped += clipped;
         }
-        if (!anyNotNumber) return interleaved.first(frames * channels);
-        mClean.resize(frames * channels);
-        for (std::size_t c = 0; c < channels; ++c) {
-            for (std::size_t i = 0; i < frames; ++i) mClean[i * channels + c] = mBuffers[c][i];
-        }
-        return mClean;
     }
 
     StreamFormat mFormat;
     const SequenceModel* mModel;
     std::vector<ChannelMeasure> mChannels;  // peaks and clipped samples
     std::vector<std::vector<float>> mBuffers;
-    std::vector<float> mClean;
-    std::unique_ptr<LoudnessMeter> mLoudness;
     std::unique_ptr<RunFits> mFits;
     SoundFrames mFrames;
     Continuity mContinuity;

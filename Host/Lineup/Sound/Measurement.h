@@ -23,12 +23,9 @@ struct MeasurementPlan {
     // the file channels that hold it.
     double steadyHz = 0.0;
     std::vector<int> steadyChannels;
-    std::vector<std::string> channelNames;  // per file channel, for loudness weighting
     // Where every channel fell silent after the line-up, as the survey saw
     // it: edges after it (a countdown's pop, programme) do not set the clock.
     std::optional<int64_t> silentFromSample;
-    // False where the loudness is measured beside the analysis, over the same samples.
-    bool measureLoudness = true;
     // How far a run's level may move from the section's first before it is a change.
     double levelToleranceDb = 0.5;
 };
@@ -73,7 +70,6 @@ struct Measurements {
     std::vector<ChannelMeasure> channels;
     std::optional<double> cycleSamples;      // when the cycle's length could be measured
     std::optional<int64_t> firstCycleStart;  // of the first cycle wholly in the file
-    std::optional<double> loudness;          // LUFS
     // Where the line-up sounds: from the start of the sound that holds its
     // first recognised tone to the end of the one that holds its last.
     std::optional<int64_t> sectionStart, sectionEnd;
@@ -84,8 +80,8 @@ struct Measurements {
 constexpr std::size_t kMostFindings = 256;
 
 // The second pass, over the whole recording: levels, frequencies, phases and
-// edges of the tones the plan places, the recording's loudness and its
-// clipped samples. Its memory is set by the format and the sequence.
+// edges of the tones the plan places, and its clipped samples. Its memory is set by the format and
+// the sequence.
 class Measurement {
   public:
     Measurement(StreamFormat format, MeasurementPlan plan);

@@ -51,8 +51,8 @@ std::string ChannelLabel(int fileChannel, const std::string& name) {
 class ReportBuilder {
   public:
     ReportBuilder(const AnalysisOptions& options, const Recognition& recognition,
-                  const Measurements& measured, StreamFormat format,
-                  const std::vector<int>& fileChannels)
+                  const Measurements& measured, std::optional<double> loudnessLufs,
+                  StreamFormat format, const std::vector<int>& fileChannels)
         : mOptions(options),
           mRecognition(recognition),
           mMeasured(measured),
@@ -62,7 +62,7 @@ class ReportBuilder {
         mReport.channelCount = format.channelCount;
         mReport.frameCount = measured.frames;
         mReport.durationSeconds = static_cast<double>(measured.frames) / format.sampleRate;
-        mReport.loudnessLufs = measured.loudness;
+        mReport.loudnessLufs = loudnessLufs;
         if (recognition.sequence != SequenceId::kUnknown &&
             recognition.sequence != SequenceId::kSteadyTone) {
             mModel = &SequenceOf(recognition.sequence);
@@ -525,9 +525,10 @@ void AddUnjudged(LineupReport& report, const std::vector<UnjudgedChannel>& chann
 }
 
 LineupReport BuildReport(const AnalysisOptions& options, const Recognition& recognition,
-                         const Measurements& measured, StreamFormat format,
-                         const std::vector<int>& fileChannels) {
-    return ReportBuilder(options, recognition, measured, format, fileChannels).Build();
+                         const Measurements& measured, std::optional<double> loudnessLufs,
+                         StreamFormat format, const std::vector<int>& fileChannels) {
+    return ReportBuilder(options, recognition, measured, loudnessLufs, format, fileChannels)
+        .Build();
 }
 
 }  // namespace barsandtone::lineup

@@ -52,6 +52,18 @@ std::string CodesText(const std::optional<Codes>& codes, bool sign) {
     return one(codes->y) + one(codes->cb) + one(codes->cr);
 }
 
+// "  scan: interlaced, top field first; pixels 1:1, display 16:9".
+std::string ScanText(const verify::ScanReport& scan) {
+    std::string text = "  scan: " + scan.scan;
+    if (scan.firstField) text += ", " + *scan.firstField + " field first";
+    if (scan.sampleAspect && scan.displayAspect) {
+        text += "; pixels " + *scan.sampleAspect + ", display " + *scan.displayAspect;
+    } else {
+        text += "; pixel aspect not given";
+    }
+    return text + "\n";
+}
+
 }  // namespace
 
 std::string PictureVideoJson(const verify::PictureCheck& check) {
@@ -78,6 +90,11 @@ std::string PictureVideoJson(const verify::PictureCheck& check) {
                        {"frameCount", std::to_string(s.frameCount)},
                        {"matrixTag", JsonString(s.matrixTag)},
                        {"rangeTag", JsonString(s.rangeTag)},
+                       {"scan", JsonString(check.scan.scan)},
+                       {"fieldOrder", JsonString(check.scan.fieldOrder)},
+                       {"firstField", JsonStringOrNull(check.scan.firstField)},
+                       {"sampleAspect", JsonStringOrNull(check.scan.sampleAspect)},
+                       {"displayAspect", JsonStringOrNull(check.scan.displayAspect)},
                        {"pattern", bars ? JsonString(std::string(bars->pattern->name)) : "null"},
                        {"barsFrame", JsonWholeOrNull(check.barsFrame)},
                        {"matrix", bars ? JsonString(YCbCrMatrixName(bars->matrix)) : "null"},
@@ -85,7 +102,7 @@ std::string PictureVideoJson(const verify::PictureCheck& check) {
                        {"bitDepth", bars ? std::to_string(bars->bits) : "null"},
                        {"toleranceCodes", bars ? FixedText(bars->toleranceCodes, 2) : "null"},
                        {"patches", JsonArray(patches, "    ")},
-                       {"faults", FaultsJson(check.BarsFaults(), "    ")},
+                       {"faults", FaultsJson(check.VideoFaults(), "    ")},
                        {"notes", NotesJson(notes, "    ")},
                        {"decodedFrames", std::to_string(check.decodedFrames)}},
                       "  ");
@@ -147,6 +164,7 @@ std::string PictureReportText(const verify::PictureCheck& check) {
     std::string text = "\n  picture: " + s.codec + ", " + std::to_string(s.width) + "x" +
                        std::to_string(s.height) + " " + s.pixelFormat + ", " + Rate(s) +
                        " fps, tagged " + s.matrixTag + " " + s.rangeTag + "\n";
+    text += ScanText(check.scan);
     text += "  timecode: " + check.timecode.start.value_or("none");
     if (check.timecode.dropFrame)
         text += *check.timecode.dropFrame ? " (drop-frame)" : " (non-drop)";
@@ -172,9 +190,9 @@ std::string PictureReportText(const verify::PictureCheck& check) {
                     "   " + CodesText(p.error, true) + "\n";
         }
         notes.insert(notes.end(), b.notes.begin(), b.notes.end());
-        const std::vector<verify::Fault> barsFaults = check.BarsFaults();
-        faults.insert(faults.end(), barsFaults.begin(), barsFaults.end());
     }
+    const std::vector<verify::Fault> videoFaults = check.VideoFaults();
+    faults.insert(faults.end(), videoFaults.begin(), videoFaults.end());
     if (check.sync) {
         const verify::SyncReport& y = *check.sync;
         text += "\n  sync: the flash in frame " + std::to_string(y.flashFrame) + ", its burst " +

@@ -20,6 +20,17 @@ std::optional<std::string> TimecodeTag(AVDictionary* metadata) {
     return std::string(entry->value);
 }
 
+const char* FieldOrderName(AVFieldOrder order) {
+    switch (order) {
+        case AV_FIELD_PROGRESSIVE: return "progressive";
+        case AV_FIELD_TT: return "tt";
+        case AV_FIELD_BB: return "bb";
+        case AV_FIELD_TB: return "tb";
+        case AV_FIELD_BT: return "bt";
+        default: return "unknown";
+    }
+}
+
 std::optional<YCbCrMatrix> MatrixOf(AVColorSpace space) {
     switch (space) {
         case AVCOL_SPC_BT709: return YCbCrMatrix::kBt709;
@@ -91,6 +102,13 @@ class AvVideoFrames final : public VideoFrames {
             av_color_space_name(p.color_space) ? av_color_space_name(p.color_space) : "unknown";
         mInfo.rangeTag =
             av_color_range_name(p.color_range) ? av_color_range_name(p.color_range) : "unknown";
+        mInfo.fieldOrder = FieldOrderName(p.field_order);
+        const AVRational aspect =
+            av_guess_sample_aspect_ratio(opened, opened->streams[mStream], nullptr);
+        if (aspect.num > 0 && aspect.den > 0) {
+            mInfo.sampleAspectNumerator = aspect.num;
+            mInfo.sampleAspectDenominator = aspect.den;
+        }
         mInfo.timecode = TimecodeTag(stream.metadata);
         for (unsigned i = 0; !mInfo.timecode && i < opened->nb_streams; ++i) {
             mInfo.timecode = TimecodeTag(opened->streams[i]->metadata);

@@ -20,6 +20,11 @@ struct VideoStreamInfo {
     bool yuv = false;        // false: RGB or another form the bars are not read from
     PictureTags tags;
     std::string matrixTag, rangeTag;  // FFmpeg's names: "bt709", "tv", "unknown"
+    // FFmpeg's names for the field order shown: "progressive", "tt" (top field
+    // first), "bb" (bottom first), "tb" and "bt" (coded in the other order),
+    // "unknown".
+    std::string fieldOrder = "unknown";
+    int sampleAspectNumerator = 0, sampleAspectDenominator = 1;  // 0: not said
     // The start timecode of the video stream, else of a timecode track (MOV
     // tmcd), else of the file (MXF's material package, Matroska's tag).
     std::optional<std::string> timecode;

@@ -64,8 +64,8 @@ std::vector<Fault> PictureCheck::TimecodeFaults() const {
     return faults;
 }
 
-std::vector<Fault> PictureCheck::BarsFaults() const {
-    std::vector<Fault> faults;
+std::vector<Fault> PictureCheck::VideoFaults() const {
+    std::vector<Fault> faults = scan.faults;
     if (bars) {
         for (const lineup::PictureFault& f : bars->faults) faults.push_back(FaultOf(f));
     }
@@ -73,13 +73,15 @@ std::vector<Fault> PictureCheck::BarsFaults() const {
 }
 
 bool PictureCheck::Passed() const {
-    return BarsFaults().empty() && TimecodeFaults().empty() && (!sync || sync->faults.empty());
+    return VideoFaults().empty() && TimecodeFaults().empty() && (!sync || sync->faults.empty());
 }
 
 PictureCheck CheckPicture(LookedAtFrames& frames, std::span<const int64_t> bursts,
                           double sampleRate, const PictureOptions& options) {
     PictureCheck check;
     check.stream = frames.Info();
+    check.scan = CheckScan(check.stream);
+    check.notes = check.scan.notes;
     check.timecode = lineup::CheckTimecode(check.stream.timecode, check.stream.rateNumerator,
                                            check.stream.rateDenominator);
     if (!check.stream.yuv) {

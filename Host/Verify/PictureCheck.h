@@ -11,6 +11,7 @@
 #include "Media/VideoFrames.h"
 #include "Verify/Fault.h"
 #include "Verify/LookedAtFrames.h"
+#include "Verify/ScanCheck.h"
 #include "Verify/SyncCheck.h"
 
 namespace barsandtone::verify {
@@ -19,6 +20,7 @@ namespace barsandtone::verify {
 // start timecode, its sync frame, its sections and where the programme starts.
 struct PictureCheck {
     media::VideoStreamInfo stream;
+    ScanReport scan;
     std::optional<int64_t> barsFrame;        // the frame the bars were measured in
     std::optional<lineup::BarsReport> bars;  // empty: no bars found
     lineup::TimecodeReport timecode;
@@ -47,7 +49,8 @@ struct PictureCheck {
 
     // The timecode's own faults, then the programme start's.
     std::vector<Fault> TimecodeFaults() const;
-    std::vector<Fault> BarsFaults() const;
+    // The scan's faults, then the bars'.
+    std::vector<Fault> VideoFaults() const;
     bool Passed() const;
 };
 

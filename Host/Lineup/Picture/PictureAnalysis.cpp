@@ -374,7 +374,11 @@ TimecodeReport CheckTimecode(const std::optional<std::string>& start, int rateNu
                              int rateDenominator) {
     TimecodeReport report;
     report.start = start;
-    if (!start || start->size() < 11) return report;
+    if (!start) {
+        report.notes.push_back("the file carries no timecode");
+        return report;
+    }
+    if (start->size() < 11) return report;
     const bool drop = (*start)[8] == ';' || (*start)[8] == '.';
     report.dropFrame = drop;
     const bool ntsc = rateDenominator == 1001 && (rateNumerator == 30000 || rateNumerator == 60000);

@@ -76,6 +76,7 @@ const PictureCase kCases[] = {
     {"gain-offset", "ffmpeg -v error -i hd.mov -t 2 -vf 'lutyuv=y=(val-64)*0.9+84' PRORES gain-offset.mov", "mov", "barsandtone-hd", "gain,offset", "bt709", "video", "00:58:30:00", "false", "0", "fail"},
     {"sub-black", "ffmpeg -v error -i hd.mov -t 2 -vf 'lutyuv=y=max(val\\,64)' PRORES sub-black.mov", "mov", "barsandtone-hd", "sub-black-clipped", "bt709", "video", "00:58:30:00", "false", "0", "fail"},
     {"start-timecode", "ffmpeg -v error -i hd.mov -map 0:v -map 0:a -c copy -timecode 10:00:00:00 start-timecode.mov", "mov", "barsandtone-hd", "", "bt709", "video", "10:00:00:00", "false", "0", "pass"},
+    {"no-timecode", "ffmpeg -v error -i hd.mov -map 0:v -map 0:a -c copy -write_tmcd 0 -map_metadata -1 no-timecode.mov", "mov", "barsandtone-hd", "", "bt709", "video", "null", "null", "1", "pass"},
     // Made wholly by ffmpeg, with our sound. Its smptebars draws the
     // castellations' black at 8-bit Y' 19, three codes above EG 1's black.
     {"ffmpeg-hd", "ffmpeg -v error -f lavfi -i smptehdbars=size=1280x720:rate=25 -i hd.mov -map 0:v -map 1:a -t 8 PRORES -timecode 01:00:00:00 ffmpeg-hd.mov", "mov", "smpte-rp219", "", "bt709", "video", "01:00:00:00", "false", "0", "pass"},

@@ -321,4 +321,14 @@ TEST(CheckTimecode, HoldsTheDropFrameFlagAgainstTheRate) {
     EXPECT_FALSE(CheckTimecode(std::nullopt, 25, 1).dropFrame.has_value());
 }
 
+// A file without timecode is said to be one, and is no fault: nothing asks
+// for timecode unless --programme-start does.
+TEST(CheckTimecode, NoTimecodeIsANote) {
+    const TimecodeReport none = CheckTimecode(std::nullopt, 25, 1);
+    EXPECT_TRUE(none.faults.empty());
+    ASSERT_EQ(none.notes.size(), 1u);
+    EXPECT_EQ(none.notes[0], "the file carries no timecode");
+    EXPECT_TRUE(CheckTimecode(std::string("10:00:00:00"), 25, 1).notes.empty());
+}
+
 }  // namespace

@@ -49,6 +49,10 @@ int RunVerify(const VerifyOptions& options) {
                             {"sync", PictureSyncJson(*picture)}};
         more.text = PictureReportText(*picture);
         more.passed = picture->Passed();
+        if (picture->sync) {
+            for (const verify::Fault& f : picture->sync->faults)
+                more.problems.push_back({f.kind, f.detail, f.atSeconds, f.atTimecode});
+        }
     }
     const std::string text = options.json
                                  ? VerifyReportJson(result.sound, name, result.streams, more)

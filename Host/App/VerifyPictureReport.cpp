@@ -199,7 +199,6 @@ std::string PictureReportText(const verify::PictureCheck& check) {
                 std::to_string(y.burstSample - y.flashSample) + " samples (" +
                 FixedText(y.offsetMs, 2) + " ms, " + FixedText(y.offsetFrames, 2) +
                 " frames) from it\n";
-        faults.insert(faults.end(), y.faults.begin(), y.faults.end());
     } else {
         text += "\n  sync: no sync frame\n";
     }

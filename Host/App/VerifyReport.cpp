@@ -65,6 +65,15 @@ std::string ProblemJson(const lineup::Problem& p) {
                       "    ");
 }
 
+std::string AddedProblemJson(const ReportAdditions::Problem& p) {
+    return JsonObject({{"kind", JsonString(p.kind)},
+                       {"channels", "[]"},
+                       {"detail", JsonString(p.detail)},
+                       {"atSeconds", JsonFixedOrNull(p.atSeconds, 6)},
+                       {"atTimecode", JsonStringOrNull(p.atTimecode)}},
+                      "    ");
+}
+
 std::string SectionJson(const std::optional<lineup::Section>& section) {
     if (!section) return "null";
     return JsonObject({{"startSample", std::to_string(section->startSample)},
@@ -143,6 +152,7 @@ std::string VerifyReportJson(const LineupReport& report, const std::string& file
     std::vector<std::string> channels, problems;
     for (const ChannelReport& c : report.channels) channels.push_back(ChannelJson(c));
     for (const lineup::Problem& p : report.problems) problems.push_back(ProblemJson(p));
+    for (const ReportAdditions::Problem& p : more.problems) problems.push_back(AddedProblemJson(p));
     std::vector<std::string> groups;
     for (std::size_t g = 0; g < report.groups.size(); ++g)
         groups.push_back(GroupJson(report.groups[g], g + 1));
@@ -226,15 +236,19 @@ std::string VerifyReportText(const LineupReport& report, const std::string& file
         if (grouped) line += Column(c.group ? std::to_string(*c.group + 1) : "-", 7);
         text += line + "\n";
     }
-    if (!report.problems.empty()) {
+    if (!report.problems.empty() || !more.problems.empty()) {
         text += "\n  problems:\n";
-        for (const lineup::Problem& p : report.problems) {
-            std::string kind = lineup::ProblemKindName(p.kind);
+        const auto line = [&](std::string kind, const std::string& detail,
+                              const std::optional<std::string>& atTimecode) {
             kind.resize(std::max<std::size_t>(kind.size() + 1, 11), ' ');
-            text += "    " + kind + p.detail;
-            if (p.atTimecode) text.append(" (").append(*p.atTimecode).append(")");
+            text += "    " + kind + detail;
+            if (atTimecode) text.append(" (").append(*atTimecode).append(")");
             text += "\n";
-        }
+        };
+        for (const lineup::Problem& p : report.problems)
+            line(lineup::ProblemKindName(p.kind), p.detail, p.atTimecode);
+        for (const ReportAdditions::Problem& p : more.problems)
+            line(p.kind, p.detail, p.atTimecode);
     }
     text += more.text;
     text += "\n  verdict: " + Verdict(report, more) + "\n";

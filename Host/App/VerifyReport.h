@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,15 @@ struct ReportAdditions {
     std::vector<std::pair<std::string, std::string>> jsonMembers;  // name, JSON value
     std::string text;
     bool passed = true;
+    // Their faults that are problems of the file as the sound's are (the
+    // sync of sound and picture): listed with the sound's, after them.
+    struct Problem {
+        std::string kind;
+        std::string detail;
+        std::optional<double> atSeconds;
+        std::optional<std::string> atTimecode;
+    };
+    std::vector<Problem> problems;
 };
 
 // The report of verify for a person: a summary, a table of the channels, the

@@ -14,10 +14,14 @@ struct Fault {
     std::string kind;
     std::string detail;           // one sentence for a person
     std::optional<double> value;  // the figure the kind names, where it has one
+    // Where it lies, for a fault at a time: seconds from the first sample,
+    // and the file's timecode there when it carries one.
+    std::optional<double> atSeconds;
+    std::optional<std::string> atTimecode;
 };
 
 inline Fault FaultOf(const lineup::PictureFault& fault) {
-    return {lineup::PictureFaultKindName(fault.kind), fault.detail, fault.value};
+    return {lineup::PictureFaultKindName(fault.kind), fault.detail, fault.value, {}, {}};
 }
 
 }  // namespace barsandtone::verify

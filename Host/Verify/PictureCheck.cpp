@@ -90,6 +90,11 @@ PictureCheck CheckPicture(LookedAtFrames& frames, std::span<const int64_t> burst
     } else {
         FindTheBars(frames, options.tolerance10, check);
         check.sync = CheckSync(bursts, sampleRate, frames, options.syncToleranceMs);
+        const std::optional<Timecode> start = FirstFrameTimecode(check.stream, check.timecode);
+        if (check.sync && start) {
+            for (Fault& fault : check.sync->faults)
+                fault.atTimecode = (*start + check.sync->flashFrame).Text();
+        }
         FindTheSections(frames, check);
         FindProgrammeStart(check);
     }

@@ -55,7 +55,7 @@ void FindProgrammeStart(PictureCheck& check) {
 
 void CheckProgrammeStart(PictureCheck& check, const std::optional<std::string>& programmeStart) {
     const auto fault = [&](std::string detail, std::optional<double> value = std::nullopt) {
-        check.programmeStartFaults.push_back({"timecode", std::move(detail), value});
+        check.programmeStartFaults.push_back({"timecode", std::move(detail), value, {}, {}});
     };
     const VideoFrameRate* rate = RateOf(check.stream);
     // The sync frame is 2 s of timecode before the programme's first frame.

@@ -58,7 +58,9 @@ ScanReport CheckScan(const media::VideoStreamInfo& stream) {
             {"scan",
              "1080-line interlaced video is shown bottom field first; every 1080i standard has "
              "the top field first",
-             std::nullopt});
+             std::nullopt,
+             {},
+             {}});
     }
     if (DefinitionOf(stream.width, stream.height) == RasterDefinition::kSd &&
         report.sampleAspect == "1:1") {

@@ -50,7 +50,9 @@ std::optional<SyncReport> CheckSync(std::span<const int64_t> bursts, double samp
                                          " ms (" + FixedText(std::fabs(report.offsetFrames), 2) +
                                          " frames) " + (report.offsetMs > 0 ? "late" : "early") +
                                          " against the picture",
-                                     report.offsetMs});
+                                     report.offsetMs,
+                                     static_cast<double>(report.flashSample) / sampleRate,
+                                     {}});
         }
         return report;
     }

@@ -17,7 +17,6 @@ namespace {
 
 // Long enough for two cycles of the longest sequence and a little more.
 constexpr double kSurveySeconds = 30.0;
-constexpr std::size_t kBlockFrames = 8192;
 MeasurementPlan PlanFor(const Recognition& recognition, const AnalysisOptions& options,
                         int channels) {
     MeasurementPlan plan;
@@ -146,9 +145,7 @@ struct LineupAnalysis::State {
                 std::make_unique<GroupMeasurement>(std::move(group), options, format.sampleRate));
         }
         measuring = true;
-        const std::size_t block = kBlockFrames * static_cast<std::size_t>(format.channelCount);
-        for (std::size_t at = 0; at < held.size(); at += block)
-            Measure(std::span<const float>(held).subspan(at, std::min(block, held.size() - at)));
+        for (const std::vector<float>& block : held) Measure(block);
         held = {};
     }
 
@@ -164,8 +161,11 @@ struct LineupAnalysis::State {
     const StreamFormat format;
     const AnalysisOptions options;
     Survey survey;
-    std::vector<float> held;  // the frames given while surveying, while they fit
-    bool heldAll = true;      // false: some did not fit, and the measurement starts anew
+    // The blocks given while surveying, while they fit: each as it came, so
+    // that holding them costs no more than their samples.
+    std::vector<std::vector<float>> held;
+    std::size_t heldBytes = 0;
+    bool heldAll = true;  // false: some did not fit, and the measurement starts anew
     bool measuring = false;
     std::vector<std::unique_ptr<GroupMeasurement>> groups;
     std::vector<UnjudgedChannel> unjudged;
@@ -186,9 +186,9 @@ void LineupAnalysis::Add(std::span<const float> interleaved) {
     }
     if (s.survey.Full()) return;  // waiting for the pass that measures
     s.survey.Add(interleaved);
-    if (s.heldAll &&
-        (s.held.size() + interleaved.size()) * sizeof(float) <= s.options.mostHeldBytes) {
-        s.held.insert(s.held.end(), interleaved.begin(), interleaved.end());
+    if (s.heldAll && s.heldBytes + interleaved.size_bytes() <= s.options.mostHeldBytes) {
+        s.held.emplace_back(interleaved.begin(), interleaved.end());
+        s.heldBytes += interleaved.size_bytes();
     } else {
         s.heldAll = false;
         s.held = {};

@@ -343,6 +343,31 @@ TEST_F(VerifyPicture, TheSyncToleranceIsAnOption) {
     EXPECT_EQ(Shell(kProgram + " verify --sync-tolerance 1001 sync.mov", sFolder).exitCode, 2);
 }
 
+// A sync fault is a problem of the file like the sound's, at the flash's
+// time: frame 50 at 25 fps, 2 s into the sound that starts with the picture.
+// The burst's first loud sample is one after the 3840 of the delay: 80.02 ms.
+TEST_F(VerifyPicture, ASyncFaultIsAProblemOfTheFile) {
+    const Outcome json = Shell(kProgram +
+                                   " verify --json late-2-frames.mov | jq -c '[.problems[] | "
+                                   "select(.kind == \"sync\") | [.atSeconds, .atTimecode]]'",
+                               sFolder);
+    EXPECT_EQ(hosttests::Trimmed(json.out), "[[2,null]]") << json.err;
+    const Outcome text = Shell(kProgram + " verify late-2-frames.mov", sFolder);
+    EXPECT_EQ(text.exitCode, 3);
+    const std::size_t problems = text.out.find("\n  problems:\n");
+    const std::size_t sync =
+        text.out.find("\n    sync       the sound is 80.02 ms (2.00 frames) late");
+    EXPECT_NE(problems, std::string::npos) << text.out;
+    EXPECT_NE(sync, std::string::npos) << text.out;
+    EXPECT_LT(problems, sync) << text.out;
+    EXPECT_EQ(text.out.find("picture faults"), std::string::npos) << text.out;
+    const Outcome clean = Shell(kProgram +
+                                    " verify --json late-within-tolerance.mov | jq -c "
+                                    "'[.problems[] | select(.kind == \"sync\")]'",
+                                sFolder);
+    EXPECT_EQ(hosttests::Trimmed(clean.out), "[]");
+}
+
 // Leaders put together by ffmpeg from its sources, 25 frames a second: the
 // sections to the frame, their timecodes, and where the programme starts.
 struct SectionsCase {

@@ -41,7 +41,9 @@ constexpr int kMostChannels = 32;
 // The analysis of one recording, pushed its frames in blocks from the first
 // to the last, and asked for its report at the end. It surveys the
 // recording's first half minute from the first tone, to tell which sequence
-// it carries and where, then measures every channel against that sequence.
+// it carries and where (several side by side are groups of channels, each
+// measured as a recording of its own), then measures every channel against
+// its sequence.
 // The measurement cannot begin before the survey has named the sequence, so
 // the frames up to then are held and measured once it has; where they would
 // pass `mostHeldBytes` (a long silence before the first tone, many channels

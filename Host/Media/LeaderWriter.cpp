@@ -291,6 +291,12 @@ struct LeaderWriter::Streams {
         context.thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         TagColour(TagsOf(layout.colour), context);
         ChooseProfile(FormatOf(layout.codec), context);
+        // MPEG-2 carries a timecode in every GOP header: the container's, so
+        // that a reader of either finds the same (drop-frame from its ';').
+        if (codec.id == AV_CODEC_ID_MPEG2VIDEO) {
+            Checked(av_opt_set(context.priv_data, "gop_timecode", layout.timecode.c_str(), 0),
+                    "the GOP timecode " + layout.timecode);
+        }
         OpenEncoder(codec, context);
     }
 

@@ -247,6 +247,37 @@ TEST_F(LeaderDelivery, BroadcastMxfLeadersCarryTheirStreamsAndEveryChannelInPlac
     }
 }
 
+// XDCAM's MPEG-2 carries a timecode in each GOP header:
+// the container's, counted on, drop-frame where the container's is. FFmpeg's
+// decoder logs each GOP's as it reads it (the first twice: once while the
+// stream is probed).
+TEST_F(LeaderDelivery, XdcamGopTimecodesAreTheContainers) {
+    struct Case {
+        const char* raster;
+        const char* start;
+        const char* gops;  // the first three
+    };
+    const Case kCases[] = {
+        {"1080i25", "10:00:00:00", "10:00:00:00 10:00:00:12 10:00:00:24 "},
+        // GOPs of 15 frames at 29.97; 10:01:00;00 and ;01 are dropped, so 15
+        // frames on from 59;24 is 01:00;11.
+        {"1080i29.97", "10:00:59;24", "10:00:59;24 10:01:00;11 10:01:00;26 "},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.raster);
+        const fs::path file = mRoot / "gop.mxf";
+        const Outcome written =
+            Run({kEpoch}, {"--codec", "xdcam-hd422", "--frame-size", c.raster, "--timecode",
+                           c.start, "--bars-seconds", "2", "--black-seconds", "0", file.string()});
+        ASSERT_EQ(written.exitCode, 0) << written.err;
+        const std::string gops = ToolOutput(
+            "ffmpeg -hide_banner -debug pict -i " + ShellQuoted(file.string()) +
+            " -map 0:v -frames:v 40 -f null - 2>&1 | sed -n 's/.*GOP (\\([^)]*\\)).*/\\1/p' | "
+            "uniq | head -3 | tr '\\n' ' '");
+        EXPECT_EQ(gops, c.gops);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // One mono track a channel: a 5.1 BLITS leader in MXF, its six tracks merged
 // back into one file by ffmpeg in their order, verifies with every channel in

@@ -10,6 +10,7 @@ extern "C" {
 #include "Base/Interruption.h"
 #include "Media/FFmpegHandles.h"
 #include "Media/MediaError.h"
+#include "Media/RegularFile.h"
 
 namespace barsandtone::media {
 namespace {
@@ -55,7 +56,13 @@ constexpr int64_t kDecodeOnLimit = 12;
 class AvVideoFrames final : public VideoFrames {
   public:
     bool Start(const std::filesystem::path& file) {
-        AVFormatContext* opened = nullptr;
+        mFile = OpenRegularFile(file);
+        mInput = DescriptorInput(mFile->Descriptor());
+        AVFormatContext* opened = avformat_alloc_context();
+        if (opened == nullptr) throw MediaError("out of memory");
+        opened->pb = mInput.get();
+        // The name only hints at the format; the bytes come through mInput,
+        // so that a file named "pipe:0" or "concat:x" is read as itself.
         if (avformat_open_input(&opened, file.c_str(), nullptr, nullptr) < 0) return false;
         mFormat.reset(opened);
         // What libavformat cannot lay out is no video file to it (libsndfile may read it).
@@ -234,6 +241,9 @@ class AvVideoFrames final : public VideoFrames {
         return picture;
     }
 
+    // The file and its input outlive the format context that reads them.
+    std::unique_ptr<OpenFile> mFile;
+    IoContextPtr mInput;
     InputContextPtr mFormat;
     CodecContextPtr mCodec;
     PacketPtr mPacket;

@@ -40,8 +40,9 @@ struct VideoStreamInfo {
 // are decoded.
 class VideoFrames {
   public:
-    // Null when libavformat finds no video stream in the file. Raises
-    // MediaError when the stream has no decoder.
+    // Null when libavformat finds no video stream in the file. The file is
+    // read as the file named, never as a URL. Raises MediaError when it is no
+    // regular file or cannot be opened, or when the stream has no decoder.
     static std::unique_ptr<VideoFrames> Open(const std::filesystem::path& file);
     virtual ~VideoFrames() = default;
 

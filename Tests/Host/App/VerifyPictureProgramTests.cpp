@@ -368,6 +368,20 @@ TEST_F(VerifyPicture, ASyncFaultIsAProblemOfTheFile) {
     EXPECT_EQ(hosttests::Trimmed(clean.out), "[]");
 }
 
+// A file is read as the file it is named, never through FFmpeg's URL
+// handling: one named "pipe:0" is not standard input, one named
+// "concat:nothing.mov" is not the file nothing.mov. Each is a copy of the
+// bars leader, and its bars are read.
+TEST_F(VerifyPicture, AFileNamedLikeAUrlIsReadAsItself) {
+    for (const char* name : {"pipe:0", "concat:nothing.mov", "file:hd-copy.mov"}) {
+        const Outcome verify =
+            Shell("cp hd.mov " + ShellQuoted(name) + " && " + kProgram + " verify --json " +
+                      ShellQuoted(name) + " </dev/null | jq -c '[.video.pattern, .video.notes]'",
+                  sFolder);
+        EXPECT_EQ(hosttests::Trimmed(verify.out), "[\"barsandtone-hd\",[]]") << name << verify.err;
+    }
+}
+
 // Leaders put together by ffmpeg from its sources, 25 frames a second: the
 // sections to the frame, their timecodes, and where the programme starts.
 struct SectionsCase {

@@ -1,6 +1,7 @@
 #include "App/ValidUtf8.h"
 
 #include <cstddef>
+#include <cstdio>
 
 namespace barsandtone::app {
 namespace {
@@ -45,6 +46,29 @@ std::string ValidUtf8(std::string_view text) {
         } else {
             out.append(text.substr(at, length));
             at += length;
+        }
+    }
+    return out;
+}
+
+std::string TerminalText(std::string_view text) {
+    const std::string valid = ValidUtf8(text);
+    std::string out;
+    for (std::size_t at = 0; at < valid.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(valid[at]);
+        char escaped[8];
+        if (byte < 0x20 || byte == 0x7F) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else if (byte == 0xC2 && at + 1 < valid.size() &&
+                   static_cast<unsigned char>(valid[at + 1]) <= 0x9F) {
+            // U+0080 to U+009F, the C1 controls, as two bytes in UTF-8.
+            std::snprintf(escaped, sizeof escaped, "\\u%04x",
+                          static_cast<unsigned char>(valid[at + 1]));
+            out += escaped;
+            ++at;
+        } else {
+            out += valid[at];
         }
     }
     return out;

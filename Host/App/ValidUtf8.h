@@ -11,4 +11,9 @@ namespace barsandtone::app {
 // it is.
 std::string ValidUtf8(std::string_view text);
 
+// `text`, read from a file, as a terminal may show it: ValidUtf8's, with each
+// control character (C0, DEL and C1) written as \xHH or \u00HH, so that no
+// escape sequence in a file retitles or clears the terminal it is shown on.
+std::string TerminalText(std::string_view text);
+
 }  // namespace barsandtone::app

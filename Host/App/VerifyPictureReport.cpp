@@ -1,6 +1,7 @@
 #include "App/VerifyPictureReport.h"
 
 #include "App/JsonText.h"
+#include "App/ValidUtf8.h"
 #include "Base/NumberText.h"
 
 namespace barsandtone::app {
@@ -165,7 +166,7 @@ std::string PictureReportText(const verify::PictureCheck& check) {
                        std::to_string(s.height) + " " + s.pixelFormat + ", " + Rate(s) +
                        " fps, tagged " + s.matrixTag + " " + s.rangeTag + "\n";
     text += ScanText(check.scan);
-    text += "  timecode: " + check.timecode.start.value_or("none");
+    text += "  timecode: " + TerminalText(check.timecode.start.value_or("none"));
     if (check.timecode.dropFrame)
         text += *check.timecode.dropFrame ? " (drop-frame)" : " (non-drop)";
     text += "\n";

@@ -179,7 +179,7 @@ std::string VerifyReportJson(const LineupReport& report, const std::string& file
 
 std::string VerifyReportText(const LineupReport& report, const std::string& file,
                              const std::vector<int>& streams, const ReportAdditions& more) {
-    std::string text = ValidUtf8(file) + ": " + lineup::SequenceName(report.sequence) +
+    std::string text = TerminalText(file) + ": " + lineup::SequenceName(report.sequence) +
                        ", confidence " + FixedText(report.confidence, 2) + "\n";
     text += "  " + FixedText(report.sampleRate, 0) + " Hz, " + std::to_string(report.channelCount) +
             (report.channelCount == 1 ? " channel, " : " channels, ") +

@@ -382,6 +382,20 @@ TEST_F(VerifyPicture, AFileNamedLikeAUrlIsReadAsItself) {
     }
 }
 
+// A timecode tag is text from the file: escape sequences in it (a title
+// and a clear) reach the terminal as visible escapes, never as themselves.
+TEST_F(VerifyPicture, ATimecodeTagsControlCharactersAreShownNotSent) {
+    const Outcome verify = Shell(
+        "ffmpeg -v error -y -i hd.mov -map 0:v -map 0:a -c copy -metadata:s:v:0 "
+        "timecode=\"$(printf '\\033]0;pwned\\007\\033[2J')\" escape.mkv && " +
+            kProgram + " verify escape.mkv",
+        sFolder);
+    EXPECT_EQ(verify.out.find('\x1b'), std::string::npos) << verify.out;
+    EXPECT_EQ(verify.out.find('\x07'), std::string::npos) << verify.out;
+    EXPECT_NE(verify.out.find("  timecode: \\x1b]0;pwned\\x07\\x1b[2J"), std::string::npos)
+        << verify.out;
+}
+
 // Leaders put together by ffmpeg from its sources, 25 frames a second: the
 // sections to the frame, their timecodes, and where the programme starts.
 struct SectionsCase {

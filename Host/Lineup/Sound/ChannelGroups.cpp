@@ -21,9 +21,7 @@ std::vector<int> Unexplained(const std::vector<int>& group, const Recognition& r
         const bool undecided =
             i < recognition.undecided.size() && !recognition.undecided[i].empty();
         // A steady tone explains every channel that holds it.
-        const bool steady = recognition.sequence == SequenceId::kSteadyTone &&
-                            recognition.dominantHz[i] > 0.0 &&
-                            std::abs(recognition.dominantHz[i] / recognition.toneHz - 1.0) < 0.03;
+        const bool steady = HoldsTheSteadyTone(recognition, static_cast<int>(i));
         if (sounds && !carried && !undecided && !steady) left.push_back(group[i]);
     }
     return left;
@@ -75,37 +73,31 @@ ChannelGroups FindChannelGroups(const SurveyTracks& tracks) {
         const std::vector<int> unexplained = Unexplained(group.channels, group.recognition);
         if (!Names(group.recognition) || unexplained.size() == left.size()) break;
         left = unexplained;
-        group.channels = Without(group.channels, left);
+        // Recognised again without the channels it does not explain.
+        if (!left.empty()) {
+            group.channels = Without(group.channels, left);
+            group.recognition = Recognise(ChannelsOf(tracks, group.channels));
+        }
         more.push_back(std::move(group));
     }
-    std::vector<int> sounding = left;
-    const auto unjudge = [&] {
-        for (const int c : sounding) found.unjudged.push_back({c, false});
-        for (const ChannelGroup& group : found.groups) {
-            for (const int c : SpareSilences(group)) found.unjudged.push_back({c, true});
-        }
-        std::sort(found.unjudged.begin(), found.unjudged.end(),
-                  [](const UnjudgedChannel& a, const UnjudgedChannel& b) {
-                      return a.channel < b.channel;
-                  });
-    };
-    if (more.empty()) {
-        unjudge();
-        return found;
+    if (!more.empty()) {
+        // The group that fits all channels best keeps what no other takes,
+        // the unjudged among them, recognised on its own.
+        std::vector<int> first = all;
+        for (const ChannelGroup& group : more) first = Without(first, group.channels);
+        found.groups.front() = {first, Recognise(ChannelsOf(tracks, first))};
+        std::move(more.begin(), more.end(), std::back_inserter(found.groups));
+        std::sort(
+            found.groups.begin(), found.groups.end(),
+            [](const ChannelGroup& a, const ChannelGroup& b) { return a.channels < b.channels; });
     }
-    // The group that fits all channels best keeps what no other takes, the
-    // unjudged among them,
-    // recognised on its own.
-    std::vector<int> first = all;
-    for (ChannelGroup& group : more) first = Without(first, group.channels);
-    found.groups.front() = {first, Recognise(ChannelsOf(tracks, first))};
-    for (ChannelGroup& group : more) {
-        group.recognition = Recognise(ChannelsOf(tracks, group.channels));
-        found.groups.push_back(std::move(group));
+    for (const int c : left) found.unjudged.push_back({c, false});
+    for (const ChannelGroup& group : found.groups) {
+        for (const int c : SpareSilences(group)) found.unjudged.push_back({c, true});
     }
-    std::sort(found.groups.begin(), found.groups.end(),
-              [](const ChannelGroup& a, const ChannelGroup& b) { return a.channels < b.channels; });
-    unjudge();
+    std::sort(
+        found.unjudged.begin(), found.unjudged.end(),
+        [](const UnjudgedChannel& a, const UnjudgedChannel& b) { return a.channel < b.channel; });
     return found;
 }
 

@@ -28,9 +28,7 @@ MeasurementPlan PlanFor(const Recognition& recognition, const AnalysisOptions& o
     if (recognition.sequence == SequenceId::kSteadyTone) {
         plan.steadyHz = recognition.toneHz;
         for (int c = 0; c < channels; ++c) {
-            const double hz = recognition.dominantHz[static_cast<std::size_t>(c)];
-            if (hz > 0.0 && std::fabs(hz / recognition.toneHz - 1.0) < 0.03)
-                plan.steadyChannels.push_back(c);
+            if (HoldsTheSteadyTone(recognition, c)) plan.steadyChannels.push_back(c);
         }
     } else if (recognition.sequence != SequenceId::kUnknown) {
         plan.model = &SequenceOf(recognition.sequence);

@@ -616,4 +616,11 @@ Recognition Recognise(const SurveyTracks& tracks) {
     return result;
 }
 
+bool HoldsTheSteadyTone(const Recognition& recognition, int channel) {
+    if (recognition.sequence != SequenceId::kSteadyTone) return false;
+    const auto c = static_cast<std::size_t>(channel);
+    const double hz = c < recognition.dominantHz.size() ? recognition.dominantHz[c] : 0.0;
+    return hz > 0.0 && std::fabs(hz / recognition.toneHz - 1.0) < kToneMatch;
+}
+
 }  // namespace barsandtone::lineup

@@ -33,4 +33,7 @@ struct Recognition {
 
 Recognition Recognise(const SurveyTracks& tracks);
 
+// Whether file channel `channel` holds the steady tone `recognition` found.
+bool HoldsTheSteadyTone(const Recognition& recognition, int channel);
+
 }  // namespace barsandtone::lineup

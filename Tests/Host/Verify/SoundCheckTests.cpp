@@ -213,7 +213,13 @@ TEST(SoundCheckReading, ReadsTheFileOnceUnlessTheSurveyOutgrowsWhatIsHeld) {
         SineSource source({48000.0, 2}, frames);
         const std::string held = app::VerifyReportJson(Check(source, Stereo()).lineup, "s", {});
         EXPECT_EQ(source.framesRead, frames) << oneThread;
-        // 30 s of stereo floats are 11.5 MB: 10 MB holds too little of them.
+        // 30 s of stereo floats are 11.5 MB: 12 MiB holds them, 10 MiB too
+        // little of them.
+        lineup::AnalysisOptions enough = Stereo();
+        enough.mostHeldBytes = 12 << 20;
+        source.framesRead = 0;
+        EXPECT_EQ(app::VerifyReportJson(Check(source, enough).lineup, "s", {}), held);
+        EXPECT_EQ(source.framesRead, frames) << oneThread;
         lineup::AnalysisOptions small = Stereo();
         small.mostHeldBytes = 10 << 20;
         source.framesRead = 0;
